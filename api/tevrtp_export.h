@@ -1,0 +1,30 @@
+// Export and linkage macros shared by every public header of tevrtp.
+//
+// TEVRTP_API marks an exported class or function. The library is built with
+// hidden visibility, so only what carries this macro is visible to a host.
+// TEVRTP_C_BEGIN / TEVRTP_C_END give the free functions C linkage, so that a
+// host can resolve them by name (dlsym / GetProcAddress).
+#ifndef TEVRTP_EXPORT_H
+#define TEVRTP_EXPORT_H
+
+#if defined(_WIN32)
+#  if defined(TEVRTP_BUILDING)
+#    define TEVRTP_API __declspec(dllexport)
+#  elif defined(TEVRTP_STATIC)
+#    define TEVRTP_API
+#  else
+#    define TEVRTP_API __declspec(dllimport)
+#  endif
+#else
+#  define TEVRTP_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+#  define TEVRTP_C_BEGIN extern "C" {
+#  define TEVRTP_C_END }
+#else
+#  define TEVRTP_C_BEGIN
+#  define TEVRTP_C_END
+#endif
+
+#endif  // TEVRTP_EXPORT_H

@@ -1,0 +1,53 @@
+# Helpers shared by every directory: compiler flags, layer libraries, tests.
+
+function(tevrtp_apply_flags target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(TEVRTP_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endif()
+  if(TEVRTP_SANITIZE)
+    list(JOIN TEVRTP_SANITIZE "," _san)
+    target_compile_options(${target} PRIVATE -fsanitize=${_san} -fno-omit-frame-pointer
+      $<$<BOOL:$<FILTER:${TEVRTP_SANITIZE},INCLUDE,undefined>>:-fno-sanitize-recover=undefined>)
+    target_link_options(${target} PRIVATE -fsanitize=${_san})
+  endif()
+endfunction()
+
+# tevrtp_add_layer(<name> SOURCES ... [PUBLIC_HEADERS ...] [DEPS ...] [SYSTEM_LIBS ...])
+# DEPS are other layers; SYSTEM_LIBS are outside libraries the shared library needs too.
+# A static, position-independent library tevrtp_<name> built from <dir>.
+# Its directory is on the include path of everything that links it; the
+# headers named PUBLIC_HEADERS are installed under include/tevrtp.
+function(tevrtp_add_layer name)
+  cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_HEADERS;DEPS;SYSTEM_LIBS" ${ARGN})
+  add_library(tevrtp_${name} STATIC ${L_SOURCES})
+  target_include_directories(tevrtp_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(tevrtp_${name} PUBLIC TEVRTP_BUILDING)
+  target_link_libraries(tevrtp_${name} PUBLIC ${L_DEPS} ${L_SYSTEM_LIBS})
+  set_target_properties(tevrtp_${name} PROPERTIES INTERFACE_SYSTEM_LIBS "${L_SYSTEM_LIBS}")
+  tevrtp_apply_flags(tevrtp_${name})
+  foreach(h IN LISTS L_PUBLIC_HEADERS)
+    set_property(GLOBAL APPEND PROPERTY TEVRTP_PUBLIC_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/${h})
+  endforeach()
+  if(L_PUBLIC_HEADERS)
+    set_property(GLOBAL APPEND PROPERTY TEVRTP_PUBLIC_INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+endfunction()
+
+# tevrtp_add_test(<name> SOURCES ... LIBS ...)
+# A GoogleTest executable in the tests' bin directory, beside the capturing
+# trace library, so that trace lines arrive through the real loading path.
+function(tevrtp_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tevrtp_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEVRTP_TEST_BIN_DIR})
+  add_dependencies(${name} tevrtp_trace_capture)
+  tevrtp_apply_flags(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${TEVRTP_TEST_BIN_DIR}
+    PROPERTIES LABELS "${T_LABELS}")
+endfunction()

@@ -1,0 +1,71 @@
+// Capturing trace library for the tests. It has the file name of the real
+// trace library and sits beside the test executables, so the library loads
+// it through its ordinary path. Lines are kept in arrival order with their
+// level; the tests read and clear them through TevCapture* entry points.
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#  define CAPTURE_EXPORT extern "C" __declspec(dllexport)
+#else
+#  define CAPTURE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+struct Line {
+  int level;
+  std::string text;
+};
+std::mutex g_lock;
+std::vector<Line> g_lines;
+thread_local std::string g_read;
+
+void Capture(int level, const char* format, va_list args) {
+  char buf[4096];
+  std::vsnprintf(buf, sizeof(buf), format, args);
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_lines.push_back({level, buf});
+}
+}  // namespace
+
+#define CAPTURE_ENTRY(name, level)                    \
+  CAPTURE_EXPORT int name(const char* format, ...) {  \
+    va_list args;                                     \
+    va_start(args, format);                           \
+    Capture(level, format, args);                     \
+    va_end(args);                                     \
+    return 0;                                         \
+  }
+
+CAPTURE_ENTRY(OVTERRORA, 0)
+CAPTURE_ENTRY(OVTWARNA, 1)
+CAPTURE_ENTRY(OVTINFOA, 2)
+CAPTURE_ENTRY(OVTDEBUGA, 3)
+
+CAPTURE_EXPORT int TevCaptureCount() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return static_cast<int>(g_lines.size());
+}
+
+// Level of line i, or -1 when i is out of range.
+CAPTURE_EXPORT int TevCaptureLevel(int i) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (i < 0 || i >= static_cast<int>(g_lines.size())) return -1;
+  return g_lines[static_cast<size_t>(i)].level;
+}
+
+// Text of line i (valid until the next call on this thread), or null.
+CAPTURE_EXPORT const char* TevCaptureText(int i) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (i < 0 || i >= static_cast<int>(g_lines.size())) return nullptr;
+  g_read = g_lines[static_cast<size_t>(i)].text;
+  return g_read.c_str();
+}
+
+CAPTURE_EXPORT void TevCaptureClear() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_lines.clear();
+}
