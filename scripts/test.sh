@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The test command: builds the library and runs every suite.
+#   1. plain build (warnings as errors) and the whole ctest suite
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer build, whole suite
+#   3. ThreadSanitizer build, the tests labelled "thread"
+#   4. the 32-bit Windows DLL under wine, when its tool chain is installed
+#      (TEVRTP_SKIP_WINDOWS=1 skips it)
+# Each stage prints ctest's own summary; the script stops at the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+out=${TEVRTP_BUILD_ROOT:-build-ci}
+
+stage() { printf '\n=== %s\n' "$*"; }
+
+run_suite() {  # dir, cmake args..., -- ctest args...
+  local dir=$1; shift
+  local cmake_args=() ctest_args=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  ctest_args=("$@")
+  cmake -S . -B "$dir" -DTEVRTP_WERROR=ON "${cmake_args[@]}" > "$dir.configure.log" 2>&1 ||
+    { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j "$jobs" > "$dir.build.log" 2>&1 ||
+    { grep -E -B2 -A8 'error|Error' "$dir.build.log" | head -n 120; return 1; }
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "${ctest_args[@]}")
+}
+
+mkdir -p "$out"
+
+stage "plain build"
+run_suite "$out/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+stage "address and undefined-behaviour sanitizers"
+run_suite "$out/asan" -DCMAKE_BUILD_TYPE=Debug "-DTEVRTP_SANITIZE=address;undefined" \
+  -- -LE no-sanitizer
+
+stage "thread sanitizer"
+run_suite "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRTP_SANITIZE=thread \
+  -DTEVRTP_BUILD_TOOLS=OFF -- -L thread
+
+if [ "${TEVRTP_SKIP_WINDOWS:-0}" != 1 ] && [ -x scripts/windows-test.sh ] &&
+   command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1; then
+  stage "32-bit Windows DLL under wine"
+  scripts/windows-test.sh "$out/win32"
+fi
+
+stage "all suites passed"
