@@ -1,0 +1,167 @@
+// CTevRtpPacket: one RTP packet in wire form (RFC 3550 fixed header, CSRC
+// list, optional header extension with RFC 5285 one-byte elements, payload)
+// in a single heap buffer that the object owns.
+//
+// Hosts allocate these as arrays of objects and the session indexes such
+// arrays with sizeof(CTevRtpPacket), so the object layout is fixed: the
+// virtual table pointer, then the five fields below, and the subclasses add
+// no data members.
+//
+// Bounds: no member reads or writes outside the object's buffer, whatever
+// the bytes or the arguments say. Calls that would need more room than the
+// buffer has are refused: bool members return false, void members leave the
+// packet unchanged (each one says so below). The static accessors over a raw
+// pointer cannot know the buffer size; their range is the caller's duty.
+#ifndef TEVRTP_TEV_RTP_PACKET_H
+#define TEVRTP_TEV_RTP_PACKET_H
+
+#include "byte_order.h"
+#include "tevrtp_export.h"
+
+enum _packet_type_t {
+  packet_type_complete = 0,  // handed to the sink as a whole unit
+  packet_type_partial = 1,   // every new or reset packet; an incomplete unit
+};
+
+class TEVRTP_API CTevRtpPacket {
+ public:
+  // A zeroed buffer of exactly size bytes with version 2 written (when the
+  // buffer has room for it). A size below 12 leaves a packet on which the
+  // header accessors read 0 and write nothing. A negative size is taken as 0.
+  CTevRtpPacket(int size = 1248);
+  // A buffer of max(len, 1248) bytes, then from_buffer(data, len). A
+  // negative len or a null data copies nothing (packet size 0).
+  CTevRtpPacket(unsigned char* data, int len);
+  // A buffer of max(other's packet size, 1248) bytes holding other's packet
+  // bytes and packet type.
+  CTevRtpPacket(CTevRtpPacket& other);
+  virtual ~CTevRtpPacket();
+  // Takes over other's whole buffer content, its sizes and its packet type;
+  // the buffer is replaced only when other's is larger.
+  CTevRtpPacket& operator=(const CTevRtpPacket& other);
+
+  // Copies len bytes in (data may lie inside this packet's own buffer); the
+  // buffer is replaced by one of exactly len bytes when len exceeds it, the
+  // bytes being taken before the old block is released. Packet size = len,
+  // payload size = len - get_header_size() (negative for a truncated
+  // header). A negative len or a null data leaves the packet unchanged.
+  void from_buffer(unsigned char* data, int len);
+  // Zeroes the buffer, sizes 0, packet type partial, version 2.
+  void reset();
+
+  unsigned char* get_buffer() const;
+  operator char*() const;
+  operator const char*() const;
+  int get_buffer_size();
+  int get_packet_size() const;
+  int get_payload_size() const;
+  // Payload size = n, packet size = get_header_size() + n; nothing is
+  // copied. Refused (packet unchanged) when n is negative or the header and
+  // n bytes would not fit the buffer.
+  void set_payload_size(int n);
+  // buffer + get_header_size(); may point past the buffer when the header
+  // bytes are garbage, so check the sizes before using it.
+  unsigned char* get_payload_ptr() const;
+  enum _packet_type_t get_packet_type() const;
+  void set_packet_type(enum _packet_type_t type);
+
+  // Fixed header fields (RFC 3550 section 5.1). On a buffer shorter than a
+  // field the getter returns 0 and the setter does nothing.
+  unsigned int get_version() const;
+  void set_version(unsigned int v);
+  bool get_pad_flag() const;
+  void set_pad_flag(bool on);
+  bool get_extension_flag() const;
+  void set_extension_flag(bool on);
+  int get_contrib_src_count() const;
+  // Only the low 4 bits of n are stored; no bytes move.
+  void set_contrib_src_count(int n);
+  bool get_marker_flag() const;
+  void set_marker_flag(bool on);
+  unsigned int get_payload_type() const;
+  // Only the low 7 bits of pt are stored; the marker bit is kept.
+  void set_payload_type(unsigned int pt);
+  unsigned short get_sequence_number() const;
+  void set_sequence_number(unsigned short seq);
+  unsigned int get_timestamp() const;
+  void set_timestamp(unsigned int ts);
+  unsigned int get_sync_source() const;
+  void set_sync_source(unsigned int ssrc);
+
+  // The virtual operations, in their fixed slot order after the destructor.
+
+  // The word at 12 + 4 * i; i is not checked against CC. 0 for a negative i
+  // or a word outside the buffer.
+  virtual unsigned int get_contrib_source(int i) const;
+  // Writes CSRC i; for i >= CC grows the list to i + 1 entries and moves the
+  // extension and payload behind it. Does nothing when i is outside 0..14,
+  // or when the grown header and the payload would not fit the buffer.
+  virtual void set_contrib_source(int i, unsigned int csrc);
+  // 12 + 4 * CC, plus 4 + 4 * L when X is set (L read at 12 + 4 * CC + 2,
+  // the extension part taken modulo 65536). May exceed the buffer size for
+  // garbage bytes; an extension length outside the buffer reads as 0.
+  virtual int get_header_size() const;
+  // Copies the extension data when X is set and the identifier equals id:
+  // at most *len bytes, *len = the count copied. False when X is clear,
+  // out or len is null, *len is negative, or the extension lies outside the
+  // buffer.
+  virtual bool get_extension(unsigned short id, unsigned char* out, int* len) const;
+  // Adds an extension (id, len data bytes padded to words) in front of the
+  // payload of a packet that has none. Does nothing when data is null, len
+  // is not within 1..65528, X is already set, or the packet would not fit
+  // its buffer.
+  virtual void set_extension(unsigned short id, unsigned char* data, int len);
+  // RFC 3550 appendix A.1 checks of version, payload type, length and
+  // padding; false at the first failure, with its warning trace line.
+  virtual bool validate();
+
+  // One-byte-header extension elements (RFC 5285 section 4.2, identifier
+  // 0xBEDE). An element is handled whole, its header byte included (2 to 17
+  // bytes). The id arguments of the add operations are unused: each
+  // element's own header byte carries its ID.
+  //
+  // Raw form: scans the extension of the packet at p. The caller guarantees
+  // that the whole header named by p's bytes is readable.
+  static bool get_onebyte_extension_element(unsigned char* p, unsigned char id, unsigned char*& element,
+                                            int& size);
+  // Object form: the same scan, limited to this packet's buffer.
+  bool get_onebyte_extension_element(unsigned char id, unsigned char*& element, int& size) const;
+  // Appends one element (len 1..17). False, packet unchanged, for a bad
+  // element, an extension that is not 0xBEDE, a rebuilt list over 1248
+  // bytes, or a packet that would not fit its buffer.
+  bool add_onebyte_extension_element(unsigned char id, unsigned char* element, int len);
+  // Appends count elements in order; every element is checked first. False,
+  // packet unchanged, under the same conditions as the single form or for a
+  // negative count or null arrays (null arrays are allowed for count 0).
+  bool add_onebyte_extension_elements(unsigned char* const ids, unsigned char** const elements, int* const lens,
+                                      int count);
+
+  // Static accessors over a raw packet p (byte 0 of an RTP packet). Only
+  // the null checks are made: the caller guarantees that p holds the bytes
+  // each one touches (12 bytes for the fixed fields, the whole header for
+  // get_header_size, get_payload_ptr and get_extension).
+  static int get_header_size(unsigned char* p);
+  static unsigned char* get_payload_ptr(unsigned char* p);
+  // p + 16 + 4 * CC when X is set, else null; id is not compared.
+  static unsigned char* get_extension(unsigned short id, unsigned char* p);
+  static unsigned short get_sequence_number(unsigned char* p);
+  static void set_sequence_number(unsigned char* p, unsigned short seq);
+  static unsigned int get_timestamp(unsigned char* p);
+  static void set_timestamp(unsigned char* p, unsigned int ts);
+  static unsigned char get_payload_type(unsigned char* p);
+  static unsigned int get_ssrc(unsigned char* p);
+
+ protected:
+  // The fields, in their fixed order.
+  unsigned char* m_buffer;
+  int m_payload_size;
+  int m_packet_size;
+  int m_buffer_size;
+  enum _packet_type_t m_packet_type;
+};
+
+static_assert(sizeof(_packet_type_t) == 4, "the packet type field is 32 bits wide");
+static_assert(sizeof(CTevRtpPacket) == 2 * sizeof(void*) + 4 * sizeof(int),
+              "CTevRtpPacket holds exactly its virtual table pointer and its five fields");
+
+#endif  // TEVRTP_TEV_RTP_PACKET_H
