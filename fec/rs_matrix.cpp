@@ -1,0 +1,159 @@
+#include "rs_matrix.h"
+
+#include <cstring>
+#include <utility>
+
+#include "gf_kernels.h"
+#include "gf_tables.h"
+#include "rs_fec.h"
+
+namespace tevrtp {
+namespace fec {
+
+void MultiplyMatrix(const uint8_t* a, const uint8_t* b, uint8_t* c, int rows, int inner, int cols) {
+  for (int r = 0; r < rows; ++r) {
+    for (int col = 0; col < cols; ++col) {
+      uint8_t acc = 0;
+      for (int i = 0; i < inner; ++i) acc ^= GfMul(a[r * inner + i], b[i * cols + col]);
+      c[r * cols + col] = acc;
+    }
+  }
+}
+
+void InvertVandermonde(uint8_t* s, int k) {
+  if (k == 1) return;
+  uint8_t p[256];
+  uint8_t c[256] = {};
+  uint8_t b[256];
+  for (int i = 0; i < k; ++i) p[i] = s[i * k + 1];
+  // c becomes the coefficients of the product of (x - p[i]), leading 1 implied.
+  c[k - 1] = p[0];
+  for (int i = 1; i < k; ++i) {
+    for (int j = k - i; j <= k - 2; ++j) c[j] ^= GfMul(p[i], c[j + 1]);
+    c[k - 1] ^= p[i];
+  }
+  for (int row = 0; row < k; ++row) {
+    // Synthetic division by (x - p[row]); t is the quotient at p[row].
+    const uint8_t x = p[row];
+    uint8_t t = 1;
+    b[k - 1] = 1;
+    for (int i = k - 2; i >= 0; --i) {
+      b[i] = c[i + 1] ^ GfMul(x, b[i + 1]);
+      t = GfMul(x, t) ^ b[i];
+    }
+    const uint8_t scale = gGf.inverse[t];
+    for (int col = 0; col < k; ++col) s[col * k + row] = GfMul(scale, b[col]);
+  }
+}
+
+namespace {
+
+// Finds the next pivot; false when the matrix is singular.
+bool FindPivot(const uint8_t* s, int k, int col, const int* use, int& prow, int& pcol) {
+  if (use[col] != 1 && s[col * k + col] != 0) {
+    prow = pcol = col;
+    return true;
+  }
+  for (int r = 0; r < k; ++r) {
+    if (use[r] == 1) continue;
+    for (int ix = 0; ix < k; ++ix) {
+      if (use[ix] == 0) {
+        if (s[r * k + ix] != 0) {
+          prow = r;
+          pcol = ix;
+          return true;
+        }
+      } else if (use[ix] > 1) {
+        return false;
+      }
+    }
+  }
+  return false;
+}
+
+void SwapRows(uint8_t* s, int k, int a, int b) {
+  for (int i = 0; i < k; ++i) std::swap(s[a * k + i], s[b * k + i]);
+}
+
+}  // namespace
+
+bool InvertMatrix(uint8_t* s, int k) {
+  if (s == nullptr || k < 1 || k > kMaxInvertibleK) return false;
+  int use[256] = {};
+  int pivot_row[256];
+  int pivot_col[256];
+  uint8_t unit[256] = {};
+  for (int col = 0; col < k; ++col) {
+    int prow = -1;
+    int pcol = -1;
+    if (!FindPivot(s, k, col, use, prow, pcol)) return false;
+    ++use[pcol];
+    if (prow != pcol) SwapRows(s, k, prow, pcol);
+    pivot_row[col] = prow;
+    pivot_col[col] = pcol;
+    uint8_t* p = s + pcol * k;
+    const uint8_t v = p[pcol];
+    if (v == 0) return false;
+    if (v != 1) {
+      const uint8_t inv = gGf.inverse[v];
+      p[pcol] = 1;
+      for (int i = 0; i < k; ++i) p[i] = GfMul(inv, p[i]);
+    }
+    unit[pcol] = 1;
+    // A pivot row that already is a unit row (a received source) needs no
+    // elimination pass.
+    if (std::memcmp(p, unit, static_cast<std::size_t>(k)) != 0) {
+      for (int r = 0; r < k; ++r) {
+        if (r == pcol) continue;
+        uint8_t* row = s + r * k;
+        const uint8_t f = row[pcol];
+        row[pcol] = 0;
+        MulAddRegion(row, p, f, static_cast<std::size_t>(k));
+      }
+    }
+    unit[pcol] = 0;
+  }
+  for (int col = k - 1; col >= 0; --col) {
+    const int a = pivot_row[col];
+    const int b = pivot_col[col];
+    if (a < 0 || a >= k || b < 0 || b >= k) return false;
+    if (a != b) {
+      for (int r = 0; r < k; ++r) std::swap(s[r * k + a], s[r * k + b]);
+    }
+  }
+  return true;
+}
+
+bool MakeRecoveryMatrix(const rs_param_& model, const int* index, uint8_t* out) {
+  const int k = model.k;
+  for (int i = 0; i < k; ++i) {
+    uint8_t* row = out + i * k;
+    const int pos = index[i];
+    if (pos < 0 || pos >= model.n) return false;
+    if (pos < k) {
+      std::memset(row, 0, static_cast<std::size_t>(k));
+      row[pos] = 1;
+    } else {
+      std::memcpy(row, model.matrix + pos * k, static_cast<std::size_t>(k));
+    }
+  }
+  return InvertMatrix(out, k);
+}
+
+void BuildEncodingMatrix(rs_param_& model, uint8_t* t) {
+  const int k = model.k;
+  const int n = model.n;
+  // Row 0 evaluates at the point 0 (0^0 = 1), row r + 1 at alpha^r.
+  std::memset(t, 0, static_cast<std::size_t>(k));
+  t[0] = 1;
+  for (int r = 0; r + 1 < n; ++r)
+    for (int c = 0; c < k; ++c) t[(r + 1) * k + c] = gGf.power[ReduceExponent(r * c)];
+  InvertVandermonde(t, k);
+  uint8_t* m = model.matrix;
+  MultiplyMatrix(t + k * k, t, m + k * k, n - k, k, k);
+  std::memset(m, 0, static_cast<std::size_t>(k) * static_cast<std::size_t>(k));
+  for (int i = 0; i < k; ++i) m[i * k + i] = 1;
+}
+
+}  // namespace fec
+}  // namespace tevrtp

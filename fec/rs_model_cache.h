@@ -1,0 +1,25 @@
+// The process-wide cache of Reed-Solomon code models shared by all sessions.
+//
+// Each session holds the cache from construction (RsMapRetain) to
+// destruction (RsMapRelease). A model from GetRsModel belongs to the cache:
+// never delete it, and use it only while holding the cache. The last
+// release deletes every cached model; whatever is built while nobody holds
+// the cache is deleted by the next retain or release. The three functions
+// share one process-wide lock, so they may be called from any thread.
+#ifndef TEVRTP_RS_MODEL_CACHE_H
+#define TEVRTP_RS_MODEL_CACHE_H
+
+#include "rs_fec.h"
+#include "tevrtp_export.h"
+
+TEVRTP_C_BEGIN
+// The cached model for (k, n), built on first request. Null when the pair
+// is refused (see CRsFec::CreateRsModel); a later call tries again.
+TEVRTP_API rs_param_* GetRsModel(int k, int n);
+// Registers one more holder of the cache.
+TEVRTP_API void RsMapRetain(void);
+// Unregisters one holder; the count never drops below 0.
+TEVRTP_API void RsMapRelease(void);
+TEVRTP_C_END
+
+#endif  // TEVRTP_RS_MODEL_CACHE_H
