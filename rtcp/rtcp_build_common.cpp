@@ -1,0 +1,14 @@
+// Steps every build operation shares.
+#include "rtcp_stack.h"
+
+#include <cassert>
+#include <climits>
+
+// Step 2 of every build: *len becomes the requirement whatever the outcome,
+// so a caller that was short of room learns how much to provide.
+bool CTevRTCPStack::HasRoom(int* len, std::size_t required) {
+  assert(required <= static_cast<std::size_t>(INT_MAX) && "callers bound the requirement first");
+  const int capacity = *len;
+  *len = static_cast<int>(required);
+  return required <= static_cast<std::size_t>(capacity);
+}

@@ -1,0 +1,77 @@
+// RFC 3550 section 6.4.1: the common header every RTCP packet starts with.
+//
+//   0                   1                   2                   3
+//   0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
+//  +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+//  |V=2|P|  count  |      PT       |            length             |
+//  +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+//
+// The count is the report or source count, the APP subtype or the feedback
+// FMT. This library's length field counts the words including the header.
+#include "rtcp_stack.h"
+
+#include <cassert>
+
+using tevrtp::ByteReader;
+using tevrtp::ByteWriter;
+
+namespace {
+
+std::uint8_t FirstByte(const ByteReader& r) {
+  std::uint8_t b = 0;
+  r.U8(0, &b);
+  return b;
+}
+
+std::uint8_t FirstByte(const ByteWriter& w) {
+  return w.Has(0, 1) ? w.data()[0] : 0;
+}
+
+}  // namespace
+
+void CTevRTCPStack::SetVersion(const ByteWriter& w, unsigned value) {
+  w.U8(0, static_cast<std::uint8_t>((FirstByte(w) & 0x3Fu) | ((value & 0x3u) << 6)));
+}
+
+void CTevRTCPStack::SetPadding(const ByteWriter& w, unsigned value) {
+  const std::uint8_t b = FirstByte(w);
+  w.U8(0, static_cast<std::uint8_t>(value == 1 ? (b | 0x20u) : (b & ~0x20u)));
+}
+
+void CTevRTCPStack::SetCount(const ByteWriter& w, unsigned value) {
+  w.U8(0, static_cast<std::uint8_t>((FirstByte(w) & 0xE0u) | (value & 0x1Fu)));
+}
+
+void CTevRTCPStack::SetType(const ByteWriter& w, std::uint8_t value) { w.U8(1, value); }
+
+void CTevRTCPStack::SetLength(const ByteWriter& w, std::size_t byteCount) {
+  assert(byteCount <= tevrtp::rtcp::kMaxPacketBytes && "callers refuse packets the field cannot express");
+  w.U16(2, static_cast<std::uint16_t>((byteCount + 3u) / 4u));
+}
+
+std::uint8_t CTevRTCPStack::ReadVersion(const ByteReader& r) { return FirstByte(r) >> 6; }
+
+std::uint8_t CTevRTCPStack::ReadPadding(const ByteReader& r) { return (FirstByte(r) >> 5) & 0x1u; }
+
+std::uint8_t CTevRTCPStack::ReadCount(const ByteReader& r) { return FirstByte(r) & 0x1Fu; }
+
+std::uint8_t CTevRTCPStack::ReadType(const ByteReader& r) {
+  std::uint8_t type = 0;
+  r.U8(1, &type);
+  return type;
+}
+
+std::uint16_t CTevRTCPStack::ReadLength(const ByteReader& r) {
+  std::uint16_t words = 0;
+  r.U16(2, &words);
+  return words;
+}
+
+void CTevRTCPStack::WriteHeader(const ByteWriter& w, unsigned count, std::uint8_t type) {
+  // Start from a clean byte: the host's buffer may hold anything.
+  w.U8(0, 0);
+  SetVersion(w, 2);
+  SetPadding(w, 0);
+  SetCount(w, count);
+  SetType(w, type);
+}

@@ -1,0 +1,47 @@
+// Reading source descriptions and goodbyes.
+#include "rtcp_stack.h"
+
+using tevrtp::ByteReader;
+namespace rtcp = tevrtp::rtcp;
+
+// RFC 3550 section 6.5: chunks from offset 4, each an SSRC and items up to a
+// null octet, padded to a word:
+//  | SSRC/CSRC | type | length | text ... | 0 | pad | SSRC/CSRC | ...
+// Parse, then commit: every chunk to be read is checked before any record
+// is written, so a chunk that announces more text than remains before len
+// leaves the caller's records and *count as they were.
+int CTevRTCPStack::GetSDESChunks(const unsigned char* buf, int len, rtcp_sdes_chunk_t* chunks, int* count) {
+  if (!IsPacketOfType(buf, len, rtcp::kTypeSDES)) return -1;
+  if (chunks == nullptr || count == nullptr || *count < 0) return -1;
+  const ByteReader r = ByteReader::FromInt(buf, len);
+
+  int found = 0;
+  std::size_t offset = rtcp::kHeaderBytes;
+  while (found < *count && offset < r.size()) {
+    if (!ReadSDESChunk(r, offset, nullptr, &offset)) return -1;
+    ++found;
+  }
+
+  offset = rtcp::kHeaderBytes;
+  for (int i = 0; i < found; ++i) ReadSDESChunk(r, offset, &chunks[i], &offset);
+  *count = found;
+  return 0;
+}
+
+// RFC 3550 section 6.6:
+//  | header (SC) | SSRC/CSRC | ... | [length | reason for leaving]
+// Whole SSRCs are read while they fit within len and the capacity lasts;
+// the source count is not consulted.
+int CTevRTCPStack::GetBYESSRCs(const unsigned char* buf, int len, uint32_t* ssrcs, int* count) {
+  if (!IsPacketOfType(buf, len, rtcp::kTypeBYE)) return -1;
+  if (ssrcs == nullptr || count == nullptr || *count < 0) return -1;
+  const ByteReader r = ByteReader::FromInt(buf, len);
+  int read = 0;
+  std::size_t offset = rtcp::kHeaderBytes;
+  while (read < *count && ReadWord32(r, offset, &ssrcs[read])) {
+    ++read;
+    offset += 4u;
+  }
+  *count = read;
+  return 0;
+}

@@ -1,0 +1,35 @@
+// Walking a compound packet.
+#include "rtcp_stack.h"
+
+using tevrtp::ByteReader;
+
+namespace {
+
+constexpr int kZeroLength = -2;
+constexpr int kOverrun = -3;
+
+}  // namespace
+
+// RFC 3550 section 6.1: packets back to back, each sized by its length field
+// (words including the header here):
+//  +----------------+----------------+----- ... ----+
+//  | packet 1       | packet 2       |  packet n    |
+//  +----------------+----------------+----- ... ----+
+// Packets are handed over as they are found, so the sink has seen every one
+// before a bad one; a packet that is not wholly within len is not handed
+// over at all, and neither is a trailing piece too short for a header.
+int CTevRTCPStack::SplitCompoundPacket(ITevRTCPPacketSink* sink, const unsigned char* buf, int len) {
+  if (sink == nullptr || buf == nullptr || len <= 0) return -1;
+  const ByteReader all = ByteReader::FromInt(buf, len);
+  std::size_t offset = 0;
+  while (offset < all.size()) {
+    const ByteReader rest = all.Sub(offset, all.size() - offset);
+    if (!rest.Has(0, tevrtp::rtcp::kHeaderBytes)) return kOverrun;
+    const std::size_t bytes = static_cast<std::size_t>(ReadLength(rest)) * 4u;
+    if (bytes == 0) return kZeroLength;
+    if (bytes > rest.size()) return kOverrun;
+    sink->OnRTCPPacket(rest.data(), static_cast<int>(bytes));
+    offset += bytes;
+  }
+  return 0;
+}

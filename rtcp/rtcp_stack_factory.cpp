@@ -1,0 +1,14 @@
+// The exported factory pair. The stack is the only object the toolkit
+// allocates; the host hands it back to DestroyTevRTCPStack.
+#include "tev_rtcp_stack.h"
+
+#include <new>
+
+#include "rtcp_stack.h"
+
+void CreateTevRTCPStack(ITevRTCPStack** stack) {
+  if (stack == nullptr) return;
+  *stack = new (std::nothrow) CTevRTCPStack();
+}
+
+void DestroyTevRTCPStack(ITevRTCPStack* stack) { delete stack; }
