@@ -1,14 +1,195 @@
+// RTP header extension (RFC 3550 section 5.3.1) and its one-byte-header
+// elements (RFC 5285 section 4.2):
+//
+//  0                   1                   2                   3
+//  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
+// +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+// |       0xBE    |    0xDE       |           length              |
+// +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+// |  ID   | L=0   |     data      |  ID   |  L=1  |   data...
+// +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+//
+// Zero bytes between elements are padding. An element is handled whole,
+// header byte included: L + 2 bytes.
 #include "tev_rtp_packet.h"
+
+#include <algorithm>
+#include <vector>
 
 #include "packet_bytes.h"
 
-bool CTevRtpPacket::get_extension(unsigned short, unsigned char*, int*) const { return false; }
-void CTevRtpPacket::set_extension(unsigned short, unsigned char*, int) {}
-bool CTevRtpPacket::get_onebyte_extension_element(unsigned char*, unsigned char, unsigned char*&, int&) {
+namespace {
+
+constexpr std::uint16_t kOneByteProfile = 0xBEDE;
+// The rebuilt element list of an existing extension is bounded like the
+// working buffer it was designed around.
+constexpr std::size_t kMaxRebuiltList = 1248;
+// 4 + 4 * words must stay below 65536, the width of the header size rule.
+constexpr std::size_t kMaxExtensionData = 65532;
+constexpr int kMaxSetExtensionLen = 65528;
+constexpr int kMaxElementSize = 17;
+
+std::size_t CsrcEnd(const CTevRtpPacket& p) {
+  return tevrtp::kCsrcListOffset + 4 * static_cast<std::size_t>(p.get_contrib_src_count());
+}
+
+std::size_t ElementSize(std::uint8_t header) { return static_cast<std::size_t>(header & 0x0F) + 2; }
+
+// Finds the element with this ID. An element that runs past the end of the
+// data is malformed and ends the search.
+bool FindElement(const tevrtp::ByteReader& data, unsigned id, std::size_t* offset, int* size) {
+  std::size_t i = 0;
+  while (i < data.size()) {
+    const std::uint8_t b = data.data()[i];
+    if (b == 0) {
+      ++i;
+      continue;
+    }
+    const std::size_t n = ElementSize(b);
+    if (!data.Has(i, n)) return false;
+    if ((b >> 4) == id) {
+      *offset = i;
+      *size = static_cast<int>(n);
+      return true;
+    }
+    i += n;
+  }
   return false;
 }
-bool CTevRtpPacket::get_onebyte_extension_element(unsigned char, unsigned char*&, int&) const { return false; }
-bool CTevRtpPacket::add_onebyte_extension_element(unsigned char, unsigned char*, int) { return false; }
-bool CTevRtpPacket::add_onebyte_extension_elements(unsigned char* const, unsigned char** const, int* const, int) {
-  return false;
+
+// The elements of data in order, padding dropped; false for a truncated element.
+bool CollectElements(const tevrtp::ByteReader& data, std::vector<std::uint8_t>* out) {
+  std::size_t i = 0;
+  while (i < data.size()) {
+    const std::uint8_t b = data.data()[i];
+    if (b == 0) {
+      ++i;
+      continue;
+    }
+    const std::size_t n = ElementSize(b);
+    if (!data.Has(i, n)) return false;
+    out->insert(out->end(), data.data() + i, data.data() + i + n);
+    i += n;
+  }
+  return true;
+}
+
+// The extension data of p (behind its 4-byte extension header), or an empty
+// view when X is clear, the header does not fit the buffer or the
+// extension does not end where the header size rule says it does.
+bool ExtensionData(const CTevRtpPacket& p, std::uint16_t* profile, tevrtp::ByteReader* data) {
+  if (!p.get_extension_flag()) return false;
+  const tevrtp::ByteReader r = tevrtp::PacketReader(p);
+  const std::size_t base = CsrcEnd(p);
+  std::uint16_t words = 0;
+  if (!r.U16(base, profile) || !r.U16(base + 2, &words)) return false;
+  const std::size_t len = 4 * static_cast<std::size_t>(words);
+  if (!r.Has(base + 4, len)) return false;
+  *data = r.Sub(base + 4, len);
+  return true;
+}
+
+// Replaces the extension of p (or adds one) with profile and list (a
+// multiple of 4 bytes), moving the payload behind it. False, p unchanged,
+// when the payload size is negative, the current layout disagrees with the
+// header size rule, or the result would not fit the buffer.
+bool PlaceExtension(CTevRtpPacket& p, std::uint16_t profile, const std::vector<std::uint8_t>& list) {
+  const int payload_size = p.get_payload_size();
+  if (payload_size < 0 || list.size() > kMaxExtensionData) return false;
+  const std::size_t payload = static_cast<std::size_t>(payload_size);
+  const std::size_t base = CsrcEnd(p);
+  std::size_t old_start = base;
+  if (p.get_extension_flag()) {
+    std::uint16_t ignored = 0;
+    tevrtp::ByteReader data(nullptr, 0);
+    if (!ExtensionData(p, &ignored, &data)) return false;
+    old_start = base + 4 + data.size();
+  }
+  if (static_cast<std::size_t>(p.get_header_size()) != old_start) return false;
+  const std::size_t new_start = base + 4 + list.size();
+  const tevrtp::ByteWriter w = tevrtp::PacketWriter(p);
+  if (!w.Has(old_start, payload) || !w.Has(new_start, payload)) return false;
+  w.Move(new_start, old_start, payload);
+  w.U16(base, profile);
+  w.U16(base + 2, static_cast<std::uint16_t>(list.size() / 4));
+  w.Copy(base + 4, list.data(), list.size());
+  p.set_extension_flag(true);
+  p.set_payload_size(payload_size);
+  return true;
+}
+
+void PadToWords(std::vector<std::uint8_t>* list) { list->resize((list->size() + 3) / 4 * 4, 0); }
+
+}  // namespace
+
+bool CTevRtpPacket::get_extension(unsigned short id, unsigned char* out, int* len) const {
+  if (out == nullptr || len == nullptr || *len < 0) return false;
+  if (!get_extension_flag()) return false;
+  const tevrtp::ByteReader r = tevrtp::PacketReader(*this);
+  const std::size_t base = CsrcEnd(*this);
+  std::uint16_t profile = 0;
+  std::uint16_t words = 0;
+  if (!r.U16(base, &profile) || !r.U16(base + 2, &words) || profile != id) return false;
+  const std::size_t n = std::min(4 * static_cast<std::size_t>(words), static_cast<std::size_t>(*len));
+  if (!r.Copy(base + 4, n, out)) return false;
+  *len = static_cast<int>(n);
+  return true;
+}
+
+void CTevRtpPacket::set_extension(unsigned short id, unsigned char* data, int len) {
+  if (data == nullptr || len <= 0 || len > kMaxSetExtensionLen || get_extension_flag()) return;
+  std::vector<std::uint8_t> list(data, data + len);
+  PadToWords(&list);
+  PlaceExtension(*this, id, list);
+}
+
+bool CTevRtpPacket::get_onebyte_extension_element(unsigned char* p, unsigned char id, unsigned char*& element,
+                                                  int& size) {
+  unsigned char* data = get_extension(0, p);
+  if (data == nullptr) return false;
+  if (tevrtp::LoadBE16(data - 4) != kOneByteProfile) return false;
+  const tevrtp::ByteReader view(data, 4 * static_cast<std::size_t>(tevrtp::LoadBE16(data - 2)));
+  std::size_t offset = 0;
+  if (!FindElement(view, id, &offset, &size)) return false;
+  element = data + offset;
+  return true;
+}
+
+bool CTevRtpPacket::get_onebyte_extension_element(unsigned char id, unsigned char*& element, int& size) const {
+  std::uint16_t profile = 0;
+  tevrtp::ByteReader data(nullptr, 0);
+  if (!ExtensionData(*this, &profile, &data) || profile != kOneByteProfile) return false;
+  std::size_t offset = 0;
+  if (!FindElement(data, id, &offset, &size)) return false;
+  element = m_buffer + (data.data() - m_buffer) + offset;
+  return true;
+}
+
+bool CTevRtpPacket::add_onebyte_extension_element(unsigned char id, unsigned char* element, int len) {
+  unsigned char* elements[1] = {element};
+  int lens[1] = {len};
+  return add_onebyte_extension_elements(&id, elements, lens, 1);
+}
+
+bool CTevRtpPacket::add_onebyte_extension_elements(unsigned char* const, unsigned char** const elements,
+                                                   int* const lens, int count) {
+  if (count < 0 || (count > 0 && (elements == nullptr || lens == nullptr))) return false;
+  std::size_t added = 0;
+  for (int i = 0; i < count; ++i) {
+    if (elements[i] == nullptr || lens[i] < 1 || lens[i] > kMaxElementSize) return false;
+    added += static_cast<std::size_t>(lens[i]);
+    if (added > kMaxExtensionData) return false;
+  }
+  std::vector<std::uint8_t> list;
+  const bool rebuild = get_extension_flag();
+  if (rebuild) {
+    std::uint16_t profile = 0;
+    tevrtp::ByteReader data(nullptr, 0);
+    if (!ExtensionData(*this, &profile, &data) || profile != kOneByteProfile) return false;
+    if (!CollectElements(data, &list)) return false;
+  }
+  for (int i = 0; i < count; ++i) list.insert(list.end(), elements[i], elements[i] + lens[i]);
+  PadToWords(&list);
+  if (rebuild && list.size() > kMaxRebuiltList) return false;
+  return PlaceExtension(*this, kOneByteProfile, list);
 }
