@@ -29,8 +29,11 @@ class Mutex {
   int TryLock();
 
  private:
-  // Storage large enough for the native lock object of every platform.
-  alignas(std::max_align_t) unsigned char storage_[64];
+  // Storage large enough for the native lock object of every platform. The
+  // alignment is a fixed number: with mingw-w64 for i686, alignof
+  // (std::max_align_t) is 8 or 16 depending on which headers came first, and
+  // a layout that differs between translation units breaks the lock.
+  alignas(8) unsigned char storage_[64];
 };
 
 // Name of the trace library file, and the separator that joins it to a

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine for ctest: wine-emulator.sh PREFIX PROGRAM ARGS...
+# Creates the wine prefix on first use (once, even when ctest starts many
+# programs at a time), keeps wine's own diagnostics and install dialogs out,
+# and turns the program's CR LF line ends into LF so that ctest and
+# gtest_discover_tests read its output as they read a native program's.
+# The exit status is the program's.
+set -uo pipefail
+prefix=$1; shift
+
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+if [ ! -f "$prefix/.tevrtp-ready" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  (
+    flock 9
+    if [ ! -f "$prefix/.tevrtp-ready" ]; then
+      timeout 300 wineboot -i >/dev/null 2>&1 && timeout 120 wineserver -w &&
+        touch "$prefix/.tevrtp-ready"
+    fi
+  ) 9>"$prefix.lock"
+  [ -f "$prefix/.tevrtp-ready" ] || { echo "wine prefix $prefix could not be created" >&2; exit 125; }
+fi
+
+wine "$@" | tr -d '\r'
+exit "${PIPESTATUS[0]}"

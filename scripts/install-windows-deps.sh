@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what the 32-bit Windows build and its tests under wine need, from
+# Debian's packages only: the mingw-w64 cross compiler for i686, wine with its
+# 32-bit half (the i386 architecture), and the GoogleTest sources that the
+# cross build compiles itself. Idempotent: nothing present is fetched again.
+set -euo pipefail
+
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(
+  cmake make
+  g++-mingw-w64-i686                  # i686-w64-mingw32-g++-posix
+  wine wine32:i386                    # runs the 32-bit test executables
+  googletest                          # sources under /usr/src/googletest
+)
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+updated=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "adding the i386 architecture"
+  dpkg --add-architecture i386
+  apt-get update -q
+  updated=1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  [ "$updated" = 1 ] || apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The posix-threads variant is the one the build uses (std::thread, std::mutex).
+command -v i686-w64-mingw32-g++-posix >/dev/null
+command -v wine >/dev/null
+echo "windows build dependencies present"
