@@ -14,7 +14,8 @@
 #include "tev_rtp_packet.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include "packet_bytes.h"
 
@@ -28,6 +29,30 @@ constexpr std::size_t kMaxRebuiltList = 1248;
 constexpr std::size_t kMaxExtensionData = 65532;
 constexpr int kMaxSetExtensionLen = 65528;
 constexpr int kMaxElementSize = 17;
+
+// A zeroed working buffer for a new element list, bounded by its capacity.
+// (A plain array rather than std::vector: the library's exports must not
+// carry out-of-line standard template code.)
+class WorkList {
+ public:
+  explicit WorkList(std::size_t capacity)
+      : bytes_(std::make_unique<std::uint8_t[]>(capacity)), capacity_(capacity) {}
+  bool Append(const std::uint8_t* p, std::size_t n) {
+    if (!tevrtp::InBounds(capacity_, size_, n)) return false;
+    if (n != 0) std::memcpy(bytes_.get() + size_, p, n);
+    size_ += n;
+    return true;
+  }
+  // Zero bytes up to a multiple of 4; the capacity keeps room for them.
+  void PadToWords() { size_ = std::min(capacity_, (size_ + 3) / 4 * 4); }
+  const std::uint8_t* data() const { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t capacity_;
+  std::size_t size_ = 0;
+};
 
 std::size_t CsrcEnd(const CTevRtpPacket& p) {
   return tevrtp::kCsrcListOffset + 4 * static_cast<std::size_t>(p.get_contrib_src_count());
@@ -58,7 +83,7 @@ bool FindElement(const tevrtp::ByteReader& data, unsigned id, std::size_t* offse
 }
 
 // The elements of data in order, padding dropped; false for a truncated element.
-bool CollectElements(const tevrtp::ByteReader& data, std::vector<std::uint8_t>* out) {
+bool CollectElements(const tevrtp::ByteReader& data, WorkList* out) {
   std::size_t i = 0;
   while (i < data.size()) {
     const std::uint8_t b = data.data()[i];
@@ -68,7 +93,7 @@ bool CollectElements(const tevrtp::ByteReader& data, std::vector<std::uint8_t>* 
     }
     const std::size_t n = ElementSize(b);
     if (!data.Has(i, n)) return false;
-    out->insert(out->end(), data.data() + i, data.data() + i + n);
+    if (!out->Append(data.data() + i, n)) return false;
     i += n;
   }
   return true;
@@ -93,7 +118,7 @@ bool ExtensionData(const CTevRtpPacket& p, std::uint16_t* profile, tevrtp::ByteR
 // multiple of 4 bytes), moving the payload behind it. False, p unchanged,
 // when the payload size is negative, the current layout disagrees with the
 // header size rule, or the result would not fit the buffer.
-bool PlaceExtension(CTevRtpPacket& p, std::uint16_t profile, const std::vector<std::uint8_t>& list) {
+bool PlaceExtension(CTevRtpPacket& p, std::uint16_t profile, const WorkList& list) {
   const int payload_size = p.get_payload_size();
   if (payload_size < 0 || list.size() > kMaxExtensionData) return false;
   const std::size_t payload = static_cast<std::size_t>(payload_size);
@@ -118,8 +143,6 @@ bool PlaceExtension(CTevRtpPacket& p, std::uint16_t profile, const std::vector<s
   return true;
 }
 
-void PadToWords(std::vector<std::uint8_t>* list) { list->resize((list->size() + 3) / 4 * 4, 0); }
-
 }  // namespace
 
 bool CTevRtpPacket::get_extension(unsigned short id, unsigned char* out, int* len) const {
@@ -138,8 +161,9 @@ bool CTevRtpPacket::get_extension(unsigned short id, unsigned char* out, int* le
 
 void CTevRtpPacket::set_extension(unsigned short id, unsigned char* data, int len) {
   if (data == nullptr || len <= 0 || len > kMaxSetExtensionLen || get_extension_flag()) return;
-  std::vector<std::uint8_t> list(data, data + len);
-  PadToWords(&list);
+  WorkList list(static_cast<std::size_t>(len) + 3);
+  list.Append(data, static_cast<std::size_t>(len));
+  list.PadToWords();
   PlaceExtension(*this, id, list);
 }
 
@@ -180,16 +204,14 @@ bool CTevRtpPacket::add_onebyte_extension_elements(unsigned char* const, unsigne
     added += static_cast<std::size_t>(lens[i]);
     if (added > kMaxExtensionData) return false;
   }
-  std::vector<std::uint8_t> list;
   const bool rebuild = get_extension_flag();
-  if (rebuild) {
-    std::uint16_t profile = 0;
-    tevrtp::ByteReader data(nullptr, 0);
-    if (!ExtensionData(*this, &profile, &data) || profile != kOneByteProfile) return false;
-    if (!CollectElements(data, &list)) return false;
-  }
-  for (int i = 0; i < count; ++i) list.insert(list.end(), elements[i], elements[i] + lens[i]);
-  PadToWords(&list);
+  std::uint16_t profile = 0;
+  tevrtp::ByteReader data(nullptr, 0);
+  if (rebuild && (!ExtensionData(*this, &profile, &data) || profile != kOneByteProfile)) return false;
+  WorkList list(data.size() + added + 3);
+  if (!CollectElements(data, &list)) return false;
+  for (int i = 0; i < count; ++i) list.Append(elements[i], static_cast<std::size_t>(lens[i]));
+  list.PadToWords();
   if (rebuild && list.size() > kMaxRebuiltList) return false;
   return PlaceExtension(*this, kOneByteProfile, list);
 }
