@@ -22,9 +22,9 @@ void MultiplyMatrix(const uint8_t* a, const uint8_t* b, uint8_t* c, int rows, in
 
 void InvertVandermonde(uint8_t* s, int k) {
   if (k == 1) return;
-  uint8_t p[256];
+  uint8_t p[256] = {};
   uint8_t c[256] = {};
-  uint8_t b[256];
+  uint8_t b[256] = {};
   for (int i = 0; i < k; ++i) p[i] = s[i * k + 1];
   // c becomes the coefficients of the product of (x - p[i]), leading 1 implied.
   c[k - 1] = p[0];
