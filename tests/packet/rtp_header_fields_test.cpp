@@ -214,6 +214,9 @@ TEST(RtpContribSource, IndexOutsideTheListOrGrowthPastTheBufferIsRefused) {
 
   CTevRtpPacket roomy(200);
   roomy.from_buffer(bytes.data(), 112);
+  const auto roomy_before = SnapshotOf(roomy);
+  roomy.set_contrib_source(15, 5);  // CC is 4 bits: 16 entries cannot be counted
+  EXPECT_EQ(SnapshotOf(roomy), roomy_before);
   roomy.set_contrib_source(14, 5);  // the largest index fits 4 * 15 more bytes
   EXPECT_EQ(roomy.get_contrib_src_count(), 15);
   EXPECT_EQ(roomy.get_packet_size(), 172);

@@ -1,11 +1,13 @@
-// Construction, assignment, buffer replacement and the size invariant of
-// CTevRtpPacket.
+// Construction, assignment, buffer replacement, the size invariant and the
+// object layout of CTevRtpPacket.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "byte_order.h"
 #include "packet_test_util.h"
+#include "rtp_fec_packet.h"
 #include "tev_rtp_packet.h"
 
 namespace {
@@ -204,5 +206,38 @@ TEST(ByteOrder, SwapReversesInPlaceOnThisHost) {
   EXPECT_EQ(tev_swap16(0x1234), 0x3412);
   EXPECT_EQ(tev_swap32(0x12345678u), 0x78563412u);
 }
+
+}  // namespace
+
+namespace {
+
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+// Under the Itanium C++ ABI a pointer to a virtual member holds 1 + its
+// byte offset in the virtual table; hosts built against the exported
+// headers depend on this slot order.
+template <class F>
+std::size_t SlotOf(F member) {
+  static_assert(sizeof(F) == 2 * sizeof(void*), "Itanium member function pointer");
+  std::uintptr_t raw = 0;
+  std::memcpy(&raw, &member, sizeof(raw));
+  return (raw - 1) / sizeof(void*);
+}
+
+template <class T>
+void ExpectSlotOrder() {
+  // Slots 0 and 1 are the complete and deleting destructors.
+  EXPECT_EQ(SlotOf(static_cast<unsigned int (T::*)(int) const>(&T::get_contrib_source)), 2u);
+  EXPECT_EQ(SlotOf(static_cast<void (T::*)(int, unsigned int)>(&T::set_contrib_source)), 3u);
+  EXPECT_EQ(SlotOf(static_cast<int (T::*)() const>(&T::get_header_size)), 4u);
+  EXPECT_EQ(SlotOf(static_cast<bool (T::*)(unsigned short, unsigned char*, int*) const>(&T::get_extension)), 5u);
+  EXPECT_EQ(SlotOf(static_cast<void (T::*)(unsigned short, unsigned char*, int)>(&T::set_extension)), 6u);
+  EXPECT_EQ(SlotOf(static_cast<bool (T::*)()>(&T::validate)), 7u);
+}
+
+TEST(RtpPacketLayout, VirtualSlotsKeepTheirOrder) {
+  ExpectSlotOrder<CTevRtpPacket>();
+  ExpectSlotOrder<CRTPFECPacket>();
+}
+#endif
 
 }  // namespace
