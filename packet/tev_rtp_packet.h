@@ -26,25 +26,28 @@ enum _packet_type_t {
 class TEVRTP_API CTevRtpPacket {
  public:
   // A zeroed buffer of exactly size bytes with version 2 written (when the
-  // buffer has room for it). A size below 12 leaves a packet on which the
-  // header accessors read 0 and write nothing. A negative size is taken as 0.
+  // buffer has room for it); a negative size is taken as 0. Header fields
+  // that a buffer below 12 bytes cannot hold read as 0 and take no writes.
   CTevRtpPacket(int size = 1248);
   // A buffer of max(len, 1248) bytes, then from_buffer(data, len). A
   // negative len or a null data copies nothing (packet size 0).
   CTevRtpPacket(unsigned char* data, int len);
-  // A buffer of max(other's packet size, 1248) bytes holding other's packet
-  // bytes and packet type.
+  // A zeroed buffer of max(other's packet size, 1248) bytes, then
+  // from_buffer(other's packet bytes); other's packet type.
   CTevRtpPacket(CTevRtpPacket& other);
   virtual ~CTevRtpPacket();
-  // Takes over other's whole buffer content, its sizes and its packet type;
-  // the buffer is replaced only when other's is larger.
+  // Takes over other's whole buffer content, its sizes and its packet type.
+  // The block is replaced only when other's is larger; a larger block kept
+  // from before is then used only up to other's buffer size, which this
+  // packet reports from now on.
   CTevRtpPacket& operator=(const CTevRtpPacket& other);
 
   // Copies len bytes in (data may lie inside this packet's own buffer); the
   // buffer is replaced by one of exactly len bytes when len exceeds it, the
   // bytes being taken before the old block is released. Packet size = len,
   // payload size = len - get_header_size() (negative for a truncated
-  // header). A negative len or a null data leaves the packet unchanged.
+  // header). A negative len, a null data, or data that starts inside this
+  // packet's buffer but runs past its end leaves the packet unchanged.
   void from_buffer(unsigned char* data, int len);
   // Zeroes the buffer, sizes 0, packet type partial, version 2.
   void reset();
