@@ -1,0 +1,133 @@
+// CMMRTPSessionBase: the session object behind ITevRTPSession. It holds all
+// session state and implements every operation; its virtual operations
+// (after the interface's) let CMMRTPSession4SVC replace payload writing,
+// delivery and the notion of a NAL unit.
+//
+// The class is internal to the library; its state is public so that the
+// library's tests can check it. The order of the virtual operations and of
+// the fields below is fixed.
+//
+// Ownership: the four stores own what they point to. Packets enter the
+// stores only on the receive path, and each store's packets are created and
+// deleted there (receive side); the send side only reads the host's packets.
+#ifndef TEVRTP_MMRTP_SESSION_BASE_H
+#define TEVRTP_MMRTP_SESSION_BASE_H
+
+#include <map>
+#include <mutex>
+
+#include "receive_records.h"
+#include "tev_rtp_packet.h"
+#include "tev_rtp_session.h"
+
+class CMMRTPSessionBase : public ITevRTPSession {
+ public:
+  static constexpr int kDefaultMediaPayloadType = 98;
+  static constexpr unsigned int kXorFecPayloadType = 110;
+  static constexpr unsigned int kRsFecPayloadType = 111;
+  static constexpr int kFixedHeaderSize = 12;
+  // RTP fixed header plus the RFC 2733 FEC header in front of XOR parity.
+  static constexpr int kXorFecHeaderSize = 24;
+  // RTP fixed header plus the RS header in front of RS parity.
+  static constexpr int kRsFecHeaderSize = 20;
+  static constexpr int kRsHeaderSize = 8;
+  static constexpr int kMaxRsBlocks = 256;
+
+  CMMRTPSessionBase(ITevRTPSessionSink* sink, unsigned int sourceId);
+  ~CMMRTPSessionBase() override;
+  CMMRTPSessionBase(const CMMRTPSessionBase&) = delete;
+  CMMRTPSessionBase& operator=(const CMMRTPSessionBase&) = delete;
+
+  // ---- ITevRTPSession -----------------------------------------------------
+  int CreateStapaPacket(unsigned int timestamp, int nal_count, int* nal_len, unsigned char** nal_buf,
+                        CTevRtpPacket* pRtpPacket) override;
+  int CreateFuaPackets(unsigned int timestamp, int nal_len, unsigned char* nal_buf, int packet_count,
+                       CTevRtpPacket* pRtpPacket) override;
+  int CreateSinglePacket(unsigned int timestamp, int nal_len, unsigned char* nal_buf,
+                         CTevRtpPacket* pRtpPacket) override;
+  int CreateXorFecPackets(CTevRtpPacket* pPacket, int packetNum, unsigned int mask,
+                          CTevRtpPacket* pFecPacket) override;
+  int CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum, CTevRtpPacket* pFecPacket, int fecNum) override;
+  int InputReceivedData(unsigned char* data, int dataLen, unsigned int receivedTime) override;
+  int ForceHandoverFrame(unsigned int timestamp) override;
+
+  // ---- Further virtual operations, in slot order ---------------------------
+  // Resets packet and stamps the next media header (version 2, payload type
+  // MediaPayloadType, marker 1, SourceID). -1 for a null packet.
+  virtual int setPacketHeader(unsigned int timestamp, CTevRtpPacket* packet);
+  // Base: a single NAL unit only (index 1, count 1).
+  virtual int setPacketPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet);
+  // A new packet rebuilt from an XOR FEC packet, owned by the caller, or null.
+  virtual CTevRtpPacket* recoverPacket(unsigned short seq, CTevRtpPacket* fecPacket);
+  virtual void dealPacket(CTevRtpPacket* packet);
+  virtual void forceHandoverPacket(CTevRtpPacket* packet);
+  // Base: every packet is a complete unit of its own.
+  virtual int findUnitStartSeq(unsigned short seq, unsigned short* start);
+  virtual int findUnitEndSeq(unsigned short seq, unsigned short* end);
+  virtual int isUnitStart(unsigned short seq);
+  virtual int isUnitEnd(unsigned short seq);
+
+  // ---- Send side and shared helpers ---------------------------------------
+  // The C runtime's rand, seeded once per process for the session class;
+  // never 0.
+  int getRandomNumber();
+  // Serial comparison: 1 when a is later than b, 0 when equal, -1 when
+  // earlier; a distance of exactly half the range counts as later.
+  static int compareSeq(unsigned short a, unsigned short b);
+  static int compareTimestamp(unsigned int a, unsigned int b);
+  // dst[i] = a[i] ^ b[i] for 0 <= i < n; nothing for n <= 0. dst may be a.
+  static void xorBuffers(unsigned char* dst, const unsigned char* a, const unsigned char* b, int n);
+
+  // ---- Receive side --------------------------------------------------------
+  int inputReceivedMediaPacket(CTevRtpPacket* packet);
+  int inputReceivedFECPacket(CTevRtpPacket* fecPacket);
+  void dealFECPacketList();
+  void dealRecoverPacketList();
+  void removeTimeoutFrames();
+  void releaseAllPackets();
+  CTevRtpPacket* getMediaPacket(unsigned short seq);
+  CTevRtpPacket* getFECPacket(unsigned short seq);
+  CTevRtpPacket* getRecoveredPacket(unsigned short seq);
+  void addMediaPacketToFrame(unsigned int ts, unsigned short seq);
+  void addFECPacketToFrame(unsigned int ts, unsigned short seq);
+  void removeFECPacketFromFrame(unsigned int ts, unsigned short seq);
+  unit_info_t* getUnitInfo(unsigned int ts, unsigned short seq);
+  int isFECPayloadType(unsigned int payloadType);
+  void recoverPacketWithFEC(CTevRtpPacket* fecPacket, int* pKeep);
+  void recoverPacketWithXORFEC(CTevRtpPacket* fecPacket, int* pKeep);
+  void recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pKeep);
+  void delivePacket(CTevRtpPacket* packet);
+  void displayStatisticInfo();
+  // (receive side: private helpers go here)
+
+  // ---- Fields, in their fixed order ---------------------------------------
+  ITevRTPSessionSink* sink;
+  unsigned int SourceID;
+  int MediaPayloadType;
+  unsigned short MediaSequenceNumber;
+  unsigned short FECSequenceNumber;
+  std::map<unsigned short, CTevRtpPacket*> mediaPacketMap;
+  std::map<unsigned short, CTevRtpPacket*> fecPacketMap;
+  std::map<unsigned short, CTevRtpPacket*> recoveredPacketMap;
+  std::map<unsigned int, frame_info_t*> frameMap;
+  unsigned int FirstReceivedTime;
+  unsigned int LastReceivedTime;
+  int FirstPacketFlag;
+  unsigned int CreatedMediaPacketNumber;
+  unsigned int CreatedFECPacketNumber;
+  unsigned int ReceivedPacketNumber;
+  unsigned int ReceivedPacketBytes;
+  unsigned int ReceivedMediaPacketNumber;
+  unsigned int ReceivedValidMediaPacketNumber;
+  unsigned int ReceivedFECPacketNumber;
+  unsigned int ReceivedValidFECPacketNumber;
+  unsigned int RecoveredMediaPacketNumber;
+  unsigned int DeliveredDataBytes;
+
+ private:
+  // Seeds rand for getRandomNumber on its first call in the process; apart
+  // from random32's flag, so each seeds on its own first use.
+  static std::once_flag randomSeedFlag;
+};
+
+#endif  // TEVRTP_MMRTP_SESSION_BASE_H

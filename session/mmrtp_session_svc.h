@@ -1,0 +1,51 @@
+// CMMRTPSession4SVC: the session the factory creates. It writes and reads
+// the H.264 RTP payload structures of RFC 6184 (single NAL unit, STAP-A,
+// FU-A) and delivers NAL units in byte-stream form, each behind START_CODE.
+#ifndef TEVRTP_MMRTP_SESSION_SVC_H
+#define TEVRTP_MMRTP_SESSION_SVC_H
+
+#include "mmrtp_session_base.h"
+
+class CMMRTPSession4SVC : public CMMRTPSessionBase {
+ public:
+  static constexpr unsigned char START_CODE[4] = {0x00, 0x00, 0x00, 0x01};
+  static constexpr unsigned char kNalTypeStapA = 24;
+  static constexpr unsigned char kNalTypeFuA = 28;
+
+  CMMRTPSession4SVC(ITevRTPSessionSink* sink, unsigned int sourceId);
+  ~CMMRTPSession4SVC() override;
+
+  // ---- Overrides of the base's virtual operations --------------------------
+  // count 1: single NAL unit; count 0: unit index of a STAP-A packet; count
+  // n > 1: fragment index of n (FU-A); a negative count is refused.
+  int setPacketPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet) override;
+  void dealPacket(CTevRtpPacket* packet) override;
+  void forceHandoverPacket(CTevRtpPacket* packet) override;
+  int findUnitStartSeq(unsigned short seq, unsigned short* start) override;
+  int findUnitEndSeq(unsigned short seq, unsigned short* end) override;
+  int isUnitStart(unsigned short seq) override;
+  int isUnitEnd(unsigned short seq) override;
+
+  // ---- Send side: payload writers ------------------------------------------
+  int setSinglePayload(int len, unsigned char* data, CTevRtpPacket* packet);
+  int setFUPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet);
+  int setAUPayload(int index, int len, unsigned char* data, CTevRtpPacket* packet);
+
+  // ---- Receive side --------------------------------------------------------
+  void deliveSinglePacket(CTevRtpPacket* packet);
+  void splitAUPacket(CTevRtpPacket* packet);
+  void splitAUPacketEx(CTevRtpPacket* packet);
+  void combineFUPacket(CTevRtpPacket* packet);
+  void forceHandoverFUPacket(CTevRtpPacket* packet);
+  int getFUPacketsInfoBySeq(unsigned short seq, int* complete, unsigned short* start, unsigned short* end);
+  int getFUPacketsPayloadSize(unsigned short start, unsigned short end);
+  void deliveFUPacket(unsigned short start, unsigned short end, int complete);
+  // (receive side: private helpers go here)
+
+  // ---- Field ---------------------------------------------------------------
+  // NAL header of the unit being fragmented, or the STAP-A header being
+  // built; written by the first payload of every packetization call.
+  unsigned char NalHeader;
+};
+
+#endif  // TEVRTP_MMRTP_SESSION_SVC_H
