@@ -1,7 +1,15 @@
-// Picks the kernel variant once per process from the CPU's features.
+// Picks the kernel variant once per process: among the variants the CPU
+// supports, the one that is fastest on a short trial at first use. The
+// widest instructions are not always the fastest (CPUs that split 256-bit
+// operations run 128-bit code as fast or faster), and a trial settles that
+// on the CPU itself.
 #include "gf_kernels.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "gf_tables.h"
 
 namespace tevrtp {
 namespace fec {
@@ -29,13 +37,95 @@ bool CpuHas(GfKernel kernel) {
   }
 }
 
+// The trial: a (k = 8, 4 outputs) dot product over 1 KiB blocks, the shape
+// of a typical parity group, on stack buffers.
+constexpr int kTrialSources = 8;
+constexpr int kTrialOutputs = 4;
+constexpr std::size_t kTrialLen = 1024;
+
+struct Trial {
+  uint8_t src[kTrialSources][kTrialLen];
+  uint8_t out[kTrialOutputs][kTrialLen];
+  uint8_t want[kTrialOutputs][kTrialLen];
+  uint8_t region[2][kTrialLen];
+  uint8_t coef[kTrialOutputs][kTrialSources];
+  const uint8_t* src_p[kTrialSources];
+  const uint8_t* row_p[kTrialOutputs];
+  uint8_t* out_p[kTrialOutputs];
+  uint8_t* want_p[kTrialOutputs];
+
+  Trial() {
+    uint32_t x = 0x9E3779B9u;
+    auto next = [&x] {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      return static_cast<uint8_t>(x >> 24);
+    };
+    for (auto& row : src)
+      for (auto& b : row) b = next();
+    for (auto& row : coef)
+      for (auto& c : row) c = next();
+    for (int i = 0; i < kTrialSources; ++i) src_p[i] = src[i];
+    for (int j = 0; j < kTrialOutputs; ++j) {
+      row_p[j] = coef[j];
+      out_p[j] = out[j];
+      want_p[j] = want[j];
+    }
+    DotProductReference(want_p, row_p, kTrialOutputs, src_p, kTrialSources, kTrialLen);
+  }
+
+  void Run(const GfKernelSet& set) {
+    set.dot_product(out_p, row_p, kTrialOutputs, src_p, kTrialSources, kTrialLen);
+  }
+
+  // A variant that disagrees with the reference is never picked.
+  bool Agrees(const GfKernelSet& set) {
+    Run(set);
+    if (std::memcmp(out, want, sizeof out) != 0) return false;
+    std::memcpy(region[0], src[1], kTrialLen);
+    std::memcpy(region[1], src[1], kTrialLen);
+    set.mul_add_region(region[0], src[0], coef[0][0], kTrialLen);
+    MulAddRegionReference(region[1], src[0], coef[0][0], kTrialLen);
+    return std::memcmp(region[0], region[1], kTrialLen) == 0;
+  }
+
+  // Best of a few rounds, in nanoseconds.
+  long long Time(const GfKernelSet& set) {
+    long long best = -1;
+    for (int round = 0; round < 5; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int rep = 0; rep < 8; ++rep) Run(set);
+      const auto ns =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+              .count();
+      if (best < 0 || ns < best) best = ns;
+    }
+    return best;
+  }
+};
+
 const GfKernelSet* PickDefault() {
 #if defined(TEVRTP_GF_X86_KERNELS) && !defined(TEVRTP_FORCE_REFERENCE_KERNELS)
   __builtin_cpu_init();
-  if (CpuHas(GfKernel::kAvx2)) return &kAvx2Set;
-  if (CpuHas(GfKernel::kSsse3)) return &kSsse3Set;
-#endif
+  EnsureFieldTables();
+  const GfKernelSet* candidates[] = {&kAvx2Set, &kSsse3Set};
+  const GfKernelSet* best = &kReferenceSet;
+  long long best_ns = -1;
+  Trial trial;
+  for (const GfKernelSet* set : candidates) {
+    if (!CpuHas(set->id) || !trial.Agrees(*set)) continue;
+    const long long ns = trial.Time(*set);
+    if (best_ns < 0 || ns < best_ns) {
+      best = set;
+      best_ns = ns;
+    }
+  }
+  return best;
+#else
   return &kReferenceSet;
+#endif
 }
 
 std::atomic<const GfKernelSet*>& Active() {

@@ -30,7 +30,8 @@ struct GfKernelSet {
   DotProductFn dot_product;
 };
 
-// The variant in use; the first call picks it (see gf_dispatch.cpp).
+// The variant in use; the first call picks it by a short timed trial of
+// every supported variant (see gf_dispatch.cpp).
 const GfKernelSet& ActiveGfKernels();
 // Whether this build and this CPU can run a variant.
 bool GfKernelSupported(GfKernel kernel);

@@ -116,6 +116,8 @@ long DecodeBlocks(rs_param_* model, unsigned char** const blocks, const int* siz
 
 long CRsFec::InitRsCoding() {
   tevrtp::fec::EnsureFieldTables();
+  // Settle the kernel choice here rather than inside the first Encode.
+  ActiveGfKernels();
   return 0;
 }
 
