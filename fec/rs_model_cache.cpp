@@ -43,6 +43,9 @@ void EmptyCache() { DeleteModels(RsMap()); }
 }  // namespace
 
 rs_param_* GetRsModel(int k, int n) {
+  // Outside 0 ... 0xFFFF the key would alias a valid pair: (4, 6 + 65536)
+  // would be handed the model of (4, 6).
+  if (k < 0 || k > 0xFFFF || n < 0 || n > 0xFFFF) return nullptr;
   std::lock_guard<std::mutex> guard(CacheLock());
   rs_param_*& slot = RsMap()[PairKey(k, n)];
   if (slot == nullptr) slot = CRsFec::CreateRsModel(k, n);

@@ -79,6 +79,17 @@ TEST_F(RsModelCacheTest, RefusedPairLeavesANullEntryAndIsTriedAgain) {
   RsMapRelease();
 }
 
+TEST_F(RsModelCacheTest, PairsWhoseKeyWouldAliasAreRefusedWithoutAnEntry) {
+  RsMapRetain();
+  ASSERT_NE(GetRsModel(4, 6), nullptr);
+  EXPECT_EQ(GetRsModel(4, 6 + 65536), nullptr);
+  EXPECT_EQ(GetRsModel(4 - 65536, 6), nullptr);
+  EXPECT_EQ(GetRsModel(-1, 6), nullptr);
+  EXPECT_EQ(GetRsModel(4, -65530), nullptr);
+  EXPECT_EQ(InspectRsCache().entries.size(), 1u);
+  RsMapRelease();
+}
+
 TEST_F(RsModelCacheTest, ExtraReleasesHoldTheCountAtZero) {
   RsMapRelease();
   RsMapRelease();
