@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Cross-builds tevrtp.dll, the trace libraries and the whole GoogleTest suite
+# for 32-bit Windows (mingw-w64), then runs the suite under wine through ctest.
+#   scripts/windows-test.sh [BUILD_DIR]        (default: build-win32)
+# Needs what scripts/install-windows-deps.sh installs. Every stage has a time
+# limit; the exit status is non-zero when any stage fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+src=$(pwd)
+
+build=${1:-build-win32}
+jobs=$(nproc)
+
+for tool in i686-w64-mingw32-g++-posix wine wineboot wineserver cmake; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    { echo "missing $tool: run scripts/install-windows-deps.sh" >&2; exit 1; }
+done
+[ -f /usr/src/googletest/CMakeLists.txt ] ||
+  { echo "missing /usr/src/googletest: run scripts/install-windows-deps.sh" >&2; exit 1; }
+
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+prefix=$build/wineprefix
+emulator=$src/cmake/wine-emulator.sh
+
+# The wine server of this prefix lingers a few seconds after the last
+# program; end it so that nothing of this run outlives the script.
+stop_wine() { WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+
+echo "configuring $build"
+timeout 300 cmake -S "$src" -B "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-i686-mingw32.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRTP_WERROR=ON -DTEVRTP_BUILD_TOOLS=OFF \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator;$prefix" \
+  > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
+
+# The first wine start creates the prefix; do it once here, not inside the
+# parallel test discovery of the build.
+echo "preparing the wine prefix"
+timeout 400 "$emulator" "$prefix" cmd /c exit 0 >/dev/null 2>&1 ||
+  { echo "wine could not start a program in $prefix" >&2; exit 1; }
+
+echo "building"
+timeout 2400 cmake --build "$build" -j "$jobs" > "$build/build.log" 2>&1 ||
+  { grep -E -B2 -A8 'error|Error' "$build/build.log" | head -n 120; exit 1; }
+for dll in "$build/lib/tevrtp.dll" "$build/tests/bin/dozevuvi.dll" "$build/tools/bin/dozevuvi.dll"; do
+  [ -f "$dll" ] || { echo "not built: $dll" >&2; exit 1; }
+done
+
+echo "testing under wine"
+cd "$build"
+timeout 2400 ctest --output-on-failure -j "$jobs" --timeout 300

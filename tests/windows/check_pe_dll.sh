@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Checks a built Windows DLL from its PE headers (objdump -p):
+#   check_pe_dll.sh OBJDUMP CXXFILT DLL [--headers H...] [--names N...] [--imports F...]
+# - the file is a 32-bit PE image whose export directory carries its own file name;
+# - it needs no DLL of the mingw runtime (libstdc++, libgcc, winpthread);
+# --headers: its exports are exactly what the headers mark TEVRTP_API: every
+#   C-linkage function of a TEVRTP_C_BEGIN block by its plain name, and only
+#   members, vtables and typeinfo of the exported classes besides;
+# --names: these entry points are exported by their plain names;
+# --imports: these functions are imported (so the code that calls them is in).
+set -euo pipefail
+objdump=$1 cxxfilt=$2 dll=$3; shift 3
+mode="" headers=() names=() imports=()
+for arg in "$@"; do
+  case "$arg" in
+    --headers|--names|--imports) mode=$arg ;;
+    *) case "$mode" in
+         --headers) headers+=("$arg") ;;
+         --names) names+=("$arg") ;;
+         --imports) imports+=("$arg") ;;
+         *) echo "usage: $0 OBJDUMP CXXFILT DLL [--headers H...] [--names N...] [--imports F...]" >&2; exit 2 ;;
+       esac ;;
+  esac
+done
+
+status=0
+fail() { echo "$(basename "$dll"): $*"; status=1; }
+
+info=$("$objdump" -p "$dll")
+grep -q "file format pei-i386" <<<"$info" || fail "not a 32-bit PE image"
+own_name=$(awk '/^Name[ \t]/ { print $NF; exit }' <<<"$info")
+[ "$own_name" = "$(basename "$dll")" ] || fail "export directory names it '$own_name'"
+
+mapfile -t exported < <(awk '/\[Ordinal\/Name Pointer\] Table/ { on = 1; next }
+  on && /^[ \t]*\[ *[0-9]+\]/ { print $NF; next } on { exit }' <<<"$info")
+mapfile -t needed < <(awk '/DLL Name:/ { print $3 }' <<<"$info")
+mapfile -t imported < <(awk '/DLL Name:/ { on = 1; next } on && /^[ \t]+[0-9a-f]+[ \t]+[0-9]+[ \t]+/ { print $3 }' <<<"$info")
+
+for d in "${needed[@]}"; do
+  case "${d,,}" in lib*) fail "needs the runtime DLL $d" ;; esac
+done
+
+has() {  # name, list...
+  local n=$1; shift
+  printf '%s\n' "$@" | grep -qx -- "$n"
+}
+
+for n in "${names[@]}"; do has "$n" "${exported[@]}" || fail "does not export $n"; done
+for f in "${imports[@]}"; do has "$f" "${imported[@]}" || fail "does not import $f"; done
+
+if [ "${#headers[@]}" -gt 0 ]; then
+  mapfile -t c_names < <(awk '/TEVRTP_C_BEGIN/ { on = 1 } /TEVRTP_C_END/ { on = 0 }
+    on && /TEVRTP_API/ { if (match($0, /[A-Za-z_][A-Za-z0-9_]*[ \t]*\(/)) {
+      s = substr($0, RSTART, RLENGTH); sub(/[ \t]*\($/, "", s); print s } }' "${headers[@]}")
+  mapfile -t classes < <(sed -nE 's/^[ \t]*(class|struct)[ \t]+TEVRTP_API[ \t]+([A-Za-z_][A-Za-z0-9_]*).*/\2/p' "${headers[@]}")
+  [ "${#c_names[@]}" -gt 0 ] || fail "no C-linkage function found in the headers"
+  for n in "${c_names[@]}"; do has "$n" "${exported[@]}" || fail "does not export $n"; done
+  for sym in "${exported[@]}"; do
+    has "$sym" "${c_names[@]}" && continue
+    demangled=$("$cxxfilt" -n -- "$sym")
+    ok=0
+    for cls in "${classes[@]}"; do
+      case "$demangled" in
+        "$cls::"*|"vtable for $cls"|"typeinfo for $cls"|"typeinfo name for $cls") ok=1; break ;;
+      esac
+    done
+    [ $ok = 1 ] || fail "exports $sym ($demangled), which no header marks"
+  done
+fi
+
+[ $status = 0 ] && echo "$(basename "$dll"): ${#exported[@]} exports, needs ${needed[*]}"
+exit $status

@@ -1,0 +1,111 @@
+// tevrtp.dll as a host uses it: linked through its import library, loaded
+// from the program's directory, with the trace library beside the program.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "byte_order.h"
+#include "tev_random.h"
+#include "tev_rtp_packet.h"
+
+namespace {
+
+std::string DirectoryOf(HMODULE module) {
+  char path[MAX_PATH + 1] = {};
+  DWORD n = GetModuleFileNameA(module, path, sizeof(path));
+  std::string s(path, n);
+  return s.substr(0, s.rfind('\\'));
+}
+
+// The capturing trace library's reading side, resolved by name as the
+// library resolves its writing side.
+struct Capture {
+  HMODULE module = nullptr;
+  int (*count)() = nullptr;
+  int (*level)(int) = nullptr;
+  const char* (*text)(int) = nullptr;
+  void (*clear)() = nullptr;
+};
+
+template <class F>
+F Entry(HMODULE m, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+}
+
+Capture FindCapture() {
+  Capture c;
+  c.module = GetModuleHandleA("dozevuvi.dll");
+  if (c.module == nullptr) return c;
+  c.count = Entry<int (*)()>(c.module, "TevCaptureCount");
+  c.level = Entry<int (*)(int)>(c.module, "TevCaptureLevel");
+  c.text = Entry<const char* (*)(int)>(c.module, "TevCaptureText");
+  c.clear = Entry<void (*)()>(c.module, "TevCaptureClear");
+  return c;
+}
+
+TEST(TevrtpDll, IsLoadedFromTheProgramsDirectory) {
+  HMODULE dll = GetModuleHandleA("tevrtp.dll");
+  ASSERT_NE(dll, nullptr);
+  EXPECT_EQ(DirectoryOf(dll), DirectoryOf(nullptr));
+}
+
+TEST(TevrtpDll, CLinkageFunctionsAreExportedByTheirPlainNames) {
+  HMODULE dll = GetModuleHandleA("tevrtp.dll");
+  ASSERT_NE(dll, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(dll, "random32")), reinterpret_cast<void*>(&random32));
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(dll, "tev_swap")), reinterpret_cast<void*>(&tev_swap));
+}
+
+TEST(TevrtpDll, Random32FollowsTheWindowsRuntimesRand) {
+  // The Windows C runtime's rand yields at most 0x7FFF; nothing widens it.
+  for (int i = 0; i < 1000; ++i) {
+    const unsigned int v = random32();
+    ASSERT_NE(v, 0u);
+    ASSERT_LE(v, 0x7FFFu);
+  }
+}
+
+TEST(TevrtpDll, TevSwapReversesInPlace) {
+  unsigned char bytes[4] = {1, 2, 3, 4};
+  tev_swap(bytes, 4);
+  EXPECT_EQ(bytes[0], 4);
+  EXPECT_EQ(bytes[1], 3);
+  EXPECT_EQ(bytes[2], 2);
+  EXPECT_EQ(bytes[3], 1);
+}
+
+TEST(TevrtpDll, TraceLinesReachTheTraceLibraryBesideTheProgram) {
+  CTevRtpPacket packet;
+  packet.set_version(3);
+  // The first line makes the DLL look for dozevuvi.dll beside this program.
+  EXPECT_FALSE(packet.validate());
+  Capture capture = FindCapture();
+  ASSERT_NE(capture.module, nullptr) << "tevrtp.dll did not load the trace library";
+  ASSERT_TRUE(capture.count && capture.level && capture.text && capture.clear);
+  EXPECT_EQ(DirectoryOf(capture.module), DirectoryOf(nullptr));
+
+  capture.clear();
+  EXPECT_FALSE(packet.validate());
+  ASSERT_EQ(capture.count(), 1);
+  EXPECT_EQ(capture.level(0), 1);
+  EXPECT_STREQ(capture.text(0), "TEV Warning: [TevRtp]: rtp_header_validation: v != 2");
+  capture.clear();
+}
+
+TEST(TevrtpDll, PacketObjectsCrossTheDllBoundary) {
+  // Built, copied and destroyed by the DLL's code on the host's objects.
+  CTevRtpPacket* packets = new CTevRtpPacket[3];
+  for (int i = 0; i < 3; ++i) {
+    packets[i].set_sequence_number(static_cast<unsigned short>(100 + i));
+    packets[i].set_payload_size(4);
+  }
+  CTevRtpPacket copy(packets[2]);
+  EXPECT_EQ(copy.get_sequence_number(), 102u);
+  EXPECT_EQ(copy.get_version(), 2u);
+  EXPECT_TRUE(copy.validate());
+  delete[] packets;
+}
+
+}  // namespace
