@@ -1,0 +1,118 @@
+#include "mmrtp_session_base.h"
+
+#include <cstdint>
+
+#include "payload_area.h"
+#include "trace_line.h"
+
+namespace {
+
+// The fragment length of a unit of nal_len bytes over packet_count packets
+// (the ceiling of the quotient), or -1 when the count cannot carry the unit
+// in that many fragments without a negative remainder. 64-bit, so that
+// nal_len + packet_count cannot overflow.
+std::int64_t FuaFragmentLength(int nal_len, int packet_count) {
+  if (packet_count < 1) return -1;
+  const std::int64_t fragment = (static_cast<std::int64_t>(nal_len) + packet_count - 1) / packet_count;
+  if (fragment * (packet_count - 1) > nal_len) return -1;
+  return fragment;
+}
+
+}  // namespace
+
+/*
+ * Single NAL unit packet (RFC 6184 section 5.6): the payload is the NAL
+ * unit, its header byte first. The base session builds nothing else.
+ */
+int CMMRTPSessionBase::setPacketPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet) {
+  if (packet == nullptr || data == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::setPacketPayload invalid parameter" << ", packet = " << packet
+              << ", data = " << data;
+    return -1;
+  }
+  if (index != 1 || count != 1) {
+    TEV_WARNING << "CMMRTPSessionBase::setPacketPayload support only single packet.";
+    return -1;
+  }
+  if (len < 0) {
+    TEV_ERROR << "CMMRTPSessionBase::setPacketPayload invalid length, len = " << len;
+    return -1;
+  }
+  if (len > tevrtp::PayloadRoom(*packet)) {
+    TEV_ERROR << "CMMRTPSessionBase::setPacketPayload packet buffer is too small, bufferSize = "
+              << packet->get_buffer_size() << ", needSize = " << packet->get_header_size() + len;
+    return -1;
+  }
+  tevrtp::PayloadWriter(*packet).Copy(0, data, static_cast<std::size_t>(len));
+  packet->set_payload_size(len);
+  return 0;
+}
+
+int CMMRTPSessionBase::CreateSinglePacket(unsigned int timestamp, int nal_len, unsigned char* nal_buf,
+                                          CTevRtpPacket* pRtpPacket) {
+  if (pRtpPacket == nullptr || nal_buf == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::CreateSinglePacket invalid parameter: nal_buf = " << nal_buf
+              << ", pRtpPacket = " << pRtpPacket;
+    return -1;
+  }
+  if (nal_len < 0) {
+    TEV_ERROR << "CMMRTPSessionBase::CreateSinglePacket invalid parameter: nal_len = " << nal_len;
+    return -1;
+  }
+  setPacketHeader(timestamp, pRtpPacket);
+  return setPacketPayload(1, 1, nal_len, nal_buf, pRtpPacket);
+}
+
+int CMMRTPSessionBase::CreateStapaPacket(unsigned int timestamp, int nal_count, int* nal_len,
+                                         unsigned char** nal_buf, CTevRtpPacket* pRtpPacket) {
+  if (pRtpPacket == nullptr || nal_buf == nullptr || nal_len == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::CreateStapaPacket invalid parameter: nal_buf = " << nal_buf
+              << ", nal_len = " << nal_len << ", pRtpPacket = " << pRtpPacket;
+    return -1;
+  }
+  int ret = setPacketHeader(timestamp, pRtpPacket);
+  for (int i = 0; i < nal_count; ++i) {
+    ret = setPacketPayload(i + 1, 0, nal_len[i], nal_buf[i], pRtpPacket);
+    if (ret != 0) {
+      TEV_WARNING << "CMMRTPSessionBase::CreateStapaPacket ret = " << ret << ", nal_index = " << i + 1;
+      return ret;
+    }
+  }
+  return ret;
+}
+
+int CMMRTPSessionBase::CreateFuaPackets(unsigned int timestamp, int nal_len, unsigned char* nal_buf,
+                                        int packet_count, CTevRtpPacket* pRtpPacket) {
+  if (pRtpPacket == nullptr || nal_buf == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::CreateFuaPackets invalid parameter: nal_buf = " << nal_buf
+              << ", pRtpPacket = " << pRtpPacket;
+    return -1;
+  }
+  // A negative count builds nothing, as callers have always seen it.
+  if (packet_count < 0) return 0;
+  // No count can carry an empty unit (the FU bytes need its header byte);
+  // a zero count would divide by zero, and too large a count would leave
+  // the last fragments with negative lengths.
+  const std::int64_t fragment = nal_len < 1 ? -1 : FuaFragmentLength(nal_len, packet_count);
+  if (fragment < 0) {
+    TEV_ERROR << "CMMRTPSessionBase::CreateFuaPackets invalid parameter: nal_len = " << nal_len
+              << ", packet_count = " << packet_count;
+    return -1;
+  }
+  int ret = 0;
+  std::int64_t offset = 0;
+  for (int i = 0; i < packet_count; ++i) {
+    CTevRtpPacket* packet = &pRtpPacket[i];
+    setPacketHeader(timestamp, packet);
+    const std::int64_t rest = nal_len - offset;
+    const int len = static_cast<int>(fragment < rest ? fragment : rest);
+    ret = setPacketPayload(i + 1, packet_count, len, nal_buf + offset, packet);
+    if (ret != 0) {
+      TEV_WARNING << "CMMRTPSessionBase::CreateFuaPackets ret = " << ret << ", packet_index = " << i + 1;
+      return ret;
+    }
+    packet->set_marker_flag(i + 1 == packet_count);
+    offset += len;
+  }
+  return ret;
+}

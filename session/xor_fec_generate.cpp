@@ -1,0 +1,167 @@
+#include "mmrtp_session_base.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "payload_area.h"
+#include "trace_line.h"
+
+namespace {
+
+constexpr int kMaxProtectedOffset = 23;  // the mask field covers SN base + 0 ... 23
+constexpr unsigned int kMaskFirstBit = 0x800000;
+
+bool Selected(unsigned int mask, int index) { return ((mask >> (index % 32)) & 1u) != 0; }
+
+// What the first pass learns about the selected packets.
+struct XorSelection {
+  int count = 0;              // S
+  int longest = 0;            // L: largest packet size - 12
+  unsigned short base = 0;    // B: serially earliest sequence number
+  unsigned int latest = 0;    // T: serially latest timestamp
+};
+
+// The recovery values of RFC 2733 section 3.2, accumulated by XOR.
+struct XorRecovery {
+  bool pad = false;
+  bool extension = false;
+  int csrcCount = 0;
+  bool marker = false;
+  unsigned int payloadType = 0;
+  unsigned int timestamp = 0;
+  unsigned int length = 0;  // N, 32 bits; only its low 16 bits travel
+  unsigned int mask = 0;    // W
+};
+
+/*
+ * FEC header (RFC 2733 section 3.2) at packet offset 12, behind the FEC
+ * packet's own 12-byte RTP header (whose P, X, CC and M carry the recovery
+ * values of those fields):
+ *  0                   1                   2                   3
+ *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * |      SN base                  |        length recovery        |
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * |E| PT recovery |                    mask                       |
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * |                          TS recovery                          |
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * Written through the buffer at its fixed offsets, so that any packet
+ * object the host passes gets the same bytes.
+ */
+void WriteXorFecHeader(CTevRtpPacket& fec, unsigned short base, const XorRecovery& r) {
+  fec.set_pad_flag(r.pad);
+  fec.set_extension_flag(r.extension);
+  fec.set_marker_flag(r.marker);
+  fec.set_contrib_src_count(r.csrcCount);
+  const tevrtp::ByteWriter out = tevrtp::BufferWriter(fec);
+  out.U16(12, base);
+  out.U16(14, static_cast<std::uint16_t>(r.length));
+  out.U8(16, static_cast<std::uint8_t>(r.payloadType & 0x7F));  // E stays 0
+  out.U24(17, r.mask & 0xFFFFFF);
+  out.U32(20, r.timestamp);
+}
+
+}  // namespace
+
+void CMMRTPSessionBase::xorBuffers(unsigned char* dst, const unsigned char* a, const unsigned char* b, int n) {
+  if (n <= 0) return;
+  const std::size_t total = static_cast<std::size_t>(n);
+  std::size_t i = 0;
+  // Eight bytes at a time through memcpy: no alignment or aliasing
+  // assumptions, and compilers turn it into wide loads and stores.
+  for (; i + 8 <= total; i += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    x ^= y;
+    std::memcpy(dst + i, &x, 8);
+  }
+  for (; i < total; ++i) dst[i] = static_cast<unsigned char>(a[i] ^ b[i]);
+}
+
+int CMMRTPSessionBase::CreateXorFecPackets(CTevRtpPacket* pPacket, int packetNum, unsigned int mask,
+                                           CTevRtpPacket* pFecPacket) {
+  if (pPacket == nullptr || pFecPacket == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid parameter: pPacket = " << pPacket
+              << ", pFecPacket = " << pFecPacket;
+    return -1;
+  }
+  XorSelection sel;
+  for (int i = 0; i < packetNum; ++i) {
+    if (!Selected(mask, i)) continue;
+    CTevRtpPacket& p = pPacket[i];
+    const int size = p.get_packet_size();
+    if (size < kFixedHeaderSize || size > p.get_buffer_size()) {
+      // Not an RTP packet: there is no fixed header to take the recovery
+      // values from, nor bytes behind it to protect.
+      TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid packet, index = " << i
+                << ", packetSize = " << size << ", bufferSize = " << p.get_buffer_size();
+      return -1;
+    }
+    const int len = size - kFixedHeaderSize;
+    const unsigned short seq = p.get_sequence_number();
+    const unsigned int ts = p.get_timestamp();
+    if (sel.count == 0) {
+      sel.longest = len;
+      sel.base = seq;
+      sel.latest = ts;
+    } else {
+      if (len > sel.longest) sel.longest = len;
+      if (compareSeq(seq, sel.base) < 0) sel.base = seq;
+      if (compareTimestamp(ts, sel.latest) > 0) sel.latest = ts;
+    }
+    ++sel.count;
+  }
+  if (sel.count == 0) {
+    TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid mask count" << ", mask = " << mask
+              << ", count = " << sel.count;
+    return -1;
+  }
+  const std::int64_t need = static_cast<std::int64_t>(kXorFecHeaderSize) + sel.longest;
+  if (pFecPacket->get_buffer() == nullptr || need > pFecPacket->get_buffer_size()) {
+    TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets fec packet buffer is too small, bufferSize = "
+              << pFecPacket->get_buffer_size() << ", needSize = " << static_cast<int>(need);
+    return -1;
+  }
+
+  CreatedFECPacketNumber += 1;
+  CTevRtpPacket& fec = *pFecPacket;
+  fec.reset();
+  fec.set_version(2);
+  fec.set_payload_type(kXorFecPayloadType);
+  fec.set_sync_source(SourceID);
+  fec.set_sequence_number(FECSequenceNumber);
+  FECSequenceNumber = static_cast<unsigned short>(FECSequenceNumber + 1);
+  fec.set_timestamp(sel.latest);
+  fec.set_payload_size(sel.longest + kFixedHeaderSize);
+  unsigned char* parity = fec.get_buffer() + kXorFecHeaderSize;
+
+  XorRecovery r;
+  for (int i = 0; i < packetNum; ++i) {
+    if (!Selected(mask, i)) continue;
+    CTevRtpPacket& p = pPacket[i];
+    const unsigned short seq = p.get_sequence_number();
+    const int offset = static_cast<unsigned short>(seq - sel.base);
+    if (offset > kMaxProtectedOffset) {
+      TEV_WARNING << "CMMRTPSessionBase::CreateXorFecPackets sequence number slop over" << ", baseSeq = "
+                  << sel.base << ", packetSeq = " << seq;
+      continue;
+    }
+    const int len = p.get_packet_size() - kFixedHeaderSize;
+    r.mask |= kMaskFirstBit >> offset;
+    r.pad ^= p.get_pad_flag();
+    r.extension ^= p.get_extension_flag();
+    r.csrcCount ^= p.get_contrib_src_count();
+    r.marker ^= p.get_marker_flag();
+    r.payloadType ^= p.get_payload_type();
+    r.timestamp ^= p.get_timestamp();
+    r.length ^= static_cast<unsigned int>(len);
+    // len <= sel.longest, which the buffer check above made room for.
+    xorBuffers(parity, parity, p.get_buffer() + kFixedHeaderSize, len);
+  }
+  WriteXorFecHeader(fec, sel.base, r);
+  return 0;
+}
