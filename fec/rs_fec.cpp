@@ -99,14 +99,16 @@ long DecodeBlocks(rs_param_* model, unsigned char** const blocks, const int* siz
     if (which[o] < 0 || which[o] >= k) return 1;
     if (longest > 0 && out[o] == nullptr) return 1;
   }
-  // Up to 255 x 255 bytes: on the stack, so that decoding allocates nothing.
-  uint8_t recovery[tevrtp::fec::kMaxInvertibleK * tevrtp::fec::kMaxInvertibleK];
+  // Up to 255 rows of 256 bytes: on the stack, so that decoding allocates
+  // nothing.
+  uint8_t recovery[tevrtp::fec::kMaxRecoveryBytes];
+  const int stride = tevrtp::fec::RecoveryStride(k);
   if (!tevrtp::fec::MakeRecoveryMatrix(*model, index, recovery)) return 1;
   const GfKernelSet& kernels = ActiveGfKernels();
   const uint8_t* rows[kOutputGroup];
   for (int first = 0; first < count; first += kOutputGroup) {
     const int outs = count - first < kOutputGroup ? count - first : kOutputGroup;
-    for (int o = 0; o < outs; ++o) rows[o] = recovery + which[first + o] * k;
+    for (int o = 0; o < outs; ++o) rows[o] = recovery + which[first + o] * stride;
     Combine(kernels, out + first, rows, outs, blocks, sizes, k, shortest, longest);
   }
   return 0;

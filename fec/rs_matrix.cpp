@@ -49,8 +49,9 @@ void InvertVandermonde(uint8_t* s, int k) {
 namespace {
 
 // Finds the next pivot; false when the matrix is singular.
-bool FindPivot(const uint8_t* s, int k, int col, const int* use, int& prow, int& pcol) {
-  if (use[col] != 1 && s[col * k + col] != 0) {
+bool FindPivot(const uint8_t* s, int k, int stride, int col, const int* use, int& prow,
+               int& pcol) {
+  if (use[col] != 1 && s[col * stride + col] != 0) {
     prow = pcol = col;
     return true;
   }
@@ -58,7 +59,7 @@ bool FindPivot(const uint8_t* s, int k, int col, const int* use, int& prow, int&
     if (use[r] == 1) continue;
     for (int ix = 0; ix < k; ++ix) {
       if (use[ix] == 0) {
-        if (s[r * k + ix] != 0) {
+        if (s[r * stride + ix] != 0) {
           prow = r;
           pcol = ix;
           return true;
@@ -71,14 +72,15 @@ bool FindPivot(const uint8_t* s, int k, int col, const int* use, int& prow, int&
   return false;
 }
 
-void SwapRows(uint8_t* s, int k, int a, int b) {
-  for (int i = 0; i < k; ++i) std::swap(s[a * k + i], s[b * k + i]);
+void SwapRows(uint8_t* s, int k, int stride, int a, int b) {
+  for (int i = 0; i < k; ++i) std::swap(s[a * stride + i], s[b * stride + i]);
 }
 
 }  // namespace
 
-bool InvertMatrix(uint8_t* s, int k) {
-  if (s == nullptr || k < 1 || k > kMaxInvertibleK) return false;
+bool InvertMatrix(uint8_t* s, int k, int stride) {
+  if (s == nullptr || k < 1 || k > kMaxInvertibleK || stride < k) return false;
+  const auto row_bytes = static_cast<std::size_t>(stride);
   int use[256] = {};
   int pivot_row[256];
   int pivot_col[256];
@@ -86,12 +88,12 @@ bool InvertMatrix(uint8_t* s, int k) {
   for (int col = 0; col < k; ++col) {
     int prow = -1;
     int pcol = -1;
-    if (!FindPivot(s, k, col, use, prow, pcol)) return false;
+    if (!FindPivot(s, k, stride, col, use, prow, pcol)) return false;
     ++use[pcol];
-    if (prow != pcol) SwapRows(s, k, prow, pcol);
+    if (prow != pcol) SwapRows(s, k, stride, prow, pcol);
     pivot_row[col] = prow;
     pivot_col[col] = pcol;
-    uint8_t* p = s + pcol * k;
+    uint8_t* p = s + pcol * stride;
     const uint8_t v = p[pcol];
     if (v == 0) return false;
     if (v != 1) {
@@ -105,10 +107,10 @@ bool InvertMatrix(uint8_t* s, int k) {
     if (std::memcmp(p, unit, static_cast<std::size_t>(k)) != 0) {
       for (int r = 0; r < k; ++r) {
         if (r == pcol) continue;
-        uint8_t* row = s + r * k;
+        uint8_t* row = s + r * stride;
         const uint8_t f = row[pcol];
         row[pcol] = 0;
-        MulAddRegion(row, p, f, static_cast<std::size_t>(k));
+        MulAddRegion(row, p, f, row_bytes);
       }
     }
     unit[pcol] = 0;
@@ -118,7 +120,7 @@ bool InvertMatrix(uint8_t* s, int k) {
     const int b = pivot_col[col];
     if (a < 0 || a >= k || b < 0 || b >= k) return false;
     if (a != b) {
-      for (int r = 0; r < k; ++r) std::swap(s[r * k + a], s[r * k + b]);
+      for (int r = 0; r < k; ++r) std::swap(s[r * stride + a], s[r * stride + b]);
     }
   }
   return true;
@@ -126,18 +128,18 @@ bool InvertMatrix(uint8_t* s, int k) {
 
 bool MakeRecoveryMatrix(const rs_param_& model, const int* index, uint8_t* out) {
   const int k = model.k;
+  const int stride = RecoveryStride(k);
   for (int i = 0; i < k; ++i) {
-    uint8_t* row = out + i * k;
+    uint8_t* row = out + i * stride;
     const int pos = index[i];
     if (pos < 0 || pos >= model.n) return false;
-    if (pos < k) {
-      std::memset(row, 0, static_cast<std::size_t>(k));
+    std::memset(row, 0, static_cast<std::size_t>(stride));
+    if (pos < k)
       row[pos] = 1;
-    } else {
+    else
       std::memcpy(row, model.matrix + pos * k, static_cast<std::size_t>(k));
-    }
   }
-  return InvertMatrix(out, k);
+  return InvertMatrix(out, k, stride);
 }
 
 void BuildEncodingMatrix(rs_param_& model, uint8_t* t) {

@@ -23,13 +23,21 @@ void InvertVandermonde(uint8_t* s, int k);
 
 // Gauss-Jordan elimination with full pivoting, in place. False when s is
 // null, k is outside 1 ... 255 or the matrix is singular; s is then left in
-// an unspecified state.
-bool InvertMatrix(uint8_t* s, int k);
+// an unspecified state. Rows lie stride >= k bytes apart; the bytes between
+// k and stride must be zero and stay zero. A stride rounded up to the
+// vector width lets the row operations run as whole vectors.
+bool InvertMatrix(uint8_t* s, int k, int stride);
+inline bool InvertMatrix(uint8_t* s, int k) { return InvertMatrix(s, k, k); }
 
-// Fills the k x k matrix out with the inverse of the rows of the received
-// positions index[0 ... k-1], so that row s gives source s as a combination
-// of the received blocks in that order. False for a position outside
-// 0 ... n-1 or a dependent set of rows.
+// Row stride of a recovery matrix for k sources (k rounded up to 16).
+inline constexpr int RecoveryStride(int k) { return (k + 15) & ~15; }
+// Bytes a recovery matrix may need: the largest k at its stride.
+inline constexpr int kMaxRecoveryBytes = kMaxInvertibleK * RecoveryStride(kMaxInvertibleK);
+
+// Fills out (k rows at RecoveryStride(k)) with the inverse of the rows of
+// the received positions index[0 ... k-1], so that row s gives source s as
+// a combination of the received blocks in that order. False for a position
+// outside 0 ... n-1 or a dependent set of rows.
 bool MakeRecoveryMatrix(const rs_param_& model, const int* index, uint8_t* out);
 
 // Fills model.matrix: the identity on top of the parity rows derived from
