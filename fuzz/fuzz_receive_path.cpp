@@ -1,0 +1,63 @@
+// Fuzzes the receive path of the session the factory makes: storing, XOR and
+// RS recovery, reassembly, expiry and forced handover, driven by a script of
+// datagrams (see receive_script.h). The sink checks every packet it is handed:
+// sizes that agree with each other and with the buffer, a start code in front
+// of the payload, and every byte of the buffer readable.
+#include <cstdint>
+
+#include "fuzz_input.h"
+#include "receive_script.h"
+#include "tev_rtp_packet.h"
+#include "tev_rtp_session.h"
+
+namespace {
+
+using tevrtp_fuzz::TouchBytes;
+
+class CheckingSink : public ITevRTPSessionSink {
+ public:
+  int OnRTPPacket(CTevRtpPacket* packet) override {
+    FUZZ_REQUIRE(packet != nullptr);
+    int buffer = packet->get_buffer_size();
+    int size = packet->get_packet_size();
+    int header = packet->get_header_size();
+    int payload = packet->get_payload_size();
+    FUZZ_REQUIRE(size >= 0 && size <= buffer);
+    FUZZ_REQUIRE(header >= 12 && payload >= 0 && header + payload == size);
+    FUZZ_REQUIRE(packet->get_payload_ptr() == packet->get_buffer() + header);
+    TouchBytes(packet->get_buffer(), static_cast<size_t>(buffer));
+    // Only an aggregation packet handed over without a single unit in it
+    // comes out empty; everything else is a byte stream of NAL units.
+    if (payload > 0) {
+      const unsigned char* p = packet->get_payload_ptr();
+      FUZZ_REQUIRE(payload >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 1);
+    }
+    _packet_type_t type = packet->get_packet_type();
+    FUZZ_REQUIRE(type == packet_type_complete || type == packet_type_partial);
+    return 0;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CheckingSink sink;
+  ITevRTPSession* session = nullptr;
+  CreateTevRTPSession(&session, &sink, 0x5EC0DE01, 2);
+  FUZZ_REQUIRE(session != nullptr);
+  tevrtp_fuzz::ScriptActions actions;
+  actions.datagram = [&](tevrtp_fuzz::Bytes& d, uint32_t arrival) {
+    // An exactly sized copy: a read past the datagram's end is caught.
+    tevrtp_fuzz::Bytes copy(d);
+    int r = session->InputReceivedData(copy.empty() ? nullptr : copy.data(),
+                                       static_cast<int>(copy.size()), arrival);
+    FUZZ_REQUIRE(r == 0 || r == 1 || r == -1);
+  };
+  actions.handover = [&](uint32_t ts) {
+    int r = session->ForceHandoverFrame(ts);
+    FUZZ_REQUIRE(r == 0 || r == 1);
+  };
+  tevrtp_fuzz::PlayScript(data, size, actions);
+  DestroyTevRTPSession(session);
+  return 0;
+}
