@@ -153,7 +153,7 @@ TEST_P(BuildVectorTest, NonPositiveCapacityIsRefusedWithLenUnchanged) {
   EXPECT_EQ(buf, Bytes(buf.size(), kFill));
 }
 
-INSTANTIATE_TEST_SUITE_P(Packets, BuildVectorTest, ::testing::ValuesIn(VectorCases()),
+INSTANTIATE_TEST_SUITE_P(RtcpPackets, BuildVectorTest, ::testing::ValuesIn(VectorCases()),
                          [](const ::testing::TestParamInfo<VectorCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RtcpStackTest, SubtypeAboveFiveBitsKeepsOnlyTheLowBits) {
@@ -229,7 +229,7 @@ TEST_P(BuildRefusalTest, RefusedWithLenAndBufferUnchanged) {
   EXPECT_EQ(buf, Bytes(64, kFill));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, BuildRefusalTest, ::testing::ValuesIn(NullCases()),
+INSTANTIATE_TEST_SUITE_P(RtcpArguments, BuildRefusalTest, ::testing::ValuesIn(NullCases()),
                          [](const ::testing::TestParamInfo<NullCase>& i) { return std::string(i.param.name); });
 
 // ---- Counts: the five-bit field ----------------------------------------
@@ -280,7 +280,7 @@ TEST_P(BuildCountTest, CountsTheFieldCannotHoldAreRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Packets, BuildCountTest, ::testing::ValuesIn(CountCases()),
+INSTANTIATE_TEST_SUITE_P(RtcpPackets, BuildCountTest, ::testing::ValuesIn(CountCases()),
                          [](const ::testing::TestParamInfo<CountCase>& i) { return std::string(i.param.name); });
 
 // ---- SDES: the 264-byte reservation ------------------------------------
@@ -385,7 +385,7 @@ TEST_P(BuildPayloadTest, PayloadUpToTheLargestCountablePacket) {
   EXPECT_EQ(untouched[0], kFill);
 }
 
-INSTANTIATE_TEST_SUITE_P(Packets, BuildPayloadTest, ::testing::ValuesIn(PayloadCases()),
+INSTANTIATE_TEST_SUITE_P(RtcpPackets, BuildPayloadTest, ::testing::ValuesIn(PayloadCases()),
                          [](const ::testing::TestParamInfo<PayloadCase>& i) { return std::string(i.param.name); });
 
 // ---- Compound packets --------------------------------------------------

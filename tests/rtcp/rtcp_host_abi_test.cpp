@@ -78,7 +78,7 @@ struct CollectingSink : HostPacketSink {
   }
 };
 
-class HostAbiTest : public ::testing::Test {
+class RtcpHostAbiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CreateTevRTCPStack(&stack_);
@@ -88,7 +88,7 @@ class HostAbiTest : public ::testing::Test {
   HostRtcpStack* stack_ = nullptr;
 };
 
-TEST_F(HostAbiTest, ReportsRoundTripThroughHostRecords) {
+TEST_F(RtcpHostAbiTest, ReportsRoundTripThroughHostRecords) {
   HostSenderInfo info = {0x01010101u, 0x02020202u, 0x03030303u, 44, 5500};
   HostReportBlock blocks[2] = {};
   blocks[0] = {0xA1u, 0x12, 0x345678, 0x10001u, 7, 0xABCDEF01u, 0x4000u};
@@ -119,7 +119,7 @@ TEST_F(HostAbiTest, ReportsRoundTripThroughHostRecords) {
   EXPECT_EQ(stack_->GetReportExtension(buf, len, &ext, &extLen), -1);
 }
 
-TEST_F(HostAbiTest, SourceDescriptionAndGoodbyeThroughHostRecords) {
+TEST_F(RtcpHostAbiTest, SourceDescriptionAndGoodbyeThroughHostRecords) {
   HostSdesChunk chunk = {};
   chunk.ssrc = 0x5151u;
   chunk.type = 1;
@@ -155,7 +155,7 @@ TEST_F(HostAbiTest, SourceDescriptionAndGoodbyeThroughHostRecords) {
   EXPECT_EQ(sink.lengths, (std::vector<int>{sdesLen, byeLen}));
 }
 
-TEST_F(HostAbiTest, ApplicationAndFeedbackUpToTheLastSlot) {
+TEST_F(RtcpHostAbiTest, ApplicationAndFeedbackUpToTheLastSlot) {
   unsigned char name[4] = {'H', 'O', 'S', 'T'};
   unsigned char data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   unsigned char app[32] = {};
@@ -190,7 +190,7 @@ TEST_F(HostAbiTest, ApplicationAndFeedbackUpToTheLastSlot) {
   EXPECT_EQ(fciLen, 4);
 }
 
-TEST(HostAbiFactory, NullArgumentsAreIgnored) {
+TEST(RtcpHostAbiFactory, NullArgumentsAreIgnored) {
   CreateTevRTCPStack(nullptr);
   DestroyTevRTCPStack(nullptr);
   SUCCEED() << "neither call may touch a null pointer";

@@ -96,7 +96,7 @@ const Bytes kSdesClaimsTenWords = {0x81, 0xCA, 0x00, 0x0A, 0x01, 0x02, 0x03, 0x0
                                    0x01, 0x05, 'h',  'e',  'l',  'l',  'o',  0x00};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitMalformedTest,
+    RtcpCases, SplitMalformedTest,
     ::testing::Values(SplitCase{"FirstLengthZero", kRrLengthZero, -2, 0},
                       SplitCase{"SecondLengthZero", Cat({kRr, kRrLengthZero}), -2, 1},
                       SplitCase{"FirstRunsPastEnd", kSdesClaimsTenWords, -3, 0},
@@ -131,7 +131,7 @@ TEST_P(IsValidTest, JudgesTheHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IsValidTest,
+    RtcpCases, IsValidTest,
     ::testing::Values(ValidCase{"ReceiverReport", kRr, true},
                       ValidCase{"PaddingBitIgnored", {0xA0, 0xC9, 0x00, 0x02, 0, 0, 0, 0}, true},
                       ValidCase{"HeaderOnly", kRrHeaderOnly, true},
@@ -307,7 +307,7 @@ TEST_P(AccessorTest, ChecksBeforeReadingAndLeavesOutputsOnRefusal) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AccessorTest, ::testing::ValuesIn(AccessorCases()),
+INSTANTIATE_TEST_SUITE_P(RtcpCases, AccessorTest, ::testing::ValuesIn(AccessorCases()),
                          [](const ::testing::TestParamInfo<AccessorCase>& i) { return std::string(i.param.name); });
 
 // ---- Reading back what was built ---------------------------------------
