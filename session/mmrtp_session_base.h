@@ -99,6 +99,18 @@ class CMMRTPSessionBase : public ITevRTPSession {
   void delivePacket(CTevRtpPacket* packet);
   void displayStatisticInfo();
   // (receive side: private helpers go here)
+  // The frame of ts, made with createTime = LastReceivedTime when missing.
+  frame_info_t* findOrCreateFrame(unsigned int ts);
+  // Recounts an incomplete unit's packets from its start up to the first gap.
+  void updateUnitExtent(unit_info_t* unit);
+  // Frees the frame's units and listed packets and the record itself.
+  void dropFrame(frame_info_t* frame);
+  // One recovery attempt with every kept FEC packet, ascending.
+  void retryKeptFECPackets();
+  // Moves the rebuilt packets into the media store; the number merged.
+  int mergeRecoveredPackets();
+  // A protected number is present when stored or rebuilt and not yet merged.
+  CTevRtpPacket* getPresentPacket(unsigned short seq);
 
   // ---- Fields, in their fixed order ---------------------------------------
   ITevRTPSessionSink* sink;

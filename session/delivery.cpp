@@ -1,0 +1,78 @@
+// The end of the receive path: handing packets to the host's sink, the
+// host's forced handover of a late frame, and the statistics lines.
+#include "mmrtp_session_base.h"
+
+#include "trace_line.h"
+
+void CMMRTPSessionBase::delivePacket(CTevRtpPacket* packet) {
+  if (sink == nullptr || packet == nullptr) return;
+  DeliveredDataBytes += static_cast<unsigned int>(packet->get_payload_size());
+  unit_info_t* unit = getUnitInfo(packet->get_timestamp(), packet->get_sequence_number());
+  if (unit != nullptr && unit->delivered == 0) unit->delivered = 1;
+  sink->OnRTPPacket(packet);
+}
+
+void CMMRTPSessionBase::dealPacket(CTevRtpPacket* packet) {
+  if (packet == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::dealPacket invalid parameter: packet = " << packet;
+    return;
+  }
+  packet->set_packet_type(packet_type_complete);
+  delivePacket(packet);
+}
+
+void CMMRTPSessionBase::forceHandoverPacket(CTevRtpPacket* packet) {
+  if (packet == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::forceHandoverPacket invalid parameter: packet = " << packet;
+    return;
+  }
+  packet->set_packet_type(packet_type_complete);
+  delivePacket(packet);
+}
+
+int CMMRTPSessionBase::ForceHandoverFrame(unsigned int timestamp) {
+  auto frame = frameMap.find(timestamp);
+  if (frame == frameMap.end()) return 1;
+  int handed = 0;
+  for (auto& entry : frame->second->unitMap) {
+    unit_info_t* unit = entry.second;
+    if (unit->delivered != 0) continue;
+    forceHandoverPacket(getMediaPacket(unit->startSeq));
+    handed = 1;
+  }
+  return handed == 1 ? 0 : 1;
+}
+
+int CMMRTPSessionBase::findUnitStartSeq(unsigned short seq, unsigned short* start) {
+  *start = seq;
+  return 1;
+}
+
+int CMMRTPSessionBase::findUnitEndSeq(unsigned short seq, unsigned short* end) {
+  *end = seq;
+  return 1;
+}
+
+int CMMRTPSessionBase::isUnitStart(unsigned short) { return 1; }
+
+int CMMRTPSessionBase::isUnitEnd(unsigned short) { return 1; }
+
+void CMMRTPSessionBase::displayStatisticInfo() {
+  if (CreatedMediaPacketNumber != 0) {
+    TEV_INFO << "CMMRTPSessionBase::displayStatisticInfo SourceID = " << SourceID
+             << ", CreatedMediaPacketNumber = " << CreatedMediaPacketNumber
+             << ", CreatedFECPacketNumber = " << CreatedFECPacketNumber;
+  }
+  if (ReceivedPacketNumber != 0) {
+    const unsigned int receivedTime = LastReceivedTime - FirstReceivedTime;
+    TEV_INFO << "CMMRTPSessionBase::displayStatisticInfo SourceID = " << SourceID << ", ReceivedTime = "
+             << receivedTime << " ms" << ", ReceivedPacketNumber = " << ReceivedPacketNumber
+             << ", ReceivedPacketBytes = " << ReceivedPacketBytes
+             << ", ReceivedMediaPacketNumber = " << ReceivedMediaPacketNumber
+             << ", ReceivedValidMediaPacketNumber = " << ReceivedValidMediaPacketNumber
+             << ", ReceivedFECPacketNumber = " << ReceivedFECPacketNumber
+             << ", ReceivedValidFECPacketNumber = " << ReceivedValidFECPacketNumber
+             << ", RecoveredMediaPacketNumber = " << RecoveredMediaPacketNumber
+             << ", DeliveredDataBytes = " << DeliveredDataBytes;
+  }
+}

@@ -1,0 +1,115 @@
+// Per-timestamp frame records: which stored packets belong to a frame, which
+// NAL units were found among them, and when the frame is old enough to go.
+#include "mmrtp_session_base.h"
+
+#include <algorithm>
+
+namespace {
+
+// A frame is dropped once more than this many milliseconds of the host's
+// clock have passed since its record was made.
+constexpr unsigned int kFrameTimeoutMs = 5000;
+
+}  // namespace
+
+frame_info_t* CMMRTPSessionBase::findOrCreateFrame(unsigned int ts) {
+  auto it = frameMap.find(ts);
+  if (it != frameMap.end()) return it->second;
+  frame_info_t* frame = new frame_info_t();
+  frame->createTime = LastReceivedTime;
+  frameMap[ts] = frame;
+  return frame;
+}
+
+// Counts the packets present from the unit's start up to the first gap and
+// notes whether the unit's last packet was reached. A complete unit is
+// never walked again.
+void CMMRTPSessionBase::updateUnitExtent(unit_info_t* unit) {
+  if (unit->complete != 0) return;
+  unsigned short end = 0;
+  const int found = findUnitEndSeq(unit->startSeq, &end);
+  const int n = static_cast<int>(static_cast<unsigned short>(end - unit->startSeq)) + 1;
+  if (n >= unit->packetCount) {
+    unit->packetCount = n;
+    unit->complete = found;
+  }
+}
+
+void CMMRTPSessionBase::addMediaPacketToFrame(unsigned int ts, unsigned short seq) {
+  frame_info_t* frame = findOrCreateFrame(ts);
+  frame->mediaSeqList.push_back(seq);
+  unsigned short start = 0;
+  if (findUnitStartSeq(seq, &start) == 0) return;
+  unit_info_t*& unit = frame->unitMap[start];
+  if (unit == nullptr) unit = new unit_info_t{start, 1, 0, 0};
+  updateUnitExtent(unit);
+}
+
+void CMMRTPSessionBase::addFECPacketToFrame(unsigned int ts, unsigned short seq) {
+  findOrCreateFrame(ts)->fecSeqList.push_back(seq);
+}
+
+void CMMRTPSessionBase::removeFECPacketFromFrame(unsigned int ts, unsigned short seq) {
+  auto it = frameMap.find(ts);
+  if (it == frameMap.end()) return;
+  std::list<unsigned short>& list = it->second->fecSeqList;
+  auto pos = std::find(list.begin(), list.end(), seq);
+  if (pos != list.end()) list.erase(pos);
+}
+
+unit_info_t* CMMRTPSessionBase::getUnitInfo(unsigned int ts, unsigned short seq) {
+  unsigned short start = 0;
+  if (findUnitStartSeq(seq, &start) == 0) return nullptr;
+  auto frame = frameMap.find(ts);
+  if (frame == frameMap.end()) return nullptr;
+  auto unit = frame->second->unitMap.find(start);
+  return unit == frame->second->unitMap.end() ? nullptr : unit->second;
+}
+
+// Deletes the frame's unit records and every packet it lists, and the record
+// itself; the caller removes it from frameMap.
+void CMMRTPSessionBase::dropFrame(frame_info_t* frame) {
+  for (auto& unit : frame->unitMap) delete unit.second;
+  frame->unitMap.clear();
+  for (unsigned short seq : frame->mediaSeqList) {
+    auto it = mediaPacketMap.find(seq);
+    if (it == mediaPacketMap.end()) continue;
+    delete it->second;
+    mediaPacketMap.erase(it);
+  }
+  frame->mediaSeqList.clear();
+  for (unsigned short seq : frame->fecSeqList) {
+    auto it = fecPacketMap.find(seq);
+    if (it == fecPacketMap.end()) continue;
+    delete it->second;
+    fecPacketMap.erase(it);
+  }
+  frame->fecSeqList.clear();
+  delete frame;
+}
+
+void CMMRTPSessionBase::removeTimeoutFrames() {
+  for (auto it = frameMap.begin(); it != frameMap.end();) {
+    auto current = it++;
+    if (LastReceivedTime - current->second->createTime > kFrameTimeoutMs) {
+      dropFrame(current->second);
+      frameMap.erase(current);
+    }
+  }
+}
+
+void CMMRTPSessionBase::releaseAllPackets() {
+  for (auto& entry : frameMap) {
+    frame_info_t* frame = entry.second;
+    for (auto& unit : frame->unitMap) delete unit.second;
+    frame->unitMap.clear();
+    frame->mediaSeqList.clear();
+    frame->fecSeqList.clear();
+    delete frame;
+  }
+  frameMap.clear();
+  for (auto* store : {&mediaPacketMap, &fecPacketMap, &recoveredPacketMap}) {
+    for (auto& entry : *store) delete entry.second;
+    store->clear();
+  }
+}

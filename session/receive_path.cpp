@@ -1,0 +1,200 @@
+// The receiving half of the session: every datagram the host hands in is
+// copied into a packet object, sorted into the media or the FEC store, and
+// followed by delivery, FEC recovery, the merge of rebuilt packets and the
+// expiry of old frames.
+#include "mmrtp_session_base.h"
+
+#include <cstddef>
+
+#include "packet_view.h"
+#include "rtp_fec_packet.h"
+#include "trace_line.h"
+
+namespace {
+
+constexpr unsigned int kXorFecPayloadType = 110;
+constexpr unsigned int kRsFecPayloadType = 111;
+// RFC 2733 section 3.2: the FEC header follows the 12-byte RTP header.
+constexpr int kXorFecHeaderEnd = 24;
+// The RS header opens the payload of an RS FEC packet.
+constexpr int kRsFecHeaderBytes = 8;
+
+// Whether the packet holds the headers its payload type promises, so that
+// nothing further down reads a header field outside the packet.
+bool HoldsItsHeaders(CTevRtpPacket& packet, unsigned int pt) {
+  if (!tevrtp::HeaderFitsPacket(packet)) return false;
+  if (pt == kXorFecPayloadType) return packet.get_packet_size() >= kXorFecHeaderEnd;
+  if (pt == kRsFecPayloadType) return packet.get_payload_size() >= kRsFecHeaderBytes;
+  return true;
+}
+
+void WarnMalformed(CTevRtpPacket& packet, unsigned int pt) {
+  TEV_WARNING << "CMMRTPSessionBase::InputReceivedData packet headers exceed its size, type = " << pt
+              << ", packetSize = " << packet.get_packet_size() << ", headerSize = " << packet.get_header_size();
+}
+
+}  // namespace
+
+int CMMRTPSessionBase::InputReceivedData(unsigned char* data, int dataLen, unsigned int receivedTime) {
+  if (FirstPacketFlag == 1) {
+    FirstReceivedTime = receivedTime;
+    FirstPacketFlag = 0;
+  }
+  LastReceivedTime = receivedTime;
+  ReceivedPacketNumber += 1;
+  ReceivedPacketBytes += static_cast<unsigned int>(dataLen);
+
+  if (data == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::InputReceivedData load data failed" << ", data = " << data
+              << ", dataLen = " << dataLen;
+    return -1;
+  }
+  // The payload type byte and every header field lie in the fixed header:
+  // a shorter datagram is not an RTP packet.
+  if (dataLen < tevrtp::kRtpFixedHeaderBytes) {
+    TEV_WARNING << "CMMRTPSessionBase::InputReceivedData data is shorter than rtp header, dataLen = " << dataLen;
+    return -1;
+  }
+  const tevrtp::ByteReader datagram = tevrtp::ByteReader::FromInt(data, dataLen);
+  std::uint8_t second = 0;
+  datagram.U8(1, &second);
+  CTevRtpPacket* packet = nullptr;
+  if ((second & 0x7F) == kXorFecPayloadType) {
+    packet = new CRTPFECPacket(data, dataLen);
+  } else {
+    packet = new CTevRtpPacket(data, dataLen);
+  }
+
+  const unsigned int pt = packet->get_payload_type();
+  if (isFECPayloadType(pt)) {
+    ReceivedFECPacketNumber += 1;
+    if (!HoldsItsHeaders(*packet, pt)) {
+      WarnMalformed(*packet, pt);
+      delete packet;
+      return -1;
+    }
+    return inputReceivedFECPacket(packet);
+  }
+  if (pt == static_cast<unsigned int>(MediaPayloadType)) {
+    ReceivedMediaPacketNumber += 1;
+    if (!HoldsItsHeaders(*packet, pt)) {
+      WarnMalformed(*packet, pt);
+      delete packet;
+      return -1;
+    }
+    return inputReceivedMediaPacket(packet);
+  }
+  TEV_INFO << "CMMRTPSessionBase::InputReceivedData payload type is unknown" << ", type  = " << pt;
+  delete packet;
+  return 1;
+}
+
+int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
+  const unsigned short seq = packet->get_sequence_number();
+  if (getMediaPacket(seq) != nullptr) {
+    delete packet;
+    return 0;
+  }
+  ReceivedValidMediaPacketNumber += 1;
+  mediaPacketMap[seq] = packet;
+  addMediaPacketToFrame(packet->get_timestamp(), seq);
+  dealPacket(packet);
+  dealFECPacketList();
+  removeTimeoutFrames();
+  return 0;
+}
+
+int CMMRTPSessionBase::inputReceivedFECPacket(CTevRtpPacket* fecPacket) {
+  const unsigned short seq = fecPacket->get_sequence_number();
+  if (getFECPacket(seq) != nullptr) {
+    delete fecPacket;
+    return 0;
+  }
+  ReceivedValidFECPacketNumber += 1;
+  int keep = 1;
+  recoverPacketWithFEC(fecPacket, &keep);
+  if (keep == 1) {
+    fecPacketMap[seq] = fecPacket;
+    addFECPacketToFrame(fecPacket->get_timestamp(), seq);
+  } else {
+    delete fecPacket;
+  }
+  dealRecoverPacketList();
+  return 0;
+}
+
+// One walk over the kept FEC packets in ascending sequence order; each one
+// that reports itself of no further use leaves the store.
+void CMMRTPSessionBase::retryKeptFECPackets() {
+  for (auto it = fecPacketMap.begin(); it != fecPacketMap.end();) {
+    auto current = it++;
+    CTevRtpPacket* fecPacket = current->second;
+    int keep = 1;
+    recoverPacketWithFEC(fecPacket, &keep);
+    if (keep == 0) {
+      removeFECPacketFromFrame(fecPacket->get_timestamp(), current->first);
+      fecPacketMap.erase(current);
+      delete fecPacket;
+    }
+  }
+}
+
+void CMMRTPSessionBase::dealFECPacketList() {
+  retryKeptFECPackets();
+  dealRecoverPacketList();
+}
+
+// Moves every rebuilt packet into the media store in ascending order;
+// returns how many were new.
+int CMMRTPSessionBase::mergeRecoveredPackets() {
+  int merged = 0;
+  for (auto& entry : recoveredPacketMap) {
+    CTevRtpPacket* packet = entry.second;
+    const unsigned short seq = packet->get_sequence_number();
+    if (getMediaPacket(seq) == nullptr) {
+      RecoveredMediaPacketNumber += 1;
+      mediaPacketMap[seq] = packet;
+      addMediaPacketToFrame(packet->get_timestamp(), seq);
+      dealPacket(packet);
+      merged += 1;
+    } else {
+      TEV_WARNING << "CMMRTPSessionBase::dealRecoverPacketList recover repeat packet: seq = " << seq
+                  << ", ts = " << packet->get_timestamp();
+      delete packet;
+    }
+  }
+  recoveredPacketMap.clear();
+  return merged;
+}
+
+// Merging and re-scanning alternate until a merge adds nothing. The loop
+// takes the place of the mutual calls between the merge and the re-scan, so
+// a long chain of recoveries cannot exhaust the stack; the order of
+// deliveries and the single expiry pass at the end are the same.
+void CMMRTPSessionBase::dealRecoverPacketList() {
+  bool mergedAny = false;
+  while (mergeRecoveredPackets() > 0) {
+    mergedAny = true;
+    retryKeptFECPackets();
+  }
+  if (mergedAny) removeTimeoutFrames();
+}
+
+CTevRtpPacket* CMMRTPSessionBase::getMediaPacket(unsigned short seq) {
+  auto it = mediaPacketMap.find(seq);
+  return it == mediaPacketMap.end() ? nullptr : it->second;
+}
+
+CTevRtpPacket* CMMRTPSessionBase::getFECPacket(unsigned short seq) {
+  auto it = fecPacketMap.find(seq);
+  return it == fecPacketMap.end() ? nullptr : it->second;
+}
+
+CTevRtpPacket* CMMRTPSessionBase::getRecoveredPacket(unsigned short seq) {
+  auto it = recoveredPacketMap.find(seq);
+  return it == recoveredPacketMap.end() ? nullptr : it->second;
+}
+
+int CMMRTPSessionBase::isFECPayloadType(unsigned int payloadType) {
+  return (payloadType == kXorFecPayloadType || payloadType == kRsFecPayloadType) ? 1 : 0;
+}

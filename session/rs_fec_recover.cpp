@@ -1,0 +1,252 @@
+// Reed-Solomon FEC recovery: once any k of a block's k + m packets are at
+// hand, every missing media packet of the block is rebuilt in one decoding.
+#include "mmrtp_session_base.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "packet_view.h"
+#include "rs_fec.h"
+#include "rs_model_cache.h"
+#include "trace_line.h"
+
+namespace {
+
+constexpr int kMaxBlocks = CMMRTPSessionBase::kMaxRsBlocks;
+constexpr int kLengthBlockBytes = 4;
+
+struct RsFecHeader {
+  unsigned short snBase;          // first media sequence number of the block
+  unsigned short recoverLength;   // parity of the media packet sizes, low two bytes
+  unsigned char index;            // j of this FEC packet, 0 ... m - 1
+  unsigned char count;            // m
+  unsigned char mask;             // k (a count, not a mask)
+};
+
+/*
+ * The RS header at the start of an RS FEC packet's payload:
+ *  0                   1                   2                   3
+ *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * |    rs_sequence_number_base    |       rs_recover_length       |
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * |   rs_index    |   rs_count    | rs_mask (= k) |   reserved    |
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * followed by the parity block. False when the payload cannot hold it.
+ */
+bool ParseRsFecHeader(CTevRtpPacket& fec, RsFecHeader* out) {
+  const tevrtp::ByteReader payload = tevrtp::PayloadBytes(fec);
+  RsFecHeader h{};
+  if (!payload.Has(0, CMMRTPSessionBase::kRsHeaderSize) || !payload.U16(0, &h.snBase) ||
+      !payload.U16(2, &h.recoverLength) || !payload.U8(4, &h.index) || !payload.U8(5, &h.count) ||
+      !payload.U8(6, &h.mask)) {
+    return false;
+  }
+  *out = h;
+  return true;
+}
+
+// The parity block behind the RS header.
+tevrtp::ByteReader ParityBytes(CTevRtpPacket& fec) {
+  const tevrtp::ByteReader payload = tevrtp::PayloadBytes(fec);
+  const std::size_t h = CMMRTPSessionBase::kRsHeaderSize;
+  if (payload.size() < h) return tevrtp::ByteReader(nullptr, 0);
+  return payload.Sub(h, payload.size() - h);
+}
+
+void StoreLE32(unsigned char* block, std::uint32_t v) {
+  for (int i = 0; i < kLengthBlockBytes; ++i) block[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+std::uint32_t LoadLE32(const unsigned char* block) {
+  std::uint32_t v = 0;
+  for (int i = kLengthBlockBytes - 1; i >= 0; --i) v = (v << 8) | block[i];
+  return v;
+}
+
+// One block as this call sees it: the positions used for decoding and the
+// missing media positions, with the tables Decode reads.
+struct RsBlock {
+  int k = 0;
+  int m = 0;
+  unsigned short base = 0;     // B
+  unsigned short ownSeq = 0;   // f
+  unsigned short fecBase = 0;  // Q
+  int usedCount = 0;
+  int missingCount = 0;
+  std::array<int, kMaxBlocks> used{};
+  std::array<int, kMaxBlocks> missing{};
+  std::array<unsigned char*, kMaxBlocks> blocks{};
+  std::array<int, kMaxBlocks> sizes{};
+  std::array<std::array<unsigned char, kLengthBlockBytes>, kMaxBlocks> lengths{};
+  std::array<unsigned char*, kMaxBlocks> lengthBlocks{};
+  int maxPacketLen = 0;
+  int maxFecPayloadLen = 0;
+};
+
+// FEC position k + j: F itself, or a stored RS packet whose parity block
+// can be read. Another kind of packet under that number is not available.
+CTevRtpPacket* ParityPacket(CMMRTPSessionBase& session, const RsBlock& b, int j, CTevRtpPacket* own) {
+  const unsigned short seq = static_cast<unsigned short>(b.fecBase + j);
+  if (seq == b.ownSeq) return own;
+  CTevRtpPacket* packet = session.getFECPacket(seq);
+  if (packet == nullptr || packet->get_payload_type() != CMMRTPSessionBase::kRsFecPayloadType) return nullptr;
+  RsFecHeader ignored;
+  return ParseRsFecHeader(*packet, &ignored) ? packet : nullptr;
+}
+
+void CollectMediaPositions(CMMRTPSessionBase& session, RsBlock& b) {
+  for (int i = 0; i < b.k; ++i) {
+    const unsigned short seq = static_cast<unsigned short>(b.base + i);
+    if (session.getPresentPacket(seq) != nullptr) {
+      b.used[b.usedCount++] = i;
+    } else {
+      b.missing[b.missingCount++] = i;
+    }
+  }
+}
+
+void CollectParityPositions(CMMRTPSessionBase& session, RsBlock& b, CTevRtpPacket* own) {
+  for (int j = 0; j < b.m && b.usedCount < b.k; ++j) {
+    if (ParityPacket(session, b, j, own) != nullptr) b.used[b.usedCount++] = b.k + j;
+  }
+}
+
+void FillTables(CMMRTPSessionBase& session, RsBlock& b, CTevRtpPacket* own, const RsFecHeader& ownHeader) {
+  for (int u = 0; u < b.usedCount; ++u) {
+    const int pos = b.used[u];
+    b.lengthBlocks[u] = b.lengths[u].data();
+    if (pos < b.k) {
+      CTevRtpPacket* packet = session.getPresentPacket(static_cast<unsigned short>(b.base + pos));
+      const tevrtp::ByteReader bytes = tevrtp::PacketBytes(*packet);
+      b.blocks[u] = const_cast<unsigned char*>(bytes.data());
+      b.sizes[u] = static_cast<int>(bytes.size());
+      StoreLE32(b.lengthBlocks[u], static_cast<std::uint32_t>(bytes.size()));
+      if (b.sizes[u] > b.maxPacketLen) b.maxPacketLen = b.sizes[u];
+    } else {
+      CTevRtpPacket* packet = ParityPacket(session, b, pos - b.k, own);
+      RsFecHeader h = ownHeader;
+      if (packet != own) ParseRsFecHeader(*packet, &h);
+      const tevrtp::ByteReader parity = ParityBytes(*packet);
+      b.blocks[u] = const_cast<unsigned char*>(parity.data());
+      b.sizes[u] = static_cast<int>(parity.size());
+      StoreLE32(b.lengthBlocks[u], h.recoverLength);
+      if (b.sizes[u] > b.maxFecPayloadLen) b.maxFecPayloadLen = b.sizes[u];
+    }
+  }
+}
+
+// Builds the packet for missing position t from its decoded bytes; null,
+// with a warning, when the decoded size does not describe a packet within
+// the output buffer.
+CTevRtpPacket* BuildRebuilt(const RsBlock& b, int t, std::vector<unsigned char>& out, int outLen,
+                            std::uint32_t len) {
+  const unsigned short expected = static_cast<unsigned short>(b.base + b.missing[t]);
+  if (len > static_cast<std::uint32_t>(outLen) || len < static_cast<std::uint32_t>(tevrtp::kRtpFixedHeaderBytes)) {
+    TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recovered length is invalid, requestSeq = "
+                << expected << ", recoveredLen = " << len << ", fecPayloadSize = " << outLen;
+    return nullptr;
+  }
+  CTevRtpPacket* packet = new CTevRtpPacket(out.data(), static_cast<int>(len));
+  if (!tevrtp::HeaderFitsPacket(*packet)) {
+    TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recovered header exceeds its size, requestSeq = "
+                << expected << ", recoveredLen = " << len << ", headerSize = " << packet->get_header_size();
+    delete packet;
+    return nullptr;
+  }
+  return packet;
+}
+
+// Stores what the decoding produced, in ascending position order; true when
+// a packet carried another sequence number than its position asks for.
+bool StoreRebuilt(CMMRTPSessionBase& session, const RsBlock& b, std::vector<std::vector<unsigned char>>& outs,
+                  int outLen, std::vector<std::array<unsigned char, kLengthBlockBytes>>& lengthOuts) {
+  bool mismatch = false;
+  for (int t = 0; t < b.missingCount; ++t) {
+    CTevRtpPacket* packet = BuildRebuilt(b, t, outs[t], outLen, LoadLE32(lengthOuts[t].data()));
+    if (packet == nullptr) continue;
+    const unsigned short expected = static_cast<unsigned short>(b.base + b.missing[t]);
+    const unsigned short seq = packet->get_sequence_number();
+    if (seq != expected) {
+      TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recover seq number is differ with request"
+                  << ", recoveredSeq = " << seq << ", requestSeq = " << expected;
+      mismatch = true;
+      delete packet;
+      continue;
+    }
+    TEV_INFO << "CMMRTPSessionBase::recoverPacketWithRSFEC recoveredSeq = " << seq
+             << ", recoveredTS = " << packet->get_timestamp() << ", sourceID = " << session.SourceID;
+    // Never drop a packet already waiting under the same number without freeing it.
+    CTevRtpPacket*& slot = session.recoveredPacketMap[seq];
+    delete slot;
+    slot = packet;
+  }
+  return mismatch;
+}
+
+}  // namespace
+
+void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pKeep) {
+  *pKeep = 0;
+  if (fecPacket == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::recoverPacketWithRSFEC invalid parameter: fecPacket = " << fecPacket;
+    return;
+  }
+  RsFecHeader h;
+  if (!ParseRsFecHeader(*fecPacket, &h)) return;
+  if (h.mask + h.count > kMaxBlocks) {
+    TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC total number of packet and fec is over 256.";
+    return;
+  }
+  RsBlock b;
+  b.k = h.mask;
+  b.m = h.count;
+  b.base = h.snBase;
+  b.ownSeq = fecPacket->get_sequence_number();
+  b.fecBase = static_cast<unsigned short>(b.ownSeq - h.index);
+  CollectMediaPositions(*this, b);
+  if (b.missingCount == 0) return;
+  CollectParityPositions(*this, b, fecPacket);
+  if (b.usedCount < b.k) {
+    *pKeep = 1;
+    return;
+  }
+  FillTables(*this, b, fecPacket, h);
+  const int fecPayloadSize = static_cast<int>(ParityBytes(*fecPacket).size());
+  if (b.maxPacketLen > fecPayloadSize || b.maxFecPayloadLen != fecPayloadSize) {
+    TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC fec payoad size is dubitable, fecPayloadSize = "
+                << fecPayloadSize << ", maxPacketLen = " << b.maxPacketLen
+                << ", maxFecPayloadLen = " << b.maxFecPayloadLen;
+    return;
+  }
+  rs_param_* model = GetRsModel(b.k, b.k + b.m);
+  if (model == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::recoverPacketWithRSFEC get rs model failed" << ", k = " << b.k
+              << ", n = " << b.k + b.m;
+    *pKeep = 1;
+    return;
+  }
+  // At least one byte each, so that no output pointer is null.
+  std::vector<std::vector<unsigned char>> outs(b.missingCount,
+                                               std::vector<unsigned char>(std::max(fecPayloadSize, 1)));
+  std::vector<std::array<unsigned char, kLengthBlockBytes>> lengthOuts(b.missingCount);
+  std::array<unsigned char*, kMaxBlocks> outPtrs{};
+  std::array<unsigned char*, kMaxBlocks> lengthOutPtrs{};
+  for (int t = 0; t < b.missingCount; ++t) {
+    outPtrs[t] = outs[t].data();
+    lengthOutPtrs[t] = lengthOuts[t].data();
+  }
+  const long dataResult = CRsFec::Decode(model, b.blocks.data(), b.sizes.data(), b.used.data(), outPtrs.data(),
+                                         b.missing.data(), b.missingCount);
+  const long lengthResult = CRsFec::Decode(model, b.lengthBlocks.data(), kLengthBlockBytes, b.used.data(),
+                                           lengthOutPtrs.data(), b.missing.data(), b.missingCount);
+  // A refused decoding leaves its outputs unwritten: nothing is rebuilt.
+  if (dataResult != 0 || lengthResult != 0) return;
+  if (StoreRebuilt(*this, b, outs, fecPayloadSize, lengthOuts)) {
+    TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recover seq number is differ with request"
+                << ", fecSeq = " << b.ownSeq << ", fecIndex = " << h.index << ", fecBaseSeq = " << b.fecBase
+                << ", fecNum = " << b.m << ", packetBaseSeq = " << b.base << ", packetNum = " << b.k;
+  }
+}

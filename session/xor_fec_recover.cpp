@@ -1,0 +1,224 @@
+// XOR FEC recovery: rebuilds the one missing packet among those an XOR FEC
+// packet protects, from the FEC packet and the protected packets at hand.
+#include "mmrtp_session_base.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "packet_view.h"
+#include "trace_line.h"
+
+namespace {
+
+constexpr int kMaskBits = 24;
+
+struct XorFecHeader {
+  unsigned short snBase;
+  unsigned short lengthRecovery;
+  unsigned char ptRecovery;
+  unsigned int mask;
+  unsigned int tsRecovery;
+};
+
+/*
+ * RFC 2733 section 3.2: the FEC header, right behind the FEC packet's
+ * 12-byte RTP header (packet offsets 12 to 23):
+ *  0                   1                   2                   3
+ *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * |      SN base                  |        length recovery        |
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * |E| PT recovery |                    mask                       |
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * |                          TS recovery                          |
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * False when the packet is too short to hold it. The E bit is ignored.
+ */
+bool ParseXorFecHeader(CTevRtpPacket& fec, XorFecHeader* out) {
+  const tevrtp::ByteReader bytes = tevrtp::PacketBytes(fec);
+  std::uint8_t e_pt = 0;
+  XorFecHeader h{};
+  if (!bytes.U16(12, &h.snBase) || !bytes.U16(14, &h.lengthRecovery) || !bytes.U8(16, &e_pt) ||
+      !bytes.U24(17, &h.mask) || !bytes.U32(20, &h.tsRecovery)) {
+    return false;
+  }
+  h.ptRecovery = e_pt & 0x7F;
+  *out = h;
+  return true;
+}
+
+bool Protects(const XorFecHeader& h, int i) { return (h.mask & (0x800000u >> i)) != 0; }
+
+unsigned short ProtectedSeq(const XorFecHeader& h, int i) { return static_cast<unsigned short>(h.snBase + i); }
+
+// The recovery values that the FEC packet starts and each source cancels.
+struct XorAccumulator {
+  bool p, x, m;
+  int cc;
+  unsigned int pt, ts, length;
+
+  void Add(CTevRtpPacket& packet) {
+    p ^= packet.get_pad_flag();
+    x ^= packet.get_extension_flag();
+    cc ^= packet.get_contrib_src_count();
+    m ^= packet.get_marker_flag();
+    pt ^= packet.get_payload_type();
+    ts ^= packet.get_timestamp();
+    length ^= static_cast<unsigned int>(packet.get_packet_size() - tevrtp::kRtpFixedHeaderBytes);
+  }
+};
+
+
+// The bytes of packet from offset, up to its packet size.
+tevrtp::ByteReader BytesFrom(CTevRtpPacket& packet, std::size_t offset) {
+  const tevrtp::ByteReader bytes = tevrtp::PacketBytes(packet);
+  if (offset > bytes.size()) return tevrtp::ByteReader(nullptr, 0);
+  return bytes.Sub(offset, bytes.size() - offset);
+}
+
+// XORs the bytes after the 12-byte fixed header of source into the room of
+// the packet being rebuilt; a longer source is cut to the room.
+void XorIntoRoom(unsigned short seq, unsigned char* dst, int room, CTevRtpPacket& source) {
+  const tevrtp::ByteReader tail = BytesFrom(source, tevrtp::kRtpFixedHeaderBytes);
+  int len = static_cast<int>(tail.size());
+  if (len > room) {
+    TEV_WARNING << "CMMRTPSessionBase::recoverPacket recovered packet size is too small, recoveredSeq = "
+                << static_cast<unsigned int>(seq) << ", recoveredLen = " << room << ", recoverLen = " << len;
+    len = room;
+  }
+  CMMRTPSessionBase::xorBuffers(dst, dst, tail.data(), len);
+}
+
+// Writes the rebuilt header and sizes the packet from the recovered length.
+// A length that the buffer cannot hold, or that falls short of the rebuilt
+// header, can only come from a damaged FEC packet: the packet is deleted
+// and null returned rather than given a size beyond its buffer.
+CTevRtpPacket* FinishRebuilt(unsigned short seq, CTevRtpPacket& fec, const XorAccumulator& acc,
+                             CTevRtpPacket* rebuilt) {
+  rebuilt->set_version(2);
+  rebuilt->set_pad_flag(acc.p);
+  rebuilt->set_extension_flag(acc.x);
+  rebuilt->set_contrib_src_count(acc.cc);
+  rebuilt->set_marker_flag(acc.m);
+  rebuilt->set_payload_type(acc.pt);
+  rebuilt->set_sequence_number(seq);
+  rebuilt->set_timestamp(acc.ts);
+  rebuilt->set_sync_source(fec.get_sync_source());
+  const int room = rebuilt->get_buffer_size() - tevrtp::kRtpFixedHeaderBytes;
+  const int header = rebuilt->get_header_size();
+  if (acc.length > static_cast<unsigned int>(room) ||
+      static_cast<int>(acc.length) + tevrtp::kRtpFixedHeaderBytes < header) {
+    TEV_WARNING << "CMMRTPSessionBase::recoverPacket recovered length is invalid, recoveredSeq = "
+                << static_cast<unsigned int>(seq) << ", recoveredLen = " << acc.length << ", roomLen = " << room
+                << ", headerSize = " << header;
+    delete rebuilt;
+    return nullptr;
+  }
+  rebuilt->set_payload_size(static_cast<int>(acc.length) + tevrtp::kRtpFixedHeaderBytes - header);
+  return rebuilt;
+}
+
+}  // namespace
+
+void CMMRTPSessionBase::recoverPacketWithFEC(CTevRtpPacket* fecPacket, int* pKeep) {
+  *pKeep = 0;
+  if (fecPacket == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::recoverPacketWithFEC invalid parameter: fecPacket = " << fecPacket;
+    return;
+  }
+  const unsigned int pt = fecPacket->get_payload_type();
+  if (pt == kXorFecPayloadType) {
+    recoverPacketWithXORFEC(fecPacket, pKeep);
+  } else if (pt == kRsFecPayloadType) {
+    recoverPacketWithRSFEC(fecPacket, pKeep);
+  }
+}
+
+CTevRtpPacket* CMMRTPSessionBase::getPresentPacket(unsigned short seq) {
+  CTevRtpPacket* packet = getMediaPacket(seq);
+  return packet != nullptr ? packet : getRecoveredPacket(seq);
+}
+
+void CMMRTPSessionBase::recoverPacketWithXORFEC(CTevRtpPacket* fecPacket, int* pKeep) {
+  *pKeep = 0;
+  if (fecPacket == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::recoverPacketWithXORFEC invalid parameter: fecPacket = " << fecPacket;
+    return;
+  }
+  XorFecHeader h;
+  if (!ParseXorFecHeader(*fecPacket, &h)) return;
+  int protectedCount = 0;
+  int presentCount = 0;
+  unsigned short missingSeq = 0;
+  for (int i = 0; i < kMaskBits; ++i) {
+    if (!Protects(h, i)) continue;
+    ++protectedCount;
+    const unsigned short s = ProtectedSeq(h, i);
+    if (getPresentPacket(s) != nullptr) {
+      ++presentCount;
+    } else {
+      missingSeq = s;
+    }
+  }
+  const int missing = protectedCount - presentCount;
+  if (missing == 0) return;
+  if (missing >= 2) {
+    *pKeep = 1;
+    return;
+  }
+  CTevRtpPacket* rebuilt = recoverPacket(missingSeq, fecPacket);
+  if (rebuilt == nullptr) return;
+  if (rebuilt->get_sequence_number() != missingSeq) {
+    TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithXORFEC recover seq number is differ with request"
+                << ", recoveredSeq = " << rebuilt->get_sequence_number() << ", requestSeq = " << missingSeq;
+    delete rebuilt;
+    return;
+  }
+  TEV_INFO << "CMMRTPSessionBase::recoverPacketWithXORFEC recoveredSeq = " << rebuilt->get_sequence_number()
+           << ", recoveredTS = " << rebuilt->get_timestamp() << ", sourceID = " << SourceID;
+  // Never drop a packet already waiting under the same number without freeing it.
+  CTevRtpPacket*& slot = recoveredPacketMap[missingSeq];
+  delete slot;
+  slot = rebuilt;
+}
+
+CTevRtpPacket* CMMRTPSessionBase::recoverPacket(unsigned short seq, CTevRtpPacket* fecPacket) {
+  if (fecPacket == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::recoverPacket invalid parameter: fecPacket = " << fecPacket;
+    return nullptr;
+  }
+  XorFecHeader h;
+  if (!ParseXorFecHeader(*fecPacket, &h)) return nullptr;
+  std::vector<unsigned short> present;
+  present.reserve(kMaskBits);
+  for (int i = 0; i < kMaskBits; ++i) {
+    if (Protects(h, i) && getPresentPacket(ProtectedSeq(h, i)) != nullptr) present.push_back(ProtectedSeq(h, i));
+  }
+
+  const int packetLen = fecPacket->get_packet_size() - tevrtp::kRtpFixedHeaderBytes;
+  CTevRtpPacket* rebuilt = new (std::nothrow) CTevRtpPacket(packetLen);
+  if (rebuilt == nullptr || rebuilt->get_buffer() == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::recoverPacket create packet failed" << ", recoverSeq = "
+              << static_cast<unsigned int>(seq) << ", packetLen = " << packetLen;
+    delete rebuilt;
+    return nullptr;
+  }
+  rebuilt->reset();
+  XorAccumulator acc{fecPacket->get_pad_flag(), fecPacket->get_extension_flag(), fecPacket->get_marker_flag(),
+                     fecPacket->get_contrib_src_count(), h.ptRecovery, h.tsRecovery, h.lengthRecovery};
+  const int room = rebuilt->get_buffer_size() - tevrtp::kRtpFixedHeaderBytes;
+  unsigned char* dst = rebuilt->get_buffer() + tevrtp::kRtpFixedHeaderBytes;
+  // The FEC payload behind the 24 header bytes is exactly room long.
+  const tevrtp::ByteReader fecPayload = BytesFrom(*fecPacket, kXorFecHeaderSize);
+  xorBuffers(dst, dst, fecPayload.data(), std::min(room, static_cast<int>(fecPayload.size())));
+  for (unsigned short s : present) {
+    CTevRtpPacket* source = getPresentPacket(s);
+    if (source == nullptr) continue;
+    acc.Add(*source);
+    XorIntoRoom(seq, dst, room, *source);
+  }
+  return FinishRebuilt(seq, *fecPacket, acc, rebuilt);
+}
+
