@@ -35,17 +35,18 @@ TEST(LastSeparatorOffset, TrailByteOfADoubleByteCharacterIsNoSeparator) {
   EXPECT_EQ(LastSeparatorOffset(path, kWestern), 7u);
 }
 
-TEST(LastSeparatorOffset, DirectoryNameEndingInATrailBackslashByteIsKept) {
+TEST(LastSeparatorOffset, ConsecutiveDoubleByteCharactersAreWalkedWhole) {
   ASSERT_TRUE(IsDBCSLeadByteEx(kJapanese, 0x95)) << "code page 932 not available";
-  const char path[] = "C:\\\x95\x5c\\app.exe";
-  EXPECT_EQ(LastSeparatorOffset(path, kJapanese), 5u);
+  const char path[] = "C:\\\x95\x5c\x95\x5c";
+  EXPECT_EQ(LastSeparatorOffset(path, kJapanese), 2u);
 }
 
 TEST(LastSeparatorOffset, LeadByteBeforeTheTerminatorEndsTheWalk) {
   ASSERT_TRUE(IsDBCSLeadByteEx(kJapanese, 0x95)) << "code page 932 not available";
-  // Exactly sized: nothing past the terminator may be read.
-  const char path[] = {'C', ':', '\\', 'd', '\\', '\x95', '\0'};
-  EXPECT_EQ(LastSeparatorOffset(path, kJapanese), 4u);
+  // The path ends in a cut-off character; the bytes behind its terminator
+  // (a backslash among them) are no part of it.
+  const char buffer[] = {'C', ':', '\\', 'd', '\\', '\x95', '\0', '\\', 'x', '\0'};
+  EXPECT_EQ(LastSeparatorOffset(buffer, kJapanese), 4u);
 }
 
 }  // namespace
