@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
   const Variant variants[] = {{"auto", true, GfKernel::kReference},
                               {"reference", false, GfKernel::kReference},
                               {"ssse3", false, GfKernel::kSsse3},
-                              {"avx2", false, GfKernel::kAvx2}};
+                              {"avx2", false, GfKernel::kAvx2},
+                              {"avx512bw", false, GfKernel::kAvx512},
+                              {"gfni", false, GfKernel::kGfni}};
   // Per workload: our encoders, ISA-L's, our decoders, ISA-L's, so that
   // the figures to compare sit next to each other.
   for (const Workload& w : tevrtp_bench::Workloads()) {

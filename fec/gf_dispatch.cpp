@@ -21,6 +21,11 @@ constexpr GfKernelSet kReferenceSet{GfKernel::kReference, "reference", MulAddReg
 constexpr GfKernelSet kSsse3Set{GfKernel::kSsse3, "ssse3", MulAddRegionSsse3, DotProductSsse3};
 constexpr GfKernelSet kAvx2Set{GfKernel::kAvx2, "avx2", MulAddRegionAvx2, DotProductAvx2};
 #endif
+#if defined(TEVRTP_GF_AVX512_KERNELS)
+constexpr GfKernelSet kAvx512Set{GfKernel::kAvx512, "avx512bw", MulAddRegionAvx512,
+                                 DotProductAvx512};
+constexpr GfKernelSet kGfniSet{GfKernel::kGfni, "gfni-avx512", MulAddRegionGfni, DotProductGfni};
+#endif
 
 bool CpuHas(GfKernel kernel) {
   switch (kernel) {
@@ -31,6 +36,15 @@ bool CpuHas(GfKernel kernel) {
       return __builtin_cpu_supports("ssse3");
     case GfKernel::kAvx2:
       return __builtin_cpu_supports("avx2");
+#endif
+#if defined(TEVRTP_GF_AVX512_KERNELS)
+    // Short blocks fall back to the AVX2 kernels.
+    case GfKernel::kAvx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx2");
+    case GfKernel::kGfni:
+      return __builtin_cpu_supports("gfni") && __builtin_cpu_supports("avx512f") &&
+             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx2");
 #endif
     default:
       return false;
@@ -110,7 +124,11 @@ const GfKernelSet* PickDefault() {
 #if defined(TEVRTP_GF_X86_KERNELS) && !defined(TEVRTP_FORCE_REFERENCE_KERNELS)
   __builtin_cpu_init();
   EnsureFieldTables();
-  const GfKernelSet* candidates[] = {&kAvx2Set, &kSsse3Set};
+  const GfKernelSet* candidates[] = {
+#if defined(TEVRTP_GF_AVX512_KERNELS)
+      &kGfniSet, &kAvx512Set,
+#endif
+      &kAvx2Set, &kSsse3Set};
   const GfKernelSet* best = &kReferenceSet;
   long long best_ns = -1;
   Trial trial;
@@ -143,6 +161,12 @@ const GfKernelSet* GfKernelVariant(GfKernel kernel) {
       return &kSsse3Set;
     case GfKernel::kAvx2:
       return &kAvx2Set;
+#endif
+#if defined(TEVRTP_GF_AVX512_KERNELS)
+    case GfKernel::kAvx512:
+      return &kAvx512Set;
+    case GfKernel::kGfni:
+      return &kGfniSet;
 #endif
     default:
       return &kReferenceSet;

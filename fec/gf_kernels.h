@@ -21,7 +21,7 @@ using MulAddRegionFn = void (*)(uint8_t* dst, const uint8_t* src, uint8_t c, std
 using DotProductFn = void (*)(uint8_t* const* dst, const uint8_t* const* rows, int outs,
                               const uint8_t* const* src, int k, std::size_t len);
 
-enum class GfKernel { kReference, kSsse3, kAvx2 };
+enum class GfKernel { kReference, kSsse3, kAvx2, kAvx512, kGfni };
 
 struct GfKernelSet {
   GfKernel id;
@@ -55,6 +55,14 @@ void DotProductSsse3(uint8_t* const* dst, const uint8_t* const* rows, int outs,
                      const uint8_t* const* src, int k, std::size_t len);
 void MulAddRegionAvx2(uint8_t* dst, const uint8_t* src, uint8_t c, std::size_t len);
 void DotProductAvx2(uint8_t* const* dst, const uint8_t* const* rows, int outs,
+                    const uint8_t* const* src, int k, std::size_t len);
+#endif
+#if defined(TEVRTP_GF_AVX512_KERNELS)
+void MulAddRegionAvx512(uint8_t* dst, const uint8_t* src, uint8_t c, std::size_t len);
+void DotProductAvx512(uint8_t* const* dst, const uint8_t* const* rows, int outs,
+                      const uint8_t* const* src, int k, std::size_t len);
+void MulAddRegionGfni(uint8_t* dst, const uint8_t* src, uint8_t c, std::size_t len);
+void DotProductGfni(uint8_t* const* dst, const uint8_t* const* rows, int outs,
                     const uint8_t* const* src, int k, std::size_t len);
 #endif
 

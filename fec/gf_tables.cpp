@@ -50,6 +50,19 @@ void BuildNibbleTables(GfTables& t) {
   }
 }
 
+void BuildAffineTables(GfTables& t) {
+  for (int c = 0; c < 256; ++c) {
+    uint64_t m = 0;
+    for (int i = 0; i < 8; ++i) {
+      unsigned row = 0;
+      for (int j = 0; j < 8; ++j)
+        if ((t.product[c][1 << j] >> i) & 1) row |= 1u << j;
+      m |= static_cast<uint64_t>(row) << (8 * (7 - i));
+    }
+    t.affine[c] = m;
+  }
+}
+
 }  // namespace
 
 void EnsureFieldTables() {
@@ -60,6 +73,7 @@ void EnsureFieldTables() {
     BuildFieldTables(gGf);
     BuildProductTable(gGf);
     BuildNibbleTables(gGf);
+    BuildAffineTables(gGf);
   });
 }
 

@@ -26,6 +26,11 @@ struct GfTables {
   // nibble[c][16 + x] = c * (x << 4) for x < 16. A product c * b is then
   // nibble[c][b & 15] ^ nibble[c][16 + (b >> 4)].
   alignas(64) uint8_t nibble[256][32];
+  // Bit matrices for the GFNI affine instruction: byte 7 - i of affine[c]
+  // has bit j set when bit i of c * 2^j is set, so that the affine
+  // transform of b by affine[c] is c * b in this field (whose polynomial
+  // differs from the one the GFNI multiply instruction has built in).
+  alignas(64) uint64_t affine[256];
 };
 
 // Filled once by EnsureFieldTables; read-only afterwards.

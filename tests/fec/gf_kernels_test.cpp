@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel_params.h"
 #include "rs_fec.h"
 
 namespace {
@@ -114,21 +115,8 @@ TEST_P(GfKernelsTest, DotProductMatchesTheReference) {
   }
 }
 
-std::string KernelName(const ::testing::TestParamInfo<GfKernel>& info) {
-  switch (info.param) {
-    case GfKernel::kSsse3:
-      return "Ssse3";
-    case GfKernel::kAvx2:
-      return "Avx2";
-    default:
-      return "Reference";
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Kernels, GfKernelsTest,
-                         ::testing::Values(GfKernel::kReference, GfKernel::kSsse3,
-                                           GfKernel::kAvx2),
-                         KernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, GfKernelsTest, tevrtp_test::AllGfKernels(),
+                         tevrtp_test::GfKernelName);
 
 TEST(GfDispatchTest, HookForcesTheReferenceAndBack) {
   const GfKernel chosen = tevrtp::fec::ActiveGfKernels().id;

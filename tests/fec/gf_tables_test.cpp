@@ -64,6 +64,22 @@ TEST_F(GfTablesTest, NibbleTablesSplitEveryProduct) {
       ASSERT_EQ(gGf.nibble[c][b & 15] ^ gGf.nibble[c][16 + (b >> 4)], gGf.product[c][b]);
 }
 
+// The GFNI kernels run where this machine may not; their tables can be
+// checked anywhere against the instruction's definition: bit i of the
+// result is the parity of (byte 7 - i of the matrix) AND the input.
+TEST_F(GfTablesTest, AffineMatricesMultiplyInThisField) {
+  for (int c = 0; c < 256; ++c) {
+    for (int b = 0; b < 256; ++b) {
+      unsigned result = 0;
+      for (int i = 0; i < 8; ++i) {
+        const unsigned row = (gGf.affine[c] >> (8 * (7 - i))) & 0xFF;
+        result |= static_cast<unsigned>(__builtin_parity(row & static_cast<unsigned>(b))) << i;
+      }
+      ASSERT_EQ(result, gGf.product[c][b]) << c << " * " << b;
+    }
+  }
+}
+
 TEST(ReduceExponentTest, IsModulo255) {
   for (int x : {0, 1, 254, 255, 256, 509, 510, 65025, 65535, 254 * 254, 255 * 255 + 7})
     EXPECT_EQ(ReduceExponent(x), x % 255) << x;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gf_kernels.h"
+#include "kernel_params.h"
 
 namespace {
 
@@ -260,20 +261,7 @@ TEST_P(RsCodecTest, NullArgumentsAreRefused) {
   EXPECT_EQ(p, Block(4, 0));
 }
 
-std::string KernelName(const ::testing::TestParamInfo<GfKernel>& info) {
-  switch (info.param) {
-    case GfKernel::kSsse3:
-      return "Ssse3";
-    case GfKernel::kAvx2:
-      return "Avx2";
-    default:
-      return "Reference";
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Kernels, RsCodecTest,
-                         ::testing::Values(GfKernel::kReference, GfKernel::kSsse3,
-                                           GfKernel::kAvx2),
-                         KernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, RsCodecTest, tevrtp_test::AllGfKernels(),
+                         tevrtp_test::GfKernelName);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gf_kernels.h"
+#include "kernel_params.h"
 
 namespace {
 thread_local bool g_counting = false;
@@ -102,8 +103,7 @@ TEST(RsNoAllocCounterTest, SeesAnAllocation) {
   EXPECT_EQ(probe->size(), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, RsNoAllocTest,
-                         ::testing::Values(GfKernel::kReference, GfKernel::kSsse3,
-                                           GfKernel::kAvx2));
+INSTANTIATE_TEST_SUITE_P(Kernels, RsNoAllocTest, tevrtp_test::AllGfKernels(),
+                         tevrtp_test::GfKernelName);
 
 }  // namespace
