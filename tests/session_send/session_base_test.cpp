@@ -1,0 +1,159 @@
+// Session object basics: the factory, header stamping, the serial
+// comparisons and the session's random numbers.
+#include <cstdlib>
+#include <thread>
+
+#include "send_test_util.h"
+#include "tev_rtp_session.h"
+
+namespace {
+
+using send_test::SessionTest;
+using tevrtp_test::CapturedLine;
+
+TEST(SessionFactory, RefusesRtpVersionsOtherThanTwo) {
+  for (int version : {0, 1, 3}) {
+    tevrtp_test::ClearTraceLines();
+    ITevRTPSession* session = reinterpret_cast<ITevRTPSession*>(&version);  // must be overwritten
+    CreateTevRTPSession(&session, nullptr, 1, version);
+    EXPECT_EQ(session, nullptr);
+    const std::vector<CapturedLine> expected = {
+        {1, "TEV Warning: [TevRtp]: CreateTevRTPSession rtp version isn't support, version = " +
+                std::to_string(version)}};
+    EXPECT_EQ(tevrtp_test::TakeTraceLines(), expected);
+  }
+}
+
+TEST(SessionFactory, CreatesTheSvcSessionAndDestroysIt) {
+  ITevRTPSession* session = nullptr;
+  CreateTevRTPSession(&session, nullptr, 0xABCDu, 2);
+  ASSERT_NE(session, nullptr);
+  auto* svc = dynamic_cast<CMMRTPSession4SVC*>(session);
+  ASSERT_NE(svc, nullptr);
+  EXPECT_EQ(svc->SourceID, 0xABCDu);
+  EXPECT_EQ(svc->MediaPayloadType, 98);
+  EXPECT_EQ(svc->FirstPacketFlag, 1);
+  EXPECT_EQ(svc->CreatedMediaPacketNumber, 0u);
+  EXPECT_TRUE(svc->mediaPacketMap.empty());
+  DestroyTevRTPSession(session);
+  DestroyTevRTPSession(nullptr);
+}
+
+TEST(SessionFactory, NullOutputBuildsNothing) {
+  tevrtp_test::ClearTraceLines();
+  CreateTevRTPSession(nullptr, nullptr, 1, 2);
+  const std::vector<CapturedLine> expected = {
+      {0, "TEV Error: [TevRtp]: CreateTevRTPSession invalid parameter, session = 0x0"}};
+  EXPECT_EQ(tevrtp_test::TakeTraceLines(), expected);
+}
+
+TEST_F(SessionTest, HeaderCarriesVersionTypeMarkerSourceAndTimestamp) {
+  CTevRtpPacket p(64);
+  p.get_buffer()[40] = 0x5A;  // stale byte that the reset must clear
+  const unsigned short seq = session.MediaSequenceNumber;
+  ASSERT_EQ(session.setPacketHeader(1000, &p), 0);
+  const send_test::Bytes expected = {0x80, 0xE2, static_cast<std::uint8_t>(seq >> 8), static_cast<std::uint8_t>(seq),
+                                     0x00, 0x00, 0x03, 0xE8, 0x11, 0x22, 0x33, 0x44};
+  EXPECT_EQ(send_test::Bytes(p.get_buffer(), p.get_buffer() + 12), expected);
+  EXPECT_EQ(p.get_buffer()[40], 0);
+  EXPECT_EQ(p.get_packet_size(), 0);
+  EXPECT_EQ(p.get_payload_size(), 0);
+  EXPECT_EQ(p.get_packet_type(), packet_type_partial);
+  EXPECT_EQ(session.CreatedMediaPacketNumber, 1u);
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(SessionTest, HeaderSequenceNumbersAdvanceAndWrap) {
+  session.MediaSequenceNumber = 65534;
+  CTevRtpPacket p;
+  const unsigned short expected[] = {65534, 65535, 0, 1};
+  for (unsigned short seq : expected) {
+    ASSERT_EQ(session.setPacketHeader(7, &p), 0);
+    EXPECT_EQ(p.get_sequence_number(), seq);
+  }
+  EXPECT_EQ(session.MediaSequenceNumber, 2);
+  EXPECT_EQ(session.CreatedMediaPacketNumber, 4u);
+}
+
+TEST_F(SessionTest, HeaderRefusesNullPacket) {
+  const unsigned short seq = session.MediaSequenceNumber;
+  EXPECT_EQ(session.setPacketHeader(1, nullptr), -1);
+  EXPECT_EQ(session.MediaSequenceNumber, seq);
+  EXPECT_EQ(session.CreatedMediaPacketNumber, 0u);
+  const std::vector<CapturedLine> expected = {
+      Error("CMMRTPSessionBase::setPacketHeader invalid parameter, packet = 0x0")};
+  EXPECT_EQ(Lines(), expected);
+}
+
+struct SerialCase {
+  unsigned int a;
+  unsigned int b;
+  int seq;        // compareSeq on the low 16 bits
+  int timestamp;  // compareTimestamp
+};
+
+TEST(SerialComparison, HalfRangeCountsAsLater) {
+  const SerialCase cases[] = {
+      {0, 0, 0, 0},
+      {0, 65535, 1, -1},  // 16-bit: one after; 32-bit: 65535 earlier
+      {65535, 0, -1, 1},
+      {32768, 0, 1, 1},
+      {32769, 0, -1, 1},
+      {0x80000000u, 0, 0, 1},
+      {0x80000001u, 0, 1, -1},
+      {0, 0xFFFFFFFFu, 1, 1},
+      {0xFFFFFFF0u, 0x10u, -1, -1},
+  };
+  for (const SerialCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
+    EXPECT_EQ(CMMRTPSessionBase::compareSeq(static_cast<unsigned short>(c.a), static_cast<unsigned short>(c.b)),
+              c.seq);
+    EXPECT_EQ(CMMRTPSessionBase::compareTimestamp(c.a, c.b), c.timestamp);
+  }
+}
+
+// The next two nonzero values of the C runtime generator.
+std::pair<int, int> NextTwoDraws() {
+  int v[2];
+  for (int& x : v) {
+    do {
+      x = std::rand();
+    } while (x == 0);
+  }
+  return {v[0], v[1]};
+}
+
+TEST(SessionRandom, LaterSessionsDrawFromTheSeededGeneratorWithoutReseeding) {
+  CMMRTPSessionBase first(nullptr, 1);  // seeds once, if nothing did before
+  std::srand(4242);
+  const std::pair<int, int> draws = NextTwoDraws();
+  std::srand(4242);
+  CMMRTPSessionBase second(nullptr, 2);
+  EXPECT_EQ(second.MediaSequenceNumber, static_cast<unsigned short>(draws.first));
+  EXPECT_EQ(second.FECSequenceNumber, static_cast<unsigned short>(draws.second));
+  EXPECT_NE(second.getRandomNumber(), 0);
+}
+
+// Two threads create the first sessions of a fresh process at the same
+// moment; then a session made after a known reseed must draw straight from
+// it: the generator was seeded once, and never again by a later session.
+void CreateFirstSessionsFromTwoThreadsThenCheck() {
+  std::thread a([] { CMMRTPSessionBase s(nullptr, 1); });
+  std::thread b([] { CMMRTPSessionBase s(nullptr, 2); });
+  a.join();
+  b.join();
+  std::srand(99);
+  const std::pair<int, int> draws = NextTwoDraws();
+  std::srand(99);
+  CMMRTPSessionBase third(nullptr, 3);
+  const bool ok = third.MediaSequenceNumber == static_cast<unsigned short>(draws.first) &&
+                  third.FECSequenceNumber == static_cast<unsigned short>(draws.second);
+  std::_Exit(ok ? 0 : 1);
+}
+
+TEST(SessionRandomDeathTest, FirstSessionsOfTwoThreadsSeedOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CreateFirstSessionsFromTwoThreadsThenCheck(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
