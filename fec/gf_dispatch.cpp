@@ -121,7 +121,7 @@ struct Trial {
 };
 
 const GfKernelSet* PickDefault() {
-#if defined(TEVRTP_GF_X86_KERNELS) && !defined(TEVRTP_FORCE_REFERENCE_KERNELS)
+#if defined(TEVRTP_GF_X86_KERNELS)
   __builtin_cpu_init();
   EnsureFieldTables();
   const GfKernelSet* candidates[] = {
