@@ -5,21 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "gf_kernels.h"
 
-namespace tevrtp_test {
+namespace tevrtp {
+namespace fec {
 
-inline auto AllGfKernels() {
-  using tevrtp::fec::GfKernel;
-  return ::testing::Values(GfKernel::kReference, GfKernel::kSsse3, GfKernel::kAvx2,
-                           GfKernel::kAvx512, GfKernel::kGfni);
-}
-
-inline std::string GfKernelName(const ::testing::TestParamInfo<tevrtp::fec::GfKernel>& info) {
-  using tevrtp::fec::GfKernel;
-  switch (info.param) {
+inline const char* KernelLabel(GfKernel kernel) {
+  switch (kernel) {
     case GfKernel::kSsse3:
       return "Ssse3";
     case GfKernel::kAvx2:
@@ -31,6 +26,24 @@ inline std::string GfKernelName(const ::testing::TestParamInfo<tevrtp::fec::GfKe
     default:
       return "Reference";
   }
+}
+
+// Readable parameter values in test listings.
+inline void PrintTo(GfKernel kernel, std::ostream* os) { *os << KernelLabel(kernel); }
+
+}  // namespace fec
+}  // namespace tevrtp
+
+namespace tevrtp_test {
+
+inline auto AllGfKernels() {
+  using tevrtp::fec::GfKernel;
+  return ::testing::Values(GfKernel::kReference, GfKernel::kSsse3, GfKernel::kAvx2,
+                           GfKernel::kAvx512, GfKernel::kGfni);
+}
+
+inline std::string GfKernelName(const ::testing::TestParamInfo<tevrtp::fec::GfKernel>& info) {
+  return tevrtp::fec::KernelLabel(info.param);
 }
 
 }  // namespace tevrtp_test
