@@ -1,0 +1,33 @@
+// An H.264 input file as the host programs use it: its NAL units and their
+// access units, with the checks that give the programs their error messages.
+#ifndef TEVRTP_HOSTKIT_INPUT_STREAM_H
+#define TEVRTP_HOSTKIT_INPUT_STREAM_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "access_unit.h"
+#include "annexb.h"
+
+namespace hostkit {
+
+struct InputStream {
+  std::string path;
+  std::vector<Bytes> nals;
+  std::vector<AccessUnit> units;
+};
+
+// False with a message for a missing or unreadable file, and for one that
+// holds no NAL unit.
+bool LoadInputStream(const std::string& path, InputStream& out, std::string& error);
+
+// The bundled sample (data/sample.h264 of the source tree).
+std::string BundledSamplePath();
+
+// RTP timestamp (90 kHz) of access unit index at fps frames per second.
+uint32_t FrameTimestamp(uint32_t base, size_t index, double fps);
+
+}  // namespace hostkit
+
+#endif  // TEVRTP_HOSTKIT_INPUT_STREAM_H

@@ -1,0 +1,149 @@
+#include "media_receiver.h"
+
+#include <algorithm>
+
+namespace hostkit {
+namespace {
+
+constexpr unsigned kMediaPayloadType = 98;
+constexpr unsigned kXorPayloadType = 110;
+constexpr unsigned kRsPayloadType = 111;
+
+uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t Read32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+bool IsStartCode(const uint8_t* data, size_t size, size_t i) {
+  return size >= 4 && i <= size - 4 && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 0 &&
+         data[i + 3] == 1;
+}
+
+// Sequence order within a frame, whose numbers span far less than 2^15.
+bool SeqBefore(uint16_t a, uint16_t b) { return static_cast<int16_t>(a - b) < 0; }
+
+}  // namespace
+
+std::vector<Bytes> SplitDeliveredPayload(const uint8_t* data, size_t size) {
+  std::vector<Bytes> units;
+  if (data == nullptr) return units;
+  size_t i = 0;
+  while (i < size && !IsStartCode(data, size, i)) ++i;
+  while (i < size) {
+    const size_t begin = i + 4;
+    size_t end = begin;
+    while (end < size && !IsStartCode(data, size, end)) ++end;
+    units.emplace_back(data + begin, data + end);
+    i = end;
+  }
+  return units;
+}
+
+MediaReceiver::~MediaReceiver() { DestroyTevRTPSession(session_); }
+
+bool MediaReceiver::Open(uint32_t ssrc, std::string& error) {
+  CreateTevRTPSession(&session_, this, ssrc, 2);
+  if (session_ == nullptr) {
+    error = "CreateTevRTPSession gave no session";
+    return false;
+  }
+  return true;
+}
+
+void MediaReceiver::NoteFrame(uint32_t ts) {
+  if (closed_ts_.count(ts) != 0 || first_arrival_.count(ts) != 0) return;
+  first_arrival_[ts] = now_ms_;
+  open_order_.push_back(ts);
+}
+
+void MediaReceiver::NoteMedia(const uint8_t* data, size_t len, uint32_t arrival_rtp) {
+  if (len < 12 || (data[0] >> 6) != 2) return;
+  const unsigned pt = data[1] & 0x7F;
+  if (pt == kXorPayloadType || pt == kRsPayloadType) {
+    fec_received_ += 1;
+    return;
+  }
+  if (pt != kMediaPayloadType) return;
+  const uint16_t seq = Read16(data + 2);
+  const uint32_t ts = Read32(data + 4);
+  const uint32_t ssrc = Read32(data + 8);
+  if (!seen_media_) {
+    media_ssrc_ = ssrc;
+    seen_media_ = true;
+  }
+  if (ssrc != media_ssrc_) return;
+  media_received_ += 1;
+  arrived_.insert(seq);
+  stats_.OnPacket(seq, ts, arrival_rtp);
+  NoteFrame(ts);
+}
+
+void MediaReceiver::Input(const uint8_t* data, size_t len, uint32_t arrival_ms, uint32_t arrival_rtp) {
+  if (session_ == nullptr || data == nullptr || len == 0 || len > 0x7FFFFFFF) return;
+  now_ms_ = arrival_ms;
+  NoteMedia(data, len, arrival_rtp);
+  // The session takes a mutable pointer; it gets a copy of its own.
+  Bytes copy(data, data + len);
+  session_->InputReceivedData(copy.data(), static_cast<int>(copy.size()), arrival_ms);
+}
+
+uint32_t MediaReceiver::FirstArrival(uint32_t ts) const {
+  auto it = first_arrival_.find(ts);
+  return it == first_arrival_.end() ? 0 : it->second;
+}
+
+int MediaReceiver::OnRTPPacket(CTevRtpPacket* packet) {
+  if (packet == nullptr) return 0;
+  const int header = packet->get_header_size();
+  const int payload = packet->get_payload_size();
+  const int buffer = packet->get_buffer_size();
+  // The delivered packet is the library's; read only what lies in its buffer.
+  if (header < 12 || payload < 0 || header > buffer || payload > buffer - header) return 0;
+  const uint32_t ts = packet->get_timestamp();
+  const uint16_t seq = packet->get_sequence_number();
+  const bool complete = packet->get_packet_type() == packet_type_complete;
+  const uint8_t* bytes = packet->get_buffer() + header;
+  NoteFrame(ts);
+  const bool late = closed_ts_.count(ts) != 0;
+  for (Bytes& unit : SplitDeliveredPayload(bytes, static_cast<size_t>(payload))) {
+    int& ordinal = ordinals_[{ts, seq}];
+    UnitDelivery d{ts, seq, ordinal, unit.size(), complete};
+    log_.push_back(d);
+    ordinal += 1;
+    if (late) {
+      late_ += 1;
+      continue;
+    }
+    pending_[ts].push_back(Pending{seq, d.ordinal, DeliveredNal{std::move(unit), complete}});
+  }
+  return 0;
+}
+
+void MediaReceiver::CloseFrame(uint32_t ts) {
+  if (closed_ts_.count(ts) != 0) return;
+  if (session_ != nullptr) session_->ForceHandoverFrame(ts);
+  closed_ts_.insert(ts);
+  first_arrival_.erase(ts);
+  open_order_.erase(std::remove(open_order_.begin(), open_order_.end(), ts), open_order_.end());
+  auto it = pending_.find(ts);
+  if (it == pending_.end()) return;
+  std::vector<Pending>& units = it->second;
+  std::stable_sort(units.begin(), units.end(), [](const Pending& a, const Pending& b) {
+    return a.seq != b.seq ? SeqBefore(a.seq, b.seq) : a.ordinal < b.ordinal;
+  });
+  DeliveredFrame frame;
+  for (Pending& p : units) frame.push_back(std::move(p.nal));
+  closed_.push_back(std::move(frame));
+  pending_.erase(it);
+}
+
+Bytes MediaReceiver::AnnexB() const {
+  std::vector<Bytes> all;
+  for (const DeliveredFrame& f : closed_) {
+    for (const DeliveredNal& n : f) all.push_back(n.bytes);
+  }
+  return JoinAnnexB(all);
+}
+
+}  // namespace hostkit

@@ -1,0 +1,138 @@
+#include "nal_match.h"
+
+#include <algorithm>
+
+#include "h264_nal.h"
+
+namespace hostkit {
+namespace {
+
+constexpr size_t kWindow = 64;  // access units a delivered frame may skip ahead
+
+bool IsPrefixOf(const Bytes& part, const Bytes& whole) {
+  return !part.empty() && part.size() <= whole.size() &&
+         std::equal(part.begin(), part.end(), whole.begin());
+}
+
+bool LooksLike(const Bytes& damaged, const Bytes& ref) {
+  return IsPrefixOf(damaged, ref) ||
+         (damaged.size() == ref.size() && !ref.empty() && damaged[0] == ref[0]);
+}
+
+class Matcher {
+ public:
+  Matcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units)
+      : ref_(reference), units_(units) {
+    result_.fates.assign(reference.size(), NalFate::kMissing);
+    for (const Bytes& nal : reference) {
+      if (IsParameterSet(NalTypeOf(nal))) parameter_sets_.push_back(&nal);
+    }
+  }
+
+  void TakeFrame(const DeliveredFrame& frame) {
+    if (frame.empty() || next_unit_ >= units_.size()) {
+      for (const DeliveredNal& d : frame) Unmatched(d);
+      return;
+    }
+    const size_t au = FindAccessUnit(frame);
+    next_unit_ = au + 1;
+    size_t cursor = units_[au].first;
+    for (const DeliveredNal& d : frame) TakeUnit(units_[au], d, cursor);
+  }
+
+  MatchResult Finish() {
+    for (NalFate f : result_.fates) {
+      if (f == NalFate::kIntact) result_.intact += 1;
+      if (f == NalFate::kDamaged) result_.damaged += 1;
+      if (f == NalFate::kMissing) result_.missing += 1;
+    }
+    result_.frames_total = units_.size();
+    for (const AccessUnit& au : units_) {
+      bool whole = au.count > 0;
+      for (size_t i = au.first; i < au.first + au.count && i < result_.fates.size(); ++i) {
+        whole = whole && result_.fates[i] == NalFate::kIntact;
+      }
+      if (whole) result_.frames_complete += 1;
+    }
+    return result_;
+  }
+
+ private:
+  // Slices are unique in a stream; delimiters and parameter sets repeat, so
+  // only slices tie a frame to its access unit.
+  size_t FindAccessUnit(const DeliveredFrame& frame) const {
+    const size_t end = std::min(units_.size(), next_unit_ + kWindow);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_t a = next_unit_; a < end; ++a) {
+        if (HoldsSliceOf(units_[a], frame, pass == 1)) return a;
+      }
+    }
+    return next_unit_;
+  }
+
+  bool HoldsSliceOf(const AccessUnit& au, const DeliveredFrame& frame, bool damaged_ok) const {
+    for (const DeliveredNal& d : frame) {
+      if (!IsVclNal(NalTypeOf(d.bytes))) continue;
+      for (size_t i = au.first; i < au.first + au.count; ++i) {
+        if (ref_[i] == d.bytes || (damaged_ok && LooksLike(d.bytes, ref_[i]))) return true;
+      }
+    }
+    return false;
+  }
+
+  void TakeUnit(const AccessUnit& au, const DeliveredNal& d, size_t& cursor) {
+    const size_t end = au.first + au.count;
+    for (size_t i = cursor; i < end; ++i) {
+      if (result_.fates[i] == NalFate::kMissing && ref_[i] == d.bytes) {
+        result_.fates[i] = NalFate::kIntact;
+        cursor = i + 1;
+        return;
+      }
+    }
+    if (IsInputParameterSet(d.bytes)) {
+      result_.extras += 1;
+      return;
+    }
+    if (d.complete) result_.errors += 1;
+    for (size_t i = cursor; i < end; ++i) {
+      if (result_.fates[i] == NalFate::kMissing && LooksLike(d.bytes, ref_[i])) {
+        result_.fates[i] = NalFate::kDamaged;
+        cursor = i + 1;
+        return;
+      }
+    }
+    result_.unmatched += 1;
+  }
+
+  void Unmatched(const DeliveredNal& d) {
+    if (IsInputParameterSet(d.bytes)) {
+      result_.extras += 1;
+      return;
+    }
+    if (d.complete) result_.errors += 1;
+    result_.unmatched += 1;
+  }
+
+  bool IsInputParameterSet(const Bytes& nal) const {
+    if (!IsParameterSet(NalTypeOf(nal))) return false;
+    return std::any_of(parameter_sets_.begin(), parameter_sets_.end(),
+                       [&](const Bytes* p) { return *p == nal; });
+  }
+
+  const std::vector<Bytes>& ref_;
+  const std::vector<AccessUnit>& units_;
+  std::vector<const Bytes*> parameter_sets_;
+  size_t next_unit_ = 0;
+  MatchResult result_;
+};
+
+}  // namespace
+
+MatchResult MatchNalUnits(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units,
+                          const std::vector<DeliveredFrame>& delivered) {
+  Matcher matcher(reference, units);
+  for (const DeliveredFrame& frame : delivered) matcher.TakeFrame(frame);
+  return matcher.Finish();
+}
+
+}  // namespace hostkit

@@ -1,0 +1,41 @@
+#include "residual_bound.h"
+
+#include <cmath>
+
+namespace hostkit {
+
+int64_t BoundResidual(const FecScheme& fec, const std::vector<BlockLosses>& blocks) {
+  int64_t residual = 0;
+  for (const BlockLosses& b : blocks) {
+    bool rebuilt = false;
+    switch (fec.kind) {
+      case FecScheme::Kind::kRs:
+        rebuilt = b.media_lost + b.fec_lost <= b.fec;
+        break;
+      case FecScheme::Kind::kXor:
+        rebuilt = b.media_lost == 0 || (b.media_lost == 1 && b.fec_lost == 0 && b.fec > 0);
+        break;
+      case FecScheme::Kind::kNone:
+        break;
+    }
+    if (!rebuilt) residual += b.media_lost;
+  }
+  return residual;
+}
+
+double AnalyticResidual(int k, int m, double p) {
+  if (m <= 0) return p;
+  const int others = k + m - 1;
+  // P(at least m losses among the others), summed with binomial terms built
+  // in log space so that large blocks do not overflow.
+  double tail = 0.0;
+  for (int i = m; i <= others; ++i) {
+    const double log_c = std::lgamma(others + 1.0) - std::lgamma(i + 1.0) - std::lgamma(others - i + 1.0);
+    const double log_term = log_c + (p > 0 ? i * std::log(p) : (i == 0 ? 0 : -INFINITY)) +
+                            (p < 1 ? (others - i) * std::log1p(-p) : (others == i ? 0 : -INFINITY));
+    tail += std::exp(log_term);
+  }
+  return p * tail;
+}
+
+}  // namespace hostkit

@@ -1,0 +1,97 @@
+#include "rtcp_exchange.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hostkit {
+namespace {
+
+constexpr uint8_t kRtcpRr = 201;
+constexpr uint8_t kRtcpSdes = 202;
+constexpr uint8_t kSdesCname = 1;
+
+}  // namespace
+
+Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t media_ssrc,
+                          const ReportFigures& f, const std::string& cname) {
+  if (stack == nullptr) return Bytes();
+  rtcp_report_block_t block{};
+  block.ssrc = media_ssrc;
+  block.fraction_lost = f.fraction_lost;
+  block.cumulative_lost = static_cast<uint32_t>(f.cumulative_lost) & 0xFFFFFF;
+  block.highest_seq = f.extended_highest;
+  block.jitter = f.jitter;
+  unsigned char rr[64];
+  int rr_len = sizeof(rr);
+  if (stack->BuildRRPacket(own_ssrc, &block, 1, rr, &rr_len) != 0) return Bytes();
+
+  rtcp_sdes_chunk_t chunk{};
+  chunk.ssrc = own_ssrc;
+  chunk.type = kSdesCname;
+  chunk.length = static_cast<uint8_t>(std::min<size_t>(cname.size(), 255));
+  std::memcpy(chunk.text, cname.data(), chunk.length);
+  unsigned char sdes[4 + sizeof(rtcp_sdes_chunk_t)];
+  int sdes_len = sizeof(sdes);
+  if (stack->BuildSDESPacket(&chunk, 1, sdes, &sdes_len) != 0) return Bytes();
+
+  const unsigned char* parts[2] = {rr, sdes};
+  const int lens[2] = {rr_len, sdes_len};
+  unsigned char out[sizeof(rr) + sizeof(sdes)];
+  int out_len = sizeof(out);
+  if (stack->BuildCompoundPacket(parts, lens, 2, out, &out_len) != 0) return Bytes();
+  return Bytes(out, out + out_len);
+}
+
+bool SenderReportReader::Read(const uint8_t* data, size_t len) {
+  if (stack_ == nullptr || data == nullptr || len == 0 || len > 0xFFFFFF) return false;
+  const int rc = stack_->SplitCompoundPacket(this, data, static_cast<int>(len));
+  if (rc != 0) malformed_ += 1;
+  return rc == 0;
+}
+
+int SenderReportReader::OnRTCPPacket(const unsigned char* packet, int len) {
+  if (!stack_->IsValidPacket(packet, len)) {
+    malformed_ += 1;
+    return 0;
+  }
+  const uint8_t type = stack_->GetPacketType(packet, len);
+  if (type == kRtcpRr) ReadReport(packet, len);
+  if (type == kRtcpSdes) ReadSdes(packet, len);
+  return 0;
+}
+
+void SenderReportReader::ReadReport(const unsigned char* packet, int len) {
+  rtcp_report_block_t blocks[31];
+  int count = 31;
+  if (stack_->GetReportBlocks(packet, len, blocks, &count) != 0) {
+    malformed_ += 1;
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (blocks[i].ssrc != ssrc_) continue;
+    figures_.reports_received = std::max<int64_t>(figures_.reports_received, 0) + 1;
+    figures_.fraction_lost = blocks[i].fraction_lost / 256.0;
+    // A 24-bit two's-complement count.
+    int32_t lost = static_cast<int32_t>(blocks[i].cumulative_lost);
+    if (lost & 0x800000) lost -= 0x1000000;
+    figures_.cumulative_lost = lost < 0 ? 0 : lost;
+    figures_.highest_seq = blocks[i].highest_seq;
+    figures_.jitter = blocks[i].jitter;
+  }
+}
+
+void SenderReportReader::ReadSdes(const unsigned char* packet, int len) {
+  rtcp_sdes_chunk_t chunks[4];
+  int count = 4;
+  if (stack_->GetSDESChunks(packet, len, chunks, &count) != 0) {
+    malformed_ += 1;
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (chunks[i].type == kSdesCname) {
+      figures_.cname.assign(reinterpret_cast<const char*>(chunks[i].text), chunks[i].length);
+    }
+  }
+}
+
+}  // namespace hostkit

@@ -1,0 +1,33 @@
+// A line chart as a standalone SVG document, for the sweep: series of
+// (x, y) points on linear axes, solid for measured values and dashed for
+// analytic curves, with a legend.
+#ifndef TEVRTP_HOSTKIT_SVG_PLOT_H
+#define TEVRTP_HOSTKIT_SVG_PLOT_H
+
+#include <string>
+#include <vector>
+
+namespace hostkit {
+
+struct PlotSeries {
+  std::string label;
+  std::string color;  // any SVG colour
+  bool dashed = false;
+  bool markers = true;
+  std::vector<std::pair<double, double>> points;
+};
+
+struct PlotSpec {
+  std::string title;
+  std::string x_label;
+  std::string y_label;
+  double x_max = 1.0;
+  double y_max = 1.0;
+  std::vector<PlotSeries> series;
+};
+
+std::string RenderSvg(const PlotSpec& spec);
+
+}  // namespace hostkit
+
+#endif  // TEVRTP_HOSTKIT_SVG_PLOT_H

@@ -1,0 +1,35 @@
+// The command line of tevrtp-sim.
+#ifndef TEVRTP_SIM_SIM_OPTIONS_H
+#define TEVRTP_SIM_SIM_OPTIONS_H
+
+#include <string>
+
+#include "simulation.h"
+
+namespace tevrtp_sim {
+
+struct SweepConfig {
+  bool enabled = false;
+  double max_loss = 0.2;
+  int points = 11;
+  std::string plot = "tevrtp-sweep.svg";
+  hostkit::FecScheme xor_fec{hostkit::FecScheme::Kind::kXor, 5, 1};
+  hostkit::FecScheme rs_fec{hostkit::FecScheme::Kind::kRs, 10, 4};
+};
+
+struct CommandLine {
+  std::string input;
+  std::string output;
+  std::string json;
+  bool help = false;
+  SimConfig sim;
+  SweepConfig sweep;
+};
+
+// False with a message (and the allowed range) for any bad option.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
+std::string UsageText();
+
+}  // namespace tevrtp_sim
+
+#endif  // TEVRTP_SIM_SIM_OPTIONS_H

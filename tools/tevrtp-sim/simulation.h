@@ -1,0 +1,40 @@
+// One simulated transmission: a sender session and a receiver session of
+// the library, joined by a lossy channel and driven by a simulated clock.
+#ifndef TEVRTP_SIM_SIMULATION_H
+#define TEVRTP_SIM_SIMULATION_H
+
+#include <cstdint>
+#include <string>
+
+#include "annexb.h"
+#include "channel.h"
+#include "fec_scheme.h"
+#include "input_stream.h"
+#include "report.h"
+
+namespace tevrtp_sim {
+
+struct SimConfig {
+  size_t mtu = 1200;
+  double fps = 25.0;
+  double latency_ms = 200.0;
+  uint64_t seed = 1;
+  hostkit::FecScheme fec;
+  hostkit::ChannelConfig channel;
+};
+
+struct SimResult {
+  hostkit::RunReport report;
+  hostkit::Bytes output;  // the delivered units as an Annex-B stream
+};
+
+// False with a message when the library refuses something; the stream's
+// NAL buffers are handed to the session, hence not const.
+bool RunSimulation(const SimConfig& config, hostkit::InputStream& stream, SimResult& result,
+                   std::string& error);
+
+std::string DescribeChannel(const SimConfig& config);
+
+}  // namespace tevrtp_sim
+
+#endif  // TEVRTP_SIM_SIMULATION_H

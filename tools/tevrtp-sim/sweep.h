@@ -1,0 +1,18 @@
+// --sweep: residual loss against channel loss for no FEC, XOR and RS, with
+// the analytic curves of ideal erasure codes under independent loss.
+#ifndef TEVRTP_SIM_SWEEP_H
+#define TEVRTP_SIM_SWEEP_H
+
+#include <string>
+
+#include "sim_options.h"
+
+namespace tevrtp_sim {
+
+// Runs the sweep, prints its table, writes the plot (and the JSON when
+// json_path is not empty). False with a message on a failure.
+bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, std::string& error);
+
+}  // namespace tevrtp_sim
+
+#endif  // TEVRTP_SIM_SWEEP_H
