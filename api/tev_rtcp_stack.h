@@ -151,7 +151,8 @@ class ITevRTCPStack {
                                  int* extLen) = 0;
   virtual int GetSDESCount(const unsigned char* buf, int len) = 0;
   // Reads at most *count chunks, the first item of each; further items of a
-  // chunk are skipped up to its null octet. -1 with nothing written when a
+  // chunk are skipped up to its null octet (a chunk without one ends at the
+  // word boundary after its first item). -1 with nothing written when a
   // chunk to be read announces more than remains before len.
   virtual int GetSDESChunks(const unsigned char* buf, int len, rtcp_sdes_chunk_t* chunks,
                             int* count) = 0;

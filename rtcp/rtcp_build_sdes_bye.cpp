@@ -1,6 +1,8 @@
 // Source descriptions and goodbyes.
 #include "rtcp_stack.h"
 
+#include <cassert>
+
 using tevrtp::ByteWriter;
 namespace rtcp = tevrtp::rtcp;
 
@@ -23,7 +25,11 @@ int CTevRTCPStack::BuildSDESPacket(const rtcp_sdes_chunk_t* chunks, int count, u
   const ByteWriter w(buf, reserved);
   WriteHeader(w, static_cast<unsigned>(count), rtcp::kTypeSDES);
   std::size_t offset = rtcp::kHeaderBytes;
-  for (int i = 0; i < count; ++i) offset += PutSDESChunk(w, offset, chunks[i]);
+  for (int i = 0; i < count; ++i) {
+    const std::size_t written = PutSDESChunk(w, offset, chunks[i]);
+    assert(written != 0 && "the reservation covers the largest chunk");
+    offset += written;
+  }
   *len = static_cast<int>(offset);
   SetLength(w, offset);
   return 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -155,6 +156,17 @@ TEST_P(BuildVectorTest, NonPositiveCapacityIsRefusedWithLenUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(RtcpPackets, BuildVectorTest, ::testing::ValuesIn(VectorCases()),
                          [](const ::testing::TestParamInfo<VectorCase>& i) { return std::string(i.param.name); });
+
+// Hosts re-declare the record; the loss word must hold the fraction in its
+// low 8 bits and the cumulative count in its high 24 bits.
+TEST(RtcpRecords, LossWordPutsFractionInTheLowBits) {
+  rtcp_report_block_t b{};
+  b.fraction_lost = 0x12;
+  b.cumulative_lost = 0x345678;
+  std::uint32_t word = 0;
+  std::memcpy(&word, reinterpret_cast<const unsigned char*>(&b) + 4, 4);
+  EXPECT_EQ(word, 0x34567812u);
+}
 
 TEST_F(RtcpStackTest, SubtypeAboveFiveBitsKeepsOnlyTheLowBits) {
   Bytes buf(16);
