@@ -104,19 +104,13 @@ struct Trial {
     return std::memcmp(region[0], region[1], kTrialLen) == 0;
   }
 
-  // Best of a few rounds, in nanoseconds.
+  // One round of the trial, in nanoseconds.
   long long Time(const GfKernelSet& set) {
-    long long best = -1;
-    for (int round = 0; round < 5; ++round) {
-      const auto start = std::chrono::steady_clock::now();
-      for (int rep = 0; rep < 8; ++rep) Run(set);
-      const auto ns =
-          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                               start)
-              .count();
-      if (best < 0 || ns < best) best = ns;
-    }
-    return best;
+    const auto start = std::chrono::steady_clock::now();
+    for (int rep = 0; rep < 8; ++rep) Run(set);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                start)
+        .count();
   }
 };
 
@@ -124,23 +118,35 @@ const GfKernelSet* PickDefault() {
 #if defined(TEVRTP_GF_X86_KERNELS)
   __builtin_cpu_init();
   EnsureFieldTables();
-  const GfKernelSet* candidates[] = {
+  const GfKernelSet* all[] = {
 #if defined(TEVRTP_GF_AVX512_KERNELS)
       &kGfniSet, &kAvx512Set,
 #endif
       &kAvx2Set, &kSsse3Set};
-  const GfKernelSet* best = &kReferenceSet;
-  long long best_ns = -1;
+  constexpr int kMaxCandidates = sizeof(all) / sizeof(all[0]);
+  const GfKernelSet* candidates[kMaxCandidates];
+  long long best_ns[kMaxCandidates];
+  int count = 0;
   Trial trial;
-  for (const GfKernelSet* set : candidates) {
+  for (const GfKernelSet* set : all) {
     if (!CpuHas(set->id) || !trial.Agrees(*set)) continue;
-    const long long ns = trial.Time(*set);
-    if (best_ns < 0 || ns < best_ns) {
-      best = set;
-      best_ns = ns;
+    candidates[count] = set;
+    best_ns[count] = -1;
+    ++count;
+  }
+  if (count == 0) return &kReferenceSet;
+  // Rounds alternate between the candidates, so that a burst of load on a
+  // shared machine hits them alike; each keeps its best round.
+  for (int round = 0; count > 1 && round < 7; ++round) {
+    for (int c = 0; c < count; ++c) {
+      const long long ns = trial.Time(*candidates[c]);
+      if (best_ns[c] < 0 || ns < best_ns[c]) best_ns[c] = ns;
     }
   }
-  return best;
+  int best = 0;
+  for (int c = 1; c < count; ++c)
+    if (best_ns[c] < best_ns[best]) best = c;
+  return candidates[best];
 #else
   return &kReferenceSet;
 #endif
