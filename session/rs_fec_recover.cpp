@@ -84,6 +84,7 @@ struct RsBlock {
   std::array<unsigned char*, kMaxBlocks> lengthBlocks{};
   int maxPacketLen = 0;
   int maxFecPayloadLen = 0;
+  int minFecPayloadLen = 0;
 };
 
 // FEC position k + j: F itself, or a stored RS packet whose parity block
@@ -134,6 +135,7 @@ void FillTables(CMMRTPSessionBase& session, RsBlock& b, CTevRtpPacket* own, cons
       b.sizes[u] = static_cast<int>(parity.size());
       StoreLE32(b.lengthBlocks[u], h.recoverLength);
       if (b.sizes[u] > b.maxFecPayloadLen) b.maxFecPayloadLen = b.sizes[u];
+      if (b.minFecPayloadLen == 0 || b.sizes[u] < b.minFecPayloadLen) b.minFecPayloadLen = b.sizes[u];
     }
   }
 }
@@ -215,7 +217,10 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pK
   }
   FillTables(*this, b, fecPacket, h);
   const int fecPayloadSize = static_cast<int>(ParityBytes(*fecPacket).size());
-  if (b.maxPacketLen > fecPayloadSize || b.maxFecPayloadLen != fecPayloadSize) {
+  // Every parity block used must have F's length: a shorter one would be
+  // decoded as if zero-padded and corrupt every rebuilt packet.
+  if (b.maxPacketLen > fecPayloadSize || b.maxFecPayloadLen != fecPayloadSize ||
+      b.minFecPayloadLen != fecPayloadSize) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC fec payoad size is dubitable, fecPayloadSize = "
                 << fecPayloadSize << ", maxPacketLen = " << b.maxPacketLen
                 << ", maxFecPayloadLen = " << b.maxFecPayloadLen;
