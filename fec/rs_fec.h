@@ -61,6 +61,8 @@ class TEVRTP_API CRsFec {
   // or n or larger, the received rows are linearly dependent (a position
   // given twice, for one), k > 255, a wanted position is not a source
   // position, a size or count is negative, or the model or an array is null.
+  // The recovery matrix lives on the caller's stack: a decoding thread needs
+  // about 70 KiB of stack for it.
   static long Decode(rs_param_* model, unsigned char** const blocks, int* const sizes,
                      int* const index, unsigned char** const out, int* const which, int count);
   // As above with every received block size bytes long.
