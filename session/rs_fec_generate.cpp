@@ -47,6 +47,46 @@ void StoreLengthBlock(unsigned char* block, int size) {
   for (int i = 0; i < kLengthBlockSize; ++i) block[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+// Every FEC packet must take 20 + S bytes; all are checked before the
+// first one is touched.
+bool FecPacketsHaveRoom(CTevRtpPacket* fecs, int m, int largest) {
+  for (int j = 0; j < m; ++j) {
+    CTevRtpPacket& fec = fecs[j];
+    if (fec.get_buffer() == nullptr || fec.get_buffer_size() - CMMRTPSessionBase::kRsFecHeaderSize < largest) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets fec packet buffer is too small, index = " << j
+                << ", bufferSize = " << fec.get_buffer_size()
+                << ", needSize = " << CMMRTPSessionBase::kRsFecHeaderSize + largest;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The per-call block tables, one entry per code position: positions
+// 0 ... k-1 are the media packets, k ... k+m-1 the FEC packets.
+struct RsTables {
+  unsigned char* dataSource[CMMRTPSessionBase::kMaxRsBlocks];
+  int dataSize[CMMRTPSessionBase::kMaxRsBlocks];
+  unsigned char* dataParity[CMMRTPSessionBase::kMaxRsBlocks];
+  unsigned char lengthBlock[CMMRTPSessionBase::kMaxRsBlocks][kLengthBlockSize];
+  unsigned char* lengthSource[CMMRTPSessionBase::kMaxRsBlocks];
+  unsigned char* lengthParity[CMMRTPSessionBase::kMaxRsBlocks];
+};
+
+void FillTables(CTevRtpPacket* media, int k, CTevRtpPacket* fecs, int m, RsTables* t) {
+  for (int i = 0; i < k; ++i) {
+    t->dataSource[i] = media[i].get_buffer();
+    t->dataSize[i] = media[i].get_packet_size();
+    StoreLengthBlock(t->lengthBlock[i], t->dataSize[i]);
+    t->lengthSource[i] = t->lengthBlock[i];
+  }
+  for (int j = 0; j < m; ++j) {
+    t->dataParity[j] = fecs[j].get_payload_ptr() + CMMRTPSessionBase::kRsHeaderSize;
+    StoreLengthBlock(t->lengthBlock[k + j], 0);
+    t->lengthParity[j] = t->lengthBlock[k + j];
+  }
+}
+
 }  // namespace
 
 /*
@@ -88,14 +128,7 @@ int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum,
     TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets packet seq numbers are discontinuous.";
     return -1;
   }
-  for (int j = 0; j < m; ++j) {
-    CTevRtpPacket& fec = pFecPacket[j];
-    if (fec.get_buffer() == nullptr || fec.get_buffer_size() - kRsFecHeaderSize < block.largest) {
-      TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets fec packet buffer is too small, index = " << j
-                << ", bufferSize = " << fec.get_buffer_size() << ", needSize = " << kRsFecHeaderSize + block.largest;
-      return -1;
-    }
-  }
+  if (!FecPacketsHaveRoom(pFecPacket, m, block.largest)) return -1;
 
   for (int j = 0; j < m; ++j) {
     CTevRtpPacket& fec = pFecPacket[j];
@@ -107,23 +140,8 @@ int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum,
     fec.set_payload_size(block.largest + kRsHeaderSize);
   }
 
-  // Positions 0 ... k-1 are the media packets, k ... k+m-1 the FEC packets.
-  unsigned char* dataSource[kMaxRsBlocks];
-  int dataSize[kMaxRsBlocks];
-  unsigned char* dataParity[kMaxRsBlocks];
-  unsigned char lengthBlock[kMaxRsBlocks][kLengthBlockSize] = {};
-  unsigned char* lengthSource[kMaxRsBlocks];
-  unsigned char* lengthParity[kMaxRsBlocks];
-  for (int i = 0; i < k; ++i) {
-    dataSource[i] = pPacket[i].get_buffer();
-    dataSize[i] = pPacket[i].get_packet_size();
-    StoreLengthBlock(lengthBlock[i], dataSize[i]);
-    lengthSource[i] = lengthBlock[i];
-  }
-  for (int j = 0; j < m; ++j) {
-    dataParity[j] = pFecPacket[j].get_payload_ptr() + kRsHeaderSize;
-    lengthParity[j] = lengthBlock[k + j];
-  }
+  RsTables t;
+  FillTables(pPacket, k, pFecPacket, m, &t);
 
   rs_param_* model = GetRsModel(k, k + m);
   if (model == nullptr) {
@@ -131,8 +149,8 @@ int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum,
     return 1;
   }
   // The encoder only fails on arguments checked above.
-  CRsFec::Encode(model, dataSource, dataSize, dataParity);
-  CRsFec::Encode(model, lengthSource, kLengthBlockSize, lengthParity);
+  CRsFec::Encode(model, t.dataSource, t.dataSize, t.dataParity);
+  CRsFec::Encode(model, t.lengthSource, kLengthBlockSize, t.lengthParity);
 
   for (int j = 0; j < m; ++j) {
     CTevRtpPacket& fec = pFecPacket[j];
@@ -143,7 +161,7 @@ int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum,
     CRTPRSPacket::set_rs_mask(fec, static_cast<unsigned char>(k));
     CRTPRSPacket::set_rs_index(fec, static_cast<unsigned char>(j));
     CRTPRSPacket::set_rs_count(fec, static_cast<unsigned char>(m));
-    const unsigned char* parity = lengthBlock[k + j];
+    const unsigned char* parity = t.lengthBlock[k + j];
     CRTPRSPacket::set_rs_recover_length(fec, static_cast<unsigned short>(parity[0] | (parity[1] << 8)));
   }
   return 0;

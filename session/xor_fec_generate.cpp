@@ -63,6 +63,66 @@ void WriteXorFecHeader(CTevRtpPacket& fec, unsigned short base, const XorRecover
   out.U32(20, r.timestamp);
 }
 
+// The first pass: count, longest length, base and latest timestamp of the
+// selected packets. False (with its error line) for a selected object that
+// does not hold a fixed header: it has no recovery values and nothing
+// behind them to protect.
+bool ScanSelection(CTevRtpPacket* packets, int packetNum, unsigned int mask, XorSelection* sel) {
+  for (int i = 0; i < packetNum; ++i) {
+    if (!Selected(mask, i)) continue;
+    CTevRtpPacket& p = packets[i];
+    const int size = p.get_packet_size();
+    if (size < CMMRTPSessionBase::kFixedHeaderSize || size > p.get_buffer_size()) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid packet, index = " << i
+                << ", packetSize = " << size << ", bufferSize = " << p.get_buffer_size();
+      return false;
+    }
+    const int len = size - CMMRTPSessionBase::kFixedHeaderSize;
+    const unsigned short seq = p.get_sequence_number();
+    const unsigned int ts = p.get_timestamp();
+    if (sel->count == 0) {
+      sel->longest = len;
+      sel->base = seq;
+      sel->latest = ts;
+    } else {
+      if (len > sel->longest) sel->longest = len;
+      if (CMMRTPSessionBase::compareSeq(seq, sel->base) < 0) sel->base = seq;
+      if (CMMRTPSessionBase::compareTimestamp(ts, sel->latest) > 0) sel->latest = ts;
+    }
+    ++sel->count;
+  }
+  return true;
+}
+
+// The second pass: XORs every selected packet within the mask window into
+// parity (which holds sel.longest bytes) and into the recovery values.
+XorRecovery AccumulateParity(CTevRtpPacket* packets, int packetNum, unsigned int mask, const XorSelection& sel,
+                             unsigned char* parity) {
+  XorRecovery r;
+  for (int i = 0; i < packetNum; ++i) {
+    if (!Selected(mask, i)) continue;
+    CTevRtpPacket& p = packets[i];
+    const unsigned short seq = p.get_sequence_number();
+    const int offset = static_cast<unsigned short>(seq - sel.base);
+    if (offset > kMaxProtectedOffset) {
+      TEV_WARNING << "CMMRTPSessionBase::CreateXorFecPackets sequence number slop over" << ", baseSeq = "
+                  << sel.base << ", packetSeq = " << seq;
+      continue;
+    }
+    const int len = p.get_packet_size() - CMMRTPSessionBase::kFixedHeaderSize;
+    r.mask |= kMaskFirstBit >> offset;
+    r.pad ^= p.get_pad_flag();
+    r.extension ^= p.get_extension_flag();
+    r.csrcCount ^= p.get_contrib_src_count();
+    r.marker ^= p.get_marker_flag();
+    r.payloadType ^= p.get_payload_type();
+    r.timestamp ^= p.get_timestamp();
+    r.length ^= static_cast<unsigned int>(len);
+    CMMRTPSessionBase::xorBuffers(parity, parity, p.get_buffer() + CMMRTPSessionBase::kFixedHeaderSize, len);
+  }
+  return r;
+}
+
 }  // namespace
 
 void CMMRTPSessionBase::xorBuffers(unsigned char* dst, const unsigned char* a, const unsigned char* b, int n) {
@@ -90,31 +150,7 @@ int CMMRTPSessionBase::CreateXorFecPackets(CTevRtpPacket* pPacket, int packetNum
     return -1;
   }
   XorSelection sel;
-  for (int i = 0; i < packetNum; ++i) {
-    if (!Selected(mask, i)) continue;
-    CTevRtpPacket& p = pPacket[i];
-    const int size = p.get_packet_size();
-    if (size < kFixedHeaderSize || size > p.get_buffer_size()) {
-      // Not an RTP packet: there is no fixed header to take the recovery
-      // values from, nor bytes behind it to protect.
-      TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid packet, index = " << i
-                << ", packetSize = " << size << ", bufferSize = " << p.get_buffer_size();
-      return -1;
-    }
-    const int len = size - kFixedHeaderSize;
-    const unsigned short seq = p.get_sequence_number();
-    const unsigned int ts = p.get_timestamp();
-    if (sel.count == 0) {
-      sel.longest = len;
-      sel.base = seq;
-      sel.latest = ts;
-    } else {
-      if (len > sel.longest) sel.longest = len;
-      if (compareSeq(seq, sel.base) < 0) sel.base = seq;
-      if (compareTimestamp(ts, sel.latest) > 0) sel.latest = ts;
-    }
-    ++sel.count;
-  }
+  if (!ScanSelection(pPacket, packetNum, mask, &sel)) return -1;
   if (sel.count == 0) {
     TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid mask count" << ", mask = " << mask
               << ", count = " << sel.count;
@@ -137,31 +173,9 @@ int CMMRTPSessionBase::CreateXorFecPackets(CTevRtpPacket* pPacket, int packetNum
   FECSequenceNumber = static_cast<unsigned short>(FECSequenceNumber + 1);
   fec.set_timestamp(sel.latest);
   fec.set_payload_size(sel.longest + kFixedHeaderSize);
+  // Zeroed by the reset, and sel.longest bytes long by the check above.
   unsigned char* parity = fec.get_buffer() + kXorFecHeaderSize;
-
-  XorRecovery r;
-  for (int i = 0; i < packetNum; ++i) {
-    if (!Selected(mask, i)) continue;
-    CTevRtpPacket& p = pPacket[i];
-    const unsigned short seq = p.get_sequence_number();
-    const int offset = static_cast<unsigned short>(seq - sel.base);
-    if (offset > kMaxProtectedOffset) {
-      TEV_WARNING << "CMMRTPSessionBase::CreateXorFecPackets sequence number slop over" << ", baseSeq = "
-                  << sel.base << ", packetSeq = " << seq;
-      continue;
-    }
-    const int len = p.get_packet_size() - kFixedHeaderSize;
-    r.mask |= kMaskFirstBit >> offset;
-    r.pad ^= p.get_pad_flag();
-    r.extension ^= p.get_extension_flag();
-    r.csrcCount ^= p.get_contrib_src_count();
-    r.marker ^= p.get_marker_flag();
-    r.payloadType ^= p.get_payload_type();
-    r.timestamp ^= p.get_timestamp();
-    r.length ^= static_cast<unsigned int>(len);
-    // len <= sel.longest, which the buffer check above made room for.
-    xorBuffers(parity, parity, p.get_buffer() + kFixedHeaderSize, len);
-  }
+  const XorRecovery r = AccumulateParity(pPacket, packetNum, mask, sel, parity);
   WriteXorFecHeader(fec, sel.base, r);
   return 0;
 }
