@@ -7,43 +7,15 @@
 #include <string>
 
 #include "byte_order.h"
+#include "capture_reader.h"
 #include "tev_random.h"
 #include "tev_rtp_packet.h"
 
 namespace {
 
-std::string DirectoryOf(HMODULE module) {
-  char path[MAX_PATH + 1] = {};
-  DWORD n = GetModuleFileNameA(module, path, sizeof(path));
-  std::string s(path, n);
-  return s.substr(0, s.rfind('\\'));
-}
-
-// The capturing trace library's reading side, resolved by name as the
-// library resolves its writing side.
-struct Capture {
-  HMODULE module = nullptr;
-  int (*count)() = nullptr;
-  int (*level)(int) = nullptr;
-  const char* (*text)(int) = nullptr;
-  void (*clear)() = nullptr;
-};
-
-template <class F>
-F Entry(HMODULE m, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-}
-
-Capture FindCapture() {
-  Capture c;
-  c.module = GetModuleHandleA("dozevuvi.dll");
-  if (c.module == nullptr) return c;
-  c.count = Entry<int (*)()>(c.module, "TevCaptureCount");
-  c.level = Entry<int (*)(int)>(c.module, "TevCaptureLevel");
-  c.text = Entry<const char* (*)(int)>(c.module, "TevCaptureText");
-  c.clear = Entry<void (*)()>(c.module, "TevCaptureClear");
-  return c;
-}
+using tevrtp_windows_test::CaptureReader;
+using tevrtp_windows_test::DirectoryOf;
+using tevrtp_windows_test::FindCaptureReader;
 
 TEST(TevrtpDll, IsLoadedFromTheProgramsDirectory) {
   HMODULE dll = GetModuleHandleA("tevrtp.dll");
@@ -81,9 +53,8 @@ TEST(TevrtpDll, TraceLinesReachTheTraceLibraryBesideTheProgram) {
   packet.set_version(3);
   // The first line makes the DLL look for dozevuvi.dll beside this program.
   EXPECT_FALSE(packet.validate());
-  Capture capture = FindCapture();
-  ASSERT_NE(capture.module, nullptr) << "tevrtp.dll did not load the trace library";
-  ASSERT_TRUE(capture.count && capture.level && capture.text && capture.clear);
+  CaptureReader capture = FindCaptureReader();
+  ASSERT_TRUE(capture.ok()) << "tevrtp.dll did not load the capturing trace library";
   EXPECT_EQ(DirectoryOf(capture.module), DirectoryOf(nullptr));
 
   capture.clear();
