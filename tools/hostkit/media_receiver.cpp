@@ -20,6 +20,17 @@ bool IsStartCode(const uint8_t* data, size_t size, size_t i) {
          data[i + 3] == 1;
 }
 
+// Whether an RTP packet's payload starts and ends a NAL unit (RFC 6184:
+// only FU-A fragments may do neither).
+uint8_t UnitBounds(const uint8_t* data, size_t len) {
+  const size_t header = 12 + 4 * static_cast<size_t>(data[0] & 0x0F);
+  const uint8_t both = MediaReceiver::kUnitStart | MediaReceiver::kUnitEnd;
+  if (header + 2 > len || (data[header] & 0x1F) != 28) return both;
+  const uint8_t fu = data[header + 1];
+  return static_cast<uint8_t>(((fu & 0x80) ? MediaReceiver::kUnitStart : 0) |
+                              ((fu & 0x40) ? MediaReceiver::kUnitEnd : 0));
+}
+
 // Sequence order within a frame, whose numbers span far less than 2^15.
 bool SeqBefore(uint16_t a, uint16_t b) { return static_cast<int16_t>(a - b) < 0; }
 
@@ -74,7 +85,7 @@ void MediaReceiver::NoteMedia(const uint8_t* data, size_t len, uint32_t arrival_
   }
   if (ssrc != media_ssrc_) return;
   media_received_ += 1;
-  arrived_.insert(seq);
+  arrived_[seq] = UnitBounds(data, len);
   stats_.OnPacket(seq, ts, arrival_rtp);
   NoteFrame(ts);
 }

@@ -64,8 +64,12 @@ class MediaReceiver : public ITevRTPSessionSink {
   int64_t media_received() const { return media_received_; }
   int64_t fec_received() const { return fec_received_; }
   int64_t late_units() const { return late_; }
-  // Sequence numbers of the media packets that arrived.
-  const std::set<uint16_t>& arrived() const { return arrived_; }
+  // The media packets that arrived, by sequence number, with kUnitStart and
+  // kUnitEnd telling whether each begins and ends a NAL unit (a fragment
+  // without the S or E bit does not).
+  static constexpr uint8_t kUnitStart = 1;
+  static constexpr uint8_t kUnitEnd = 2;
+  const std::map<uint16_t, uint8_t>& arrived() const { return arrived_; }
 
  private:
   struct Pending {
@@ -84,7 +88,7 @@ class MediaReceiver : public ITevRTPSessionSink {
   int64_t fec_received_ = 0;
   int64_t late_ = 0;
   uint32_t now_ms_ = 0;
-  std::set<uint16_t> arrived_;
+  std::map<uint16_t, uint8_t> arrived_;
   std::map<uint32_t, std::vector<Pending>> pending_;
   std::map<uint32_t, uint32_t> first_arrival_;
   std::vector<uint32_t> open_order_;

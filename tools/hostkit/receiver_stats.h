@@ -26,6 +26,7 @@ class ReceiverStats {
 
   bool started() const { return started_; }
   uint32_t received() const { return received_; }
+  uint32_t base_seq() const { return base_seq_; }
   uint32_t expected() const;
   int64_t lost() const { return static_cast<int64_t>(expected()) - received_; }
 

@@ -1,0 +1,50 @@
+#include "sdp.h"
+
+#include <cstdio>
+
+#include "h264_nal.h"
+
+namespace hostkit {
+
+std::string Base64(const Bytes& data) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < data.size(); i += 3) {
+    const size_t n = data.size() - i < 3 ? data.size() - i : 3;
+    uint32_t v = static_cast<uint32_t>(data[i]) << 16;
+    if (n > 1) v |= static_cast<uint32_t>(data[i + 1]) << 8;
+    if (n > 2) v |= data[i + 2];
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += n > 1 ? kDigits[(v >> 6) & 63] : '=';
+    out += n > 2 ? kDigits[v & 63] : '=';
+  }
+  return out;
+}
+
+std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals) {
+  const Bytes* sps = nullptr;
+  const Bytes* pps = nullptr;
+  for (const Bytes& n : nals) {
+    if (sps == nullptr && NalTypeOf(n) == kNalSps) sps = &n;
+    if (pps == nullptr && NalTypeOf(n) == kNalPps) pps = &n;
+  }
+  std::string fmtp = "a=fmtp:98 packetization-mode=1";
+  if (sps != nullptr && sps->size() >= 4) {
+    char id[16];
+    std::snprintf(id, sizeof(id), "%02x%02x%02x", (*sps)[1], (*sps)[2], (*sps)[3]);
+    fmtp += std::string(";profile-level-id=") + id;
+  }
+  if (sps != nullptr && pps != nullptr) {
+    fmtp += ";sprop-parameter-sets=" + Base64(*sps) + "," + Base64(*pps);
+  }
+  return "v=0\r\n"
+         "o=- 0 0 IN IP4 " + address + "\r\n"
+         "s=tevrtp-send\r\n"
+         "c=IN IP4 " + address + "\r\n"
+         "t=0 0\r\n"
+         "m=video " + std::to_string(port) + " RTP/AVP 98\r\n"
+         "a=rtpmap:98 H264/90000\r\n" + fmtp + "\r\n";
+}
+
+}  // namespace hostkit

@@ -1,0 +1,41 @@
+#include "rebuilt_estimate.h"
+
+#include <set>
+
+namespace tevrtp_recv {
+namespace {
+
+constexpr int kMaxFragments = 4096;  // a walk never runs further than a unit can span
+
+}  // namespace
+
+int64_t EstimateRebuilt(const hostkit::MediaReceiver& receiver, uint32_t first_seq, uint32_t expected) {
+  const auto& arrived = receiver.arrived();
+  std::set<uint16_t> covered;
+  for (const hostkit::UnitDelivery& d : receiver.deliveries()) {
+    covered.insert(d.seq);
+    if (!d.complete || d.ordinal != 0) continue;
+    auto first = arrived.find(d.seq);
+    if (first != arrived.end() && (first->second & hostkit::MediaReceiver::kUnitEnd)) continue;
+    for (int i = 1; i < kMaxFragments; ++i) {
+      const uint16_t s = static_cast<uint16_t>(d.seq + i);
+      auto a = arrived.find(s);
+      if (a == arrived.end()) {
+        covered.insert(s);
+        continue;
+      }
+      if (a->second & hostkit::MediaReceiver::kUnitStart) {
+        break;
+      }
+      if (a->second & hostkit::MediaReceiver::kUnitEnd) break;
+    }
+  }
+  int64_t rebuilt = 0;
+  for (uint32_t i = 0; i < expected && i < 0x10000; ++i) {
+    const uint16_t s = static_cast<uint16_t>(first_seq + i);
+    if (arrived.count(s) == 0 && covered.count(s) != 0) rebuilt += 1;
+  }
+  return rebuilt;
+}
+
+}  // namespace tevrtp_recv

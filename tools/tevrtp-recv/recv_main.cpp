@@ -1,0 +1,229 @@
+// tevrtp-recv: receives RTP/UDP with a tevrtp session, closes each frame
+// --latency ms after its first packet arrived, writes the delivered NAL
+// units as Annex-B, sends RTCP receiver reports once a second and prints
+// the common report (against --reference when one is given). It stops
+// after --idle ms without a datagram or after --duration seconds.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "input_stream.h"
+#include "media_receiver.h"
+#include "nal_match.h"
+#include "options.h"
+#include "rebuilt_estimate.h"
+#include "report.h"
+#include "rtcp_exchange.h"
+#include "udp_socket.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint32_t kSsrc = 0x7E5E2002;
+constexpr int kExitInput = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitRun = 3;
+constexpr size_t kMaxDatagram = 65536;
+
+struct Config {
+  std::string bind = "127.0.0.1", output, reference, json, port_file;
+  int64_t port = 5004, rtcp_to = -1, latency_ms = 200, idle_ms = 3000, rcvbuf = 8 << 20;
+  double duration_s = 60;
+};
+
+hostkit::Options MakeOptions() {
+  return hostkit::Options({
+      {"bind", true, "IPv4 address to listen on (default 127.0.0.1)"},
+      {"port", true, "RTP port to listen on, 0 to 65535; 0 = any free port (default 5004)"},
+      {"port-file", true, "write the bound port number to this file once listening"},
+      {"rtcp-to", true, "port on the bind address for RTCP receiver reports, 0 = none (default port + 1)"},
+      {"output", true, "write the delivered NAL units as an Annex-B file"},
+      {"reference", true, "H.264 file to compare the delivered NAL units with"},
+      {"latency", true, "ms a frame waits after its first packet before it is forced out, 1 to 10000 (default 200)"},
+      {"idle", true, "stop after this many ms without a datagram, 100 to 600000 (default 3000)"},
+      {"duration", true, "stop after this many seconds in any case, 0.1 to 3600 (default 60)"},
+      {"rcvbuf", true, "socket receive buffer in bytes, 65536 to 268435456 (default 8 MiB)"},
+      {"json", true, "write the report as JSON to this file"},
+      {"help", false, "show this text"},
+  });
+}
+
+bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& error) {
+  hostkit::Options o = MakeOptions();
+  if (!o.Parse(argc, argv, error)) return false;
+  help = o.Has("help");
+  if (help) {
+    std::fputs(o.Usage("tevrtp-recv", "Receives RTP/UDP H.264 with a tevrtp session.").c_str(), stdout);
+    return true;
+  }
+  c.bind = o.Text("bind", c.bind);
+  c.output = o.Text("output", "");
+  c.reference = o.Text("reference", "");
+  c.json = o.Text("json", "");
+  c.port_file = o.Text("port-file", "");
+  return o.Int("port", 0, 65535, 5004, c.port, error) &&
+         o.Int("latency", 1, 10000, 200, c.latency_ms, error) &&
+         o.Int("idle", 100, 600000, 3000, c.idle_ms, error) &&
+         o.Double("duration", 0.1, 3600, 60, c.duration_s, error) &&
+         o.Int("rcvbuf", 65536, 268435456, 8 << 20, c.rcvbuf, error) &&
+         o.Int("rtcp-to", 0, 65535, c.port > 0 && c.port < 65535 ? c.port + 1 : 0, c.rtcp_to, error);
+}
+
+class Receiver {
+ public:
+  Receiver(const Config& c, hostkit::UdpSocket& sock, ITevRTCPStack* stack)
+      : c_(c), sock_(sock), stack_(stack), start_(Clock::now()) {}
+
+  bool Open(std::string& error) { return media_.Open(kSsrc, error); }
+  void Loop();
+  hostkit::MediaReceiver& media() { return media_; }
+  int64_t reports_sent() const { return reports_sent_; }
+  int64_t truncated() const { return truncated_; }
+
+ private:
+  uint32_t NowMs() const {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
+  }
+  void CloseDue(uint32_t now, bool all);
+  void MaybeReport(uint32_t now, bool force);
+
+  const Config& c_;
+  hostkit::UdpSocket& sock_;
+  ITevRTCPStack* stack_;
+  hostkit::MediaReceiver media_;
+  Clock::time_point start_;
+  uint32_t next_report_ms_ = 1000;
+  int64_t reports_sent_ = 0;
+  int64_t truncated_ = 0;
+};
+
+void Receiver::CloseDue(uint32_t now, bool all) {
+  const std::vector<uint32_t> open = media_.open_frames();
+  for (uint32_t ts : open) {
+    if (all || now - media_.FirstArrival(ts) >= static_cast<uint32_t>(c_.latency_ms)) media_.CloseFrame(ts);
+  }
+}
+
+void Receiver::MaybeReport(uint32_t now, bool force) {
+  if (c_.rtcp_to <= 0 || !media_.seen_media() || (!force && now < next_report_ms_)) return;
+  next_report_ms_ = now + 1000;
+  const hostkit::Bytes rr = hostkit::BuildReceiverReport(stack_, kSsrc, media_.media_ssrc(),
+                                                         media_.stats().MakeReport(), "receiver@tevrtp-recv");
+  if (!rr.empty() && sock_.SendTo(c_.bind, static_cast<uint16_t>(c_.rtcp_to), rr.data(), rr.size())) {
+    reports_sent_ += 1;
+  }
+}
+
+void Receiver::Loop() {
+  std::vector<uint8_t> buf(kMaxDatagram);
+  uint32_t last_packet = 0;
+  const uint32_t limit = static_cast<uint32_t>(c_.duration_s * 1000.0);
+  for (;;) {
+    const uint32_t now = NowMs();
+    if (now >= limit || now - last_packet >= static_cast<uint32_t>(c_.idle_ms)) break;
+    bool truncated = false;
+    const long n = sock_.Receive(buf.data(), buf.size(), 10, &truncated);
+    const uint32_t at = NowMs();
+    if (n > 0 && !truncated) {
+      last_packet = at;
+      // RTCP multiplexed on the port (types 200 to 206 put 72 to 78 here).
+      const bool rtcp = n >= 2 && (buf[1] & 0x7F) >= 72 && (buf[1] & 0x7F) <= 78;
+      if (!rtcp) {
+        media_.Input(buf.data(), static_cast<size_t>(n), at, at * 90u);
+      }
+    } else if (truncated) {
+      truncated_ += 1;
+    }
+    CloseDue(at, false);
+    MaybeReport(at, false);
+  }
+  CloseDue(NowMs(), true);
+  MaybeReport(NowMs(), true);
+}
+
+hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx,
+                              const hostkit::InputStream* ref) {
+  hostkit::MediaReceiver& m = rx.media();
+  hostkit::RunReport r;
+  r.program = "tevrtp-recv";
+  r.input = ref != nullptr ? ref->path : "-";
+  r.fec = "-";
+  r.channel = "UDP on " + c.bind + ":" + std::to_string(port);
+  r.media_received = m.media_received();
+  if (m.seen_media()) {
+    const uint32_t expected = m.stats().expected();
+    r.media_sent = expected;
+    r.media_lost = m.stats().lost() > 0 ? m.stats().lost() : 0;
+    r.rebuilt = tevrtp_recv::EstimateRebuilt(m, m.stats().base_seq(), expected);
+    r.residual = r.media_lost - r.rebuilt;
+  }
+  r.late_units = m.late_units();
+  if (ref != nullptr) {
+    const hostkit::MatchResult mr = hostkit::MatchNalUnits(ref->nals, ref->units, m.frames());
+    r.nal_total = static_cast<int64_t>(ref->nals.size());
+    r.nal_intact = static_cast<int64_t>(mr.intact);
+    r.nal_damaged = static_cast<int64_t>(mr.damaged);
+    r.nal_missing = static_cast<int64_t>(mr.missing);
+    r.nal_extras = static_cast<int64_t>(mr.extras);
+    r.nal_errors = static_cast<int64_t>(mr.errors);
+    r.nal_unmatched = static_cast<int64_t>(mr.unmatched);
+    r.frames_total = static_cast<int64_t>(mr.frames_total);
+    r.frames_complete = static_cast<int64_t>(mr.frames_complete);
+  }
+  r.rtcp.reports_sent = rx.reports_sent();
+  const hostkit::ReportFigures f = m.stats().MakeReport();
+  r.rtcp.cumulative_lost = f.cumulative_lost;
+  r.rtcp.highest_seq = f.extended_highest;
+  r.rtcp.jitter = f.jitter;
+  return r;
+}
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "tevrtp-recv: %s\n", message.c_str());
+  return code;
+}
+
+int Run(const Config& c) {
+  std::string error;
+  hostkit::InputStream ref;
+  if (!c.reference.empty() && !hostkit::LoadInputStream(c.reference, ref, error)) return Fail(kExitInput, error);
+  hostkit::UdpSocket sock;
+  if (!sock.Bind(c.bind, static_cast<uint16_t>(c.port), error)) return Fail(kExitRun, error);
+  sock.SetReceiveBuffer(static_cast<int>(c.rcvbuf));
+  if (!c.port_file.empty()) {
+    const std::string port = std::to_string(sock.LocalPort()) + "\n";
+    if (!hostkit::WriteWholeFile(c.port_file, hostkit::Bytes(port.begin(), port.end()), error)) {
+      return Fail(kExitRun, error);
+    }
+  }
+  ITevRTCPStack* stack = nullptr;
+  CreateTevRTCPStack(&stack);
+  Receiver rx(c, sock, stack);
+  if (stack == nullptr || !rx.Open(error)) {
+    DestroyTevRTCPStack(stack);
+    return Fail(kExitRun, error.empty() ? "the library gave no RTCP stack" : error);
+  }
+  rx.Loop();
+  DestroyTevRTCPStack(stack);
+  const hostkit::RunReport r = MakeReport(c, sock.LocalPort(), rx, c.reference.empty() ? nullptr : &ref);
+  std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
+  if (rx.truncated() > 0) std::printf("  %lld datagrams over 64 KiB dropped\n", static_cast<long long>(rx.truncated()));
+  if (!c.output.empty() && !hostkit::WriteWholeFile(c.output, rx.media().AnnexB(), error)) return Fail(kExitRun, error);
+  if (!c.json.empty()) {
+    const std::string j = hostkit::FormatReportJson(r);
+    if (!hostkit::WriteWholeFile(c.json, hostkit::Bytes(j.begin(), j.end()), error)) return Fail(kExitRun, error);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Config c;
+  bool help = false;
+  std::string error;
+  if (!ParseConfig(argc, argv, c, help, error)) return Fail(kExitUsage, error);
+  return help ? 0 : Run(c);
+}

@@ -1,0 +1,181 @@
+// tevrtp-send: packetizes and protects an H.264 file with a tevrtp session
+// and sends it over UDP, paced in real time (or faster), with an SDP file
+// a player can open. It listens for the receiver's RTCP reports and prints
+// what they say in the common report.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "input_stream.h"
+#include "media_sender.h"
+#include "options.h"
+#include "report.h"
+#include "rtcp_exchange.h"
+#include "sdp.h"
+#include "udp_socket.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint32_t kSsrc = 0x7E5E1001;
+constexpr int kExitInput = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitRun = 3;
+
+struct Config {
+  std::string input, dest = "127.0.0.1", sdp, json;
+  int64_t port = 5004, rtcp_port = -1, mtu = 1200, linger_ms = 1500;
+  double fps = 25, rate = 1;
+  hostkit::FecScheme fec;
+};
+
+hostkit::Options MakeOptions() {
+  return hostkit::Options({
+      {"input", true, "H.264 Annex-B file (default: the bundled sample)"},
+      {"dest", true, "IPv4 address to send to (default 127.0.0.1)"},
+      {"port", true, "destination RTP port, 1 to 65535 (default 5004)"},
+      {"rtcp-port", true, "local port for the receiver's RTCP, 0 = none (default port + 1)"},
+      {"sdp", true, "write an SDP file for players"},
+      {"mtu", true, "RTP payload bytes per packet, 64 to 8000 (default 1200)"},
+      {"fps", true, "frame rate, 1 to 240 (default 25)"},
+      {"rate", true, "pace at this multiple of real time, 0.1 to 100; 0 = as fast as possible (default 1)"},
+      {"fec", true, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) (default none)"},
+      {"linger", true, "ms to wait for the last RTCP report after sending, 0 to 10000 (default 1500)"},
+      {"json", true, "write the report as JSON to this file"},
+      {"help", false, "show this text"},
+  });
+}
+
+bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& error) {
+  hostkit::Options o = MakeOptions();
+  if (!o.Parse(argc, argv, error)) return false;
+  help = o.Has("help");
+  if (help) {
+    std::fputs(o.Usage("tevrtp-send", "Sends an H.264 file over RTP/UDP with a tevrtp session.").c_str(), stdout);
+    return true;
+  }
+  c.input = o.Text("input", hostkit::BundledSamplePath());
+  c.dest = o.Text("dest", c.dest);
+  c.sdp = o.Text("sdp", "");
+  c.json = o.Text("json", "");
+  if (!o.Int("port", 1, 65535, 5004, c.port, error) || !o.Int("mtu", 64, 8000, 1200, c.mtu, error) ||
+      !o.Double("fps", 1, 240, 25, c.fps, error) || !o.Double("rate", 0, 100, 1, c.rate, error) ||
+      !o.Int("linger", 0, 10000, 1500, c.linger_ms, error) ||
+      !o.Int("rtcp-port", 0, 65535, c.port < 65535 ? c.port + 1 : 0, c.rtcp_port, error)) {
+    return false;
+  }
+  if (c.rate > 0 && c.rate < 0.1) {
+    error = "--rate must be 0 (as fast as possible) or from 0.1 to 100, got " + o.Text("rate", "");
+    return false;
+  }
+  return hostkit::ParseFecScheme(o.Text("fec", "none"), c.fec, error);
+}
+
+struct Senders {
+  ITevRTPSession* session = nullptr;
+  ITevRTCPStack* stack = nullptr;
+  ~Senders() {
+    DestroyTevRTPSession(session);
+    DestroyTevRTCPStack(stack);
+  }
+};
+
+// Reads whatever RTCP is waiting, up to wait_ms for the first datagram.
+void DrainRtcp(hostkit::UdpSocket& sock, hostkit::SenderReportReader& reader, int wait_ms) {
+  uint8_t buf[2048];
+  bool truncated = false;
+  long n = sock.Receive(buf, sizeof(buf), wait_ms, &truncated);
+  while (n > 0) {
+    if (!truncated) reader.Read(buf, static_cast<size_t>(n));
+    n = sock.Receive(buf, sizeof(buf), 0, &truncated);
+  }
+}
+
+int Run(const Config& c) {
+  std::string error;
+  hostkit::InputStream stream;
+  if (!hostkit::LoadInputStream(c.input, stream, error)) {
+    std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());
+    return kExitInput;
+  }
+  if (!c.sdp.empty()) {
+    const std::string sdp = hostkit::MakeSdp(c.dest, static_cast<uint16_t>(c.port), stream.nals);
+    if (!hostkit::WriteWholeFile(c.sdp, hostkit::Bytes(sdp.begin(), sdp.end()), error)) {
+      std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());
+      return kExitRun;
+    }
+  }
+  Senders lib;
+  CreateTevRTPSession(&lib.session, nullptr, kSsrc, 2);
+  CreateTevRTCPStack(&lib.stack);
+  hostkit::UdpSocket out, rtcp_in;
+  const bool listen = c.rtcp_port > 0;
+  if (lib.session == nullptr || lib.stack == nullptr || !out.Open(error) ||
+      (listen && !rtcp_in.Bind("127.0.0.1", static_cast<uint16_t>(c.rtcp_port), error))) {
+    std::fprintf(stderr, "tevrtp-send: %s\n", error.empty() ? "the library gave no session" : error.c_str());
+    return kExitRun;
+  }
+  hostkit::MediaSender sender(lib.session, static_cast<size_t>(c.mtu), c.fec);
+  hostkit::SenderReportReader reader(lib.stack, kSsrc);
+  const Clock::time_point start = Clock::now();
+  int64_t send_failures = 0;
+  for (size_t i = 0; i < stream.units.size(); ++i) {
+    if (c.rate > 0) {
+      const double at_s = static_cast<double>(i) / c.fps / c.rate;
+      std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(at_s * 1e6)));
+    }
+    std::vector<hostkit::Datagram> datagrams;
+    const uint32_t ts = hostkit::FrameTimestamp(0, i, c.fps);
+    if (!sender.SendAccessUnit(stream.nals, stream.units[i], ts, datagrams, nullptr, error)) {
+      std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());
+      return kExitRun;
+    }
+    for (const hostkit::Datagram& d : datagrams) {
+      if (!out.SendTo(c.dest, static_cast<uint16_t>(c.port), d.bytes.data(), d.bytes.size())) send_failures++;
+    }
+    if (listen) DrainRtcp(rtcp_in, reader, 0);
+  }
+  if (listen) {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(c.linger_ms);
+    while (Clock::now() < until) DrainRtcp(rtcp_in, reader, 50);
+  }
+  hostkit::RunReport r;
+  r.program = "tevrtp-send";
+  r.input = c.input;
+  r.fec = hostkit::FecSchemeName(c.fec);
+  r.channel = "UDP to " + c.dest + ":" + std::to_string(c.port) +
+              (send_failures > 0 ? ", " + std::to_string(send_failures) + " sends failed" : "");
+  r.media_sent = sender.totals().media_packets;
+  r.fec_sent = sender.totals().fec_packets;
+  r.media_bytes = sender.totals().media_bytes;
+  r.fec_bytes = sender.totals().fec_bytes;
+  r.nal_total = static_cast<int64_t>(stream.nals.size());
+  r.frames_total = static_cast<int64_t>(stream.units.size());
+  r.rtcp = reader.figures();
+  if (listen && r.rtcp.reports_received < 0) r.rtcp.reports_received = 0;
+  std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
+  if (!c.json.empty()) {
+    const std::string j = hostkit::FormatReportJson(r);
+    if (!hostkit::WriteWholeFile(c.json, hostkit::Bytes(j.begin(), j.end()), error)) {
+      std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());
+      return kExitRun;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Config c;
+  bool help = false;
+  std::string error;
+  if (!ParseConfig(argc, argv, c, help, error)) {
+    std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  return help ? 0 : Run(c);
+}
