@@ -1,5 +1,6 @@
 #include "rs_matrix.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -72,6 +73,14 @@ bool FindPivot(const uint8_t* s, int k, int stride, int col, const int* use, int
   return false;
 }
 
+// Whether row p is the unit row with its 1 at col: a received source.
+bool IsUnitRow(const uint8_t* p, int k, int col) {
+  if (p[col] != 1) return false;
+  for (int i = 0; i < k; ++i)
+    if (i != col && p[i] != 0) return false;
+  return true;
+}
+
 void SwapRows(uint8_t* s, int k, int stride, int a, int b) {
   for (int i = 0; i < k; ++i) std::swap(s[a * stride + i], s[b * stride + i]);
 }
@@ -81,10 +90,13 @@ void SwapRows(uint8_t* s, int k, int stride, int a, int b) {
 bool InvertMatrix(uint8_t* s, int k, int stride) {
   if (s == nullptr || k < 1 || k > kMaxInvertibleK || stride < k) return false;
   const auto row_bytes = static_cast<std::size_t>(stride);
-  int use[256] = {};
+  const MulAddRegionFn mul_add_region = ActiveGfKernels().mul_add_region;
+  // Only the first k entries are used: clearing all 256 would cost more
+  // than inverting a small matrix.
+  int use[256];
   int pivot_row[256];
   int pivot_col[256];
-  uint8_t unit[256] = {};
+  std::fill_n(use, k, 0);
   for (int col = 0; col < k; ++col) {
     int prow = -1;
     int pcol = -1;
@@ -101,19 +113,17 @@ bool InvertMatrix(uint8_t* s, int k, int stride) {
       p[pcol] = 1;
       for (int i = 0; i < k; ++i) p[i] = GfMul(inv, p[i]);
     }
-    unit[pcol] = 1;
     // A pivot row that already is a unit row (a received source) needs no
     // elimination pass.
-    if (std::memcmp(p, unit, static_cast<std::size_t>(k)) != 0) {
+    if (!IsUnitRow(p, k, pcol)) {
       for (int r = 0; r < k; ++r) {
         if (r == pcol) continue;
         uint8_t* row = s + r * stride;
         const uint8_t f = row[pcol];
         row[pcol] = 0;
-        MulAddRegion(row, p, f, row_bytes);
+        mul_add_region(row, p, f, row_bytes);
       }
     }
-    unit[pcol] = 0;
   }
   for (int col = k - 1; col >= 0; --col) {
     const int a = pivot_row[col];
