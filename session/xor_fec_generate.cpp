@@ -109,8 +109,16 @@ XorRecovery AccumulateParity(CTevRtpPacket* packets, int packetNum, unsigned int
                   << sel.base << ", packetSeq = " << seq;
       continue;
     }
+    const unsigned int bit = kMaskFirstBit >> offset;
+    if ((r.mask & bit) != 0) {
+      // A second copy would cancel the first out of the parity while the
+      // mask still claims the number: a receiver missing it would rebuild
+      // garbage. Protect it once.
+      TEV_WARNING << "CMMRTPSessionBase::CreateXorFecPackets sequence number repeated" << ", packetSeq = " << seq;
+      continue;
+    }
     const int len = p.get_packet_size() - CMMRTPSessionBase::kFixedHeaderSize;
-    r.mask |= kMaskFirstBit >> offset;
+    r.mask |= bit;
     r.pad ^= p.get_pad_flag();
     r.extension ^= p.get_extension_flag();
     r.csrcCount ^= p.get_contrib_src_count();

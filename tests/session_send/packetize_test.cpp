@@ -305,6 +305,49 @@ TEST_F(SessionTest, PayloadCountBelowZeroIsRefused) {
   EXPECT_EQ(Lines(), expected);
 }
 
+struct WriterRefusal {
+  int index;
+  int count;
+  int len;
+  std::string line;
+};
+
+class PayloadWriterRefusals : public SessionTest, public ::testing::WithParamInterface<WriterRefusal> {};
+
+// Lengths that no layout can take, and first pieces without the header
+// byte the writer must read, are refused with the packet left as it was.
+TEST_P(PayloadWriterRefusals, LeaveThePacketUntouched) {
+  const WriterRefusal& c = GetParam();
+  unsigned char nal[4] = {0x65, 1, 2, 3};
+  CTevRtpPacket p;
+  ASSERT_EQ(session.setPacketHeader(1, &p), 0);
+  const Bytes before = send_test::BufferOf(p);
+  session.NalHeader = 0x41;
+  EXPECT_EQ(session.setPacketPayload(c.index, c.count, c.len, nal, &p), -1);
+  EXPECT_EQ(send_test::BufferOf(p), before);
+  EXPECT_EQ(p.get_payload_size(), 0);
+  EXPECT_EQ(session.NalHeader, 0x41);
+  const std::vector<CapturedLine> expected = {Error(c.line)};
+  EXPECT_EQ(Lines(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, PayloadWriterRefusals,
+    ::testing::Values(WriterRefusal{1, 1, 0, "CMMRTPSession4SVC::setSinglePayload invalid length, len = 0"},
+                      WriterRefusal{1, 1, -3, "CMMRTPSession4SVC::setSinglePayload invalid length, len = -3"},
+                      WriterRefusal{1, 3, 0, "CMMRTPSession4SVC::setFUPayload invalid length, len = 0"},
+                      WriterRefusal{2, 3, -1, "CMMRTPSession4SVC::setFUPayload invalid length, len = -1"},
+                      WriterRefusal{1, 0, 0, "CMMRTPSession4SVC::setAUPayload invalid length, len = 0"},
+                      WriterRefusal{2, 0, -7, "CMMRTPSession4SVC::setAUPayload invalid length, len = -7"}));
+
+TEST_F(SessionTest, MiddleFragmentMayBeEmpty) {
+  unsigned char nal[1] = {0};
+  CTevRtpPacket p;
+  session.NalHeader = 0x65;
+  ASSERT_EQ(session.setFUPayload(3, 3, 0, nal, &p), 0);
+  EXPECT_EQ(PayloadOf(p), (Bytes{0x7C, 0x45}));
+}
+
 // The base session writes single NAL unit packets only.
 TEST(BaseSessionPayload, WritesSinglePacketsOnly) {
   CMMRTPSessionBase base(nullptr, 9);

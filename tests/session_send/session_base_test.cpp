@@ -2,6 +2,7 @@
 // comparisons and the session's random numbers.
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "send_test_util.h"
 #include "tev_rtp_session.h"
@@ -112,26 +113,30 @@ TEST(SerialComparison, HalfRangeCountsAsLater) {
   }
 }
 
-// The next two nonzero values of the C runtime generator.
-std::pair<int, int> NextTwoDraws() {
-  int v[2];
+// The next count nonzero values of the C runtime generator.
+std::vector<int> NextDraws(int count) {
+  std::vector<int> v(static_cast<std::size_t>(count));
   for (int& x : v) {
     do {
       x = std::rand();
     } while (x == 0);
   }
-  return {v[0], v[1]};
+  return v;
 }
 
-TEST(SessionRandom, LaterSessionsDrawFromTheSeededGeneratorWithoutReseeding) {
-  CMMRTPSessionBase first(nullptr, 1);  // seeds once, if nothing did before
+// Media then FEC number per session, each the low 16 bits of one draw, and
+// no session seeds the generator again.
+TEST(SessionRandom, SessionsTakeConsecutiveDrawsWithoutReseeding) {
+  CMMRTPSessionBase first(nullptr, 1);  // seeds, if nothing did before
   std::srand(4242);
-  const std::pair<int, int> draws = NextTwoDraws();
+  const std::vector<int> draws = NextDraws(4);
   std::srand(4242);
-  CMMRTPSessionBase second(nullptr, 2);
-  EXPECT_EQ(second.MediaSequenceNumber, static_cast<unsigned short>(draws.first));
-  EXPECT_EQ(second.FECSequenceNumber, static_cast<unsigned short>(draws.second));
-  EXPECT_NE(second.getRandomNumber(), 0);
+  CMMRTPSessionBase a(nullptr, 2);
+  CMMRTPSessionBase b(nullptr, 3);
+  EXPECT_EQ(a.MediaSequenceNumber, static_cast<unsigned short>(draws[0]));
+  EXPECT_EQ(a.FECSequenceNumber, static_cast<unsigned short>(draws[1]));
+  EXPECT_EQ(b.MediaSequenceNumber, static_cast<unsigned short>(draws[2]));
+  EXPECT_EQ(b.FECSequenceNumber, static_cast<unsigned short>(draws[3]));
 }
 
 // Two threads create the first sessions of a fresh process at the same
@@ -143,11 +148,11 @@ void CreateFirstSessionsFromTwoThreadsThenCheck() {
   a.join();
   b.join();
   std::srand(99);
-  const std::pair<int, int> draws = NextTwoDraws();
+  const std::vector<int> draws = NextDraws(2);
   std::srand(99);
   CMMRTPSessionBase third(nullptr, 3);
-  const bool ok = third.MediaSequenceNumber == static_cast<unsigned short>(draws.first) &&
-                  third.FECSequenceNumber == static_cast<unsigned short>(draws.second);
+  const bool ok = third.MediaSequenceNumber == static_cast<unsigned short>(draws[0]) &&
+                  third.FECSequenceNumber == static_cast<unsigned short>(draws[1]);
   std::_Exit(ok ? 0 : 1);
 }
 

@@ -148,6 +148,22 @@ TEST_F(XorFecTest, PacketsBeyondTheMaskWindowAreLeftOut) {
   EXPECT_EQ(Lines(), expected);
 }
 
+// A number given twice is protected once: the copies would otherwise
+// cancel while the mask still names the number.
+TEST_F(XorFecTest, RepeatedSequenceNumberIsProtectedOnce) {
+  Make({50, 51, 50}, {20, 8, 20});
+  ASSERT_EQ(Generate(0x7), 0);
+  EXPECT_EQ(fec.get_fec_mask(), 0xC00000u);
+  EXPECT_EQ(fec.get_fec_recover_length(), 20 ^ 8);
+  const Bytes parity = Parity();
+  const unsigned char* a = packets[0].get_buffer() + 12;
+  const unsigned char* b = packets[1].get_buffer() + 12;
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(parity[static_cast<std::size_t>(i)], i < 8 ? a[i] ^ b[i] : a[i]) << i;
+  const std::vector<CapturedLine> expected = {
+      Warning("CMMRTPSessionBase::CreateXorFecPackets sequence number repeated, packetSeq = 50")};
+  EXPECT_EQ(Lines(), expected);
+}
+
 // Bit (i mod 32) selects index i.
 TEST_F(XorFecTest, MaskBitsRepeatEveryThirtyTwoPackets) {
   std::vector<unsigned short> seqs(40);
