@@ -1,7 +1,9 @@
 // A host that declares the RTCP interface and records itself, from their
 // published order, and uses the shared library through the factory. None of
 // the library's headers are included here: a slot or field out of place
-// shows as a wrong value or a crash.
+// shows as a wrong value or a crash. The host spells the parameter types its
+// own way (no const, unsigned int for the 32-bit values); only the binary
+// layout has to agree.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,49 +12,49 @@
 
 // At namespace scope, as in a host's header: types local to this file would
 // let the compiler assume no implementation of the interface exists.
-struct HostSenderInfo {
+struct rtcp_sender_info_t {
   unsigned int ntp_msw, ntp_lsw, rtp_timestamp, packet_count, octet_count;
 };
-struct HostReportBlock {
+struct rtcp_report_block_t {
   unsigned int ssrc;
   unsigned int fraction_lost : 8;
   unsigned int cumulative_lost : 24;
   unsigned int highest_seq, jitter, lsr, dlsr;
 };
-struct HostSdesChunk {
+struct rtcp_sdes_chunk_t {
   unsigned int ssrc;
   unsigned char type;
   unsigned char length;
   unsigned char text[255];
 };
 
-class HostPacketSink {
+class ITevRTCPPacketSink {
  public:
-  virtual ~HostPacketSink() {}
+  virtual ~ITevRTCPPacketSink() {}
   virtual int OnRTCPPacket(const unsigned char* packet, int len) = 0;
 };
 
-class HostRtcpStack {
+class ITevRTCPStack {
  public:
-  virtual ~HostRtcpStack() {}
-  virtual int BuildSRPacket(unsigned int, HostSenderInfo*, HostReportBlock*, int, unsigned char*, int*) = 0;
-  virtual int BuildRRPacket(unsigned int, HostReportBlock*, int, unsigned char*, int*) = 0;
-  virtual int BuildSDESPacket(HostSdesChunk*, int, unsigned char*, int*) = 0;
+  virtual ~ITevRTCPStack() {}
+  virtual int BuildSRPacket(unsigned int, rtcp_sender_info_t*, rtcp_report_block_t*, int, unsigned char*, int*) = 0;
+  virtual int BuildRRPacket(unsigned int, rtcp_report_block_t*, int, unsigned char*, int*) = 0;
+  virtual int BuildSDESPacket(rtcp_sdes_chunk_t*, int, unsigned char*, int*) = 0;
   virtual int BuildBYEPacket(unsigned int*, int, unsigned char*, int*) = 0;
   virtual int BuildAPPPacket(unsigned int, unsigned char, unsigned char*, unsigned char*, int, unsigned char*, int*) = 0;
   virtual int BuildRTPFBPacket(unsigned int, unsigned int, unsigned char, unsigned char*, int, unsigned char*, int*) = 0;
   virtual int BuildPSFBPacket(unsigned int, unsigned int, unsigned char, unsigned char*, int, unsigned char*, int*) = 0;
   virtual int BuildCompoundPacket(unsigned char**, int*, int, unsigned char*, int*) = 0;
-  virtual int SplitCompoundPacket(HostPacketSink*, unsigned char*, int) = 0;
+  virtual int SplitCompoundPacket(ITevRTCPPacketSink*, unsigned char*, int) = 0;
   virtual bool IsValidPacket(unsigned char*, int) = 0;
   virtual unsigned char GetPacketType(unsigned char*, int) = 0;
   virtual unsigned int GetSenderSSRC(unsigned char*, int) = 0;
   virtual int GetReportCount(unsigned char*, int) = 0;
-  virtual int GetReportBlocks(unsigned char*, int, HostReportBlock*, int*) = 0;
-  virtual int GetSenderInfo(unsigned char*, int, HostSenderInfo*) = 0;
+  virtual int GetReportBlocks(unsigned char*, int, rtcp_report_block_t*, int*) = 0;
+  virtual int GetSenderInfo(unsigned char*, int, rtcp_sender_info_t*) = 0;
   virtual int GetReportExtension(unsigned char*, int, unsigned char**, int*) = 0;
   virtual int GetSDESCount(unsigned char*, int) = 0;
-  virtual int GetSDESChunks(unsigned char*, int, HostSdesChunk*, int*) = 0;
+  virtual int GetSDESChunks(unsigned char*, int, rtcp_sdes_chunk_t*, int*) = 0;
   virtual int GetBYECount(unsigned char*, int) = 0;
   virtual int GetBYESSRCs(unsigned char*, int, unsigned int*, int*) = 0;
   virtual unsigned char GetAPPSubtype(unsigned char*, int) = 0;
@@ -65,12 +67,12 @@ class HostRtcpStack {
 };
 
 // The host's view of the two exported functions: plain C names.
-extern "C" void CreateTevRTCPStack(HostRtcpStack** stack);
-extern "C" void DestroyTevRTCPStack(HostRtcpStack* stack);
+extern "C" void CreateTevRTCPStack(ITevRTCPStack** stack);
+extern "C" void DestroyTevRTCPStack(ITevRTCPStack* stack);
 
 namespace {
 
-struct CollectingSink : HostPacketSink {
+struct CollectingSink : ITevRTCPPacketSink {
   std::vector<int> lengths;
   int OnRTCPPacket(const unsigned char*, int len) override {
     lengths.push_back(len);
@@ -85,12 +87,12 @@ class RtcpHostAbiTest : public ::testing::Test {
     ASSERT_NE(stack_, nullptr);
   }
   void TearDown() override { DestroyTevRTCPStack(stack_); }
-  HostRtcpStack* stack_ = nullptr;
+  ITevRTCPStack* stack_ = nullptr;
 };
 
 TEST_F(RtcpHostAbiTest, ReportsRoundTripThroughHostRecords) {
-  HostSenderInfo info = {0x01010101u, 0x02020202u, 0x03030303u, 44, 5500};
-  HostReportBlock blocks[2] = {};
+  rtcp_sender_info_t info = {0x01010101u, 0x02020202u, 0x03030303u, 44, 5500};
+  rtcp_report_block_t blocks[2] = {};
   blocks[0] = {0xA1u, 0x12, 0x345678, 0x10001u, 7, 0xABCDEF01u, 0x4000u};
   blocks[1] = {0xB2u, 0xFF, 0xFFFFFF, 0x20002u, 8, 0x11112222u, 0x8000u};
   unsigned char buf[128] = {};
@@ -106,10 +108,10 @@ TEST_F(RtcpHostAbiTest, ReportsRoundTripThroughHostRecords) {
   EXPECT_EQ(stack_->GetPacketType(buf, len), 200);
   EXPECT_EQ(stack_->GetSenderSSRC(buf, len), 0xC0FFEEu);
   EXPECT_EQ(stack_->GetReportCount(buf, len), 2);
-  HostSenderInfo infoOut = {};
+  rtcp_sender_info_t infoOut = {};
   ASSERT_EQ(stack_->GetSenderInfo(buf, len, &infoOut), 0);
   EXPECT_EQ(std::memcmp(&infoOut, &info, sizeof(info)), 0);
-  HostReportBlock out[2] = {};
+  rtcp_report_block_t out[2] = {};
   int count = 2;
   ASSERT_EQ(stack_->GetReportBlocks(buf, len, out, &count), 0);
   ASSERT_EQ(count, 2);
@@ -120,7 +122,7 @@ TEST_F(RtcpHostAbiTest, ReportsRoundTripThroughHostRecords) {
 }
 
 TEST_F(RtcpHostAbiTest, SourceDescriptionAndGoodbyeThroughHostRecords) {
-  HostSdesChunk chunk = {};
+  rtcp_sdes_chunk_t chunk = {};
   chunk.ssrc = 0x5151u;
   chunk.type = 1;
   chunk.length = 9;
@@ -129,7 +131,7 @@ TEST_F(RtcpHostAbiTest, SourceDescriptionAndGoodbyeThroughHostRecords) {
   int sdesLen = sizeof(sdes);
   ASSERT_EQ(stack_->BuildSDESPacket(&chunk, 1, sdes, &sdesLen), 0);
   EXPECT_EQ(stack_->GetSDESCount(sdes, sdesLen), 1);
-  HostSdesChunk back = {};
+  rtcp_sdes_chunk_t back = {};
   int count = 1;
   ASSERT_EQ(stack_->GetSDESChunks(sdes, sdesLen, &back, &count), 0);
   EXPECT_EQ(back.ssrc, 0x5151u);
