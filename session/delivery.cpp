@@ -2,10 +2,18 @@
 // host's forced handover of a late frame, and the statistics lines.
 #include "mmrtp_session_base.h"
 
+#include "packet_view.h"
 #include "trace_line.h"
 
 void CMMRTPSessionBase::delivePacket(CTevRtpPacket* packet) {
   if (sink == nullptr || packet == nullptr) return;
+  // A header whose extension length wraps the 16-bit header size moves when
+  // the payload is written; a host trusting such sizes would read past the
+  // packet, so it is not handed over.
+  if (!tevrtp::HeaderFitsPacket(*packet) ||
+      packet->get_header_size() + packet->get_payload_size() != packet->get_packet_size()) {
+    return;
+  }
   DeliveredDataBytes += static_cast<unsigned int>(packet->get_payload_size());
   unit_info_t* unit = getUnitInfo(packet->get_timestamp(), packet->get_sequence_number());
   if (unit != nullptr && unit->delivered == 0) unit->delivered = 1;

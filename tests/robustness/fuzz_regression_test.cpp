@@ -1,0 +1,91 @@
+// Replays of inputs the fuzzers found, each reduced to the datagrams that
+// matter. Every delivered packet must describe its own memory: packet size =
+// header size + payload size within the buffer, and a payload that opens with
+// a start code.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "stream_harness.h"
+
+namespace tevrtp_robust {
+namespace {
+
+// Checks each delivered packet the way a careful host would read it.
+class ValidatingSink : public ITevRTPSessionSink {
+ public:
+  int OnRTPPacket(CTevRtpPacket* packet) override {
+    ++deliveries;
+    int buffer = packet->get_buffer_size();
+    int size = packet->get_packet_size();
+    int header = packet->get_header_size();
+    int payload = packet->get_payload_size();
+    std::ostringstream what;
+    what << "seq " << packet->get_sequence_number() << ": buffer " << buffer << ", packet " << size
+         << ", header " << header << ", payload " << payload;
+    if (size < 0 || size > buffer || payload < 0 || header + payload != size) {
+      problems.push_back("sizes disagree, " + what.str());
+      return 0;
+    }
+    const unsigned char* p = packet->get_payload_ptr();
+    if (payload > 0 && (payload < 4 || p[0] != 0 || p[1] != 0 || p[2] != 0 || p[3] != 1)) {
+      problems.push_back("no start code, " + what.str());
+    }
+    return 0;
+  }
+  int deliveries = 0;
+  std::vector<std::string> problems;
+};
+
+struct Step {
+  Bytes datagram;      // empty: a forced handover of `timestamp` instead
+  uint32_t timestamp;  // for a handover
+  uint32_t arrival_ms;
+};
+
+struct RegressionCase {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+void PrintTo(const RegressionCase& c, std::ostream* os) { *os << c.name; }
+
+// Byte 0 0xB0 (X set) with an extension length of 0xFFFF: 4 + 4 * 0xFFFF
+// wraps the 16-bit extension part of the header size to 0, so the header
+// ends after 12 bytes and the "extension header" is the payload, a single
+// NAL unit of type 2. Writing the start code in front of it on delivery
+// turns the length field into 0x0001 and the delivered header into 20 bytes,
+// so the host would read 8 bytes past the packet.
+const RegressionCase kWrappedExtensionLength{
+    "WrappedExtensionLength",
+    {{{0xB0, 0x62, 0x12, 0x34, 0x00, 0x00, 0x0B, 0xB8, 0x5E, 0xC0, 0xDE, 0x01,  //
+       0x22, 0xFF, 0xFF, 0xFF},
+      0, 1000},
+     {{}, 3000, 1010}}};
+
+class FuzzRegression : public ::testing::TestWithParam<RegressionCase> {};
+
+TEST_P(FuzzRegression, DeliveredPacketsDescribeTheirOwnBytes) {
+  ValidatingSink sink;
+  SessionHandle session(&sink, 0x5EC0DE01);
+  for (const Step& s : GetParam().steps) {
+    if (s.datagram.empty()) {
+      session->ForceHandoverFrame(s.timestamp);
+      continue;
+    }
+    Bytes copy(s.datagram);
+    session->InputReceivedData(copy.data(), static_cast<int>(copy.size()), s.arrival_ms);
+  }
+  for (const std::string& p : sink.problems) ADD_FAILURE() << p;
+  DropTraceLines();
+}
+
+INSTANTIATE_TEST_SUITE_P(Findings, FuzzRegression, ::testing::Values(kWrappedExtensionLength),
+                         [](const ::testing::TestParamInfo<RegressionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace tevrtp_robust
