@@ -21,8 +21,15 @@ std::int64_t FuaFragmentLength(int nal_len, int packet_count) {
 }  // namespace
 
 /*
- * Single NAL unit packet (RFC 6184 section 5.6): the payload is the NAL
- * unit, its header byte first. The base session builds nothing else.
+ * Single NAL unit packet (RFC 6184 section 5.6), the only payload the base
+ * session builds:
+ *  0                   1                   2                   3
+ *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
+ * |F|NRI|  Type   |                                               |
+ * +-+-+-+-+-+-+-+-+                                               |
+ * |               Bytes 2..n of a single NAL unit                 |
+ * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
  */
 int CMMRTPSessionBase::setPacketPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet) {
   if (packet == nullptr || data == nullptr) {
@@ -48,6 +55,7 @@ int CMMRTPSessionBase::setPacketPayload(int index, int count, int len, unsigned 
   return 0;
 }
 
+// One NAL unit in one packet (RFC 6184 section 5.6); marker 1.
 int CMMRTPSessionBase::CreateSinglePacket(unsigned int timestamp, int nal_len, unsigned char* nal_buf,
                                           CTevRtpPacket* pRtpPacket) {
   if (pRtpPacket == nullptr || nal_buf == nullptr) {
@@ -63,6 +71,9 @@ int CMMRTPSessionBase::CreateSinglePacket(unsigned int timestamp, int nal_len, u
   return setPacketPayload(1, 1, nal_len, nal_buf, pRtpPacket);
 }
 
+// Several NAL units of one timestamp in one STAP-A packet (RFC 6184
+// section 5.7.1), written unit by unit by setPacketPayload with count 0;
+// one sequence number, marker 1.
 int CMMRTPSessionBase::CreateStapaPacket(unsigned int timestamp, int nal_count, int* nal_len,
                                          unsigned char** nal_buf, CTevRtpPacket* pRtpPacket) {
   if (pRtpPacket == nullptr || nal_buf == nullptr || nal_len == nullptr) {
@@ -81,6 +92,10 @@ int CMMRTPSessionBase::CreateStapaPacket(unsigned int timestamp, int nal_count, 
   return ret;
 }
 
+// One NAL unit over packet_count FU-A packets (RFC 6184 section 5.8) with
+// consecutive sequence numbers; only the last carries the marker (section
+// 5.1: the marker ends the access unit's last packet). The cuts include the
+// unit's header byte, which the first fragment's FU bytes carry instead.
 int CMMRTPSessionBase::CreateFuaPackets(unsigned int timestamp, int nal_len, unsigned char* nal_buf,
                                         int packet_count, CTevRtpPacket* pRtpPacket) {
   if (pRtpPacket == nullptr || nal_buf == nullptr) {

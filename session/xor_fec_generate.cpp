@@ -150,6 +150,16 @@ void CMMRTPSessionBase::xorBuffers(unsigned char* dst, const unsigned char* a, c
   for (; i < total; ++i) dst[i] = static_cast<unsigned char>(a[i] ^ b[i]);
 }
 
+/*
+ * XOR parity packet (RFC 2733 section 3): the RTP header of the FEC
+ * packet, the FEC header (diagram above WriteXorFecHeader) and the XOR of
+ * the protected packets' bytes after their 12-byte fixed headers, as long
+ * as the longest of them (shorter ones count as padded with zeros, RFC 2733
+ * section 3.2).
+ * +-------------------+-------------------+------------------------------+
+ * | RTP header (12)   | FEC header (12)   | parity (L bytes)             |
+ * +-------------------+-------------------+------------------------------+
+ */
 int CMMRTPSessionBase::CreateXorFecPackets(CTevRtpPacket* pPacket, int packetNum, unsigned int mask,
                                            CTevRtpPacket* pFecPacket) {
   if (pPacket == nullptr || pFecPacket == nullptr) {
