@@ -50,7 +50,7 @@ bool BlockSpan(unsigned char* const* blocks, const int* sizes, int common, int k
 void Combine(const GfKernelSet& kernels, unsigned char* const* dst, const uint8_t* const* rows,
              int outs, unsigned char* const* src, const int* sizes, int k, std::size_t shortest,
              std::size_t longest) {
-  const auto* const* sources = const_cast<const uint8_t* const*>(src);
+  const uint8_t* const* sources = src;
   kernels.dot_product(dst, rows, outs, sources, k, shortest);
   if (longest == shortest) return;
   const std::size_t tail = longest - shortest;
