@@ -5,6 +5,7 @@
 #include "mmrtp_session_base.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "packet_view.h"
 #include "rtp_fec_packet.h"
@@ -12,19 +13,18 @@
 
 namespace {
 
-constexpr unsigned int kXorFecPayloadType = 110;
-constexpr unsigned int kRsFecPayloadType = 111;
-// RFC 2733 section 3.2: the FEC header follows the 12-byte RTP header.
-constexpr int kXorFecHeaderEnd = 24;
-// The RS header opens the payload of an RS FEC packet.
-constexpr int kRsFecHeaderBytes = 8;
-
 // Whether the packet holds the headers its payload type promises, so that
 // nothing further down reads a header field outside the packet.
 bool HoldsItsHeaders(CTevRtpPacket& packet, unsigned int pt) {
   if (!tevrtp::HeaderFitsPacket(packet)) return false;
-  if (pt == kXorFecPayloadType) return packet.get_packet_size() >= kXorFecHeaderEnd;
-  if (pt == kRsFecPayloadType) return packet.get_payload_size() >= kRsFecHeaderBytes;
+  // RFC 2733 section 3.2: the XOR FEC header follows the 12-byte RTP header.
+  if (pt == CMMRTPSessionBase::kXorFecPayloadType) {
+    return packet.get_packet_size() >= CMMRTPSessionBase::kXorFecHeaderSize;
+  }
+  // The RS header opens the payload, wherever the RTP header rules put it.
+  if (pt == CMMRTPSessionBase::kRsFecPayloadType) {
+    return packet.get_payload_size() >= CMMRTPSessionBase::kRsHeaderSize;
+  }
   return true;
 }
 
