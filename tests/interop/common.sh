@@ -1,0 +1,61 @@
+# Helpers of the interop tests: bounded waits, peer checks, report fields.
+# Each test runs on 127.0.0.1 only, with a port of its own, and every wait
+# and every peer process is bounded with timeout.
+set -euo pipefail
+
+SKIP=77  # ctest's SKIP_RETURN_CODE
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit "$SKIP"; }
+  done
+}
+
+need_gst_element() {
+  for e in "$@"; do
+    gst-inspect-1.0 "$e" >/dev/null 2>&1 || { echo "skipped: GStreamer element $e is missing"; exit "$SKIP"; }
+  done
+}
+
+# Waits (at most 10 s) until something listens on UDP port $1; the peer
+# must be bound before the first packet goes out or the start is lost.
+wait_udp_port() {
+  local hex
+  hex=$(printf ':%04X ' "$1")
+  for _ in $(seq 200); do
+    if grep -qi "$hex" /proc/net/udp; then return 0; fi
+    sleep 0.05
+  done
+  fail "nothing listens on UDP port $1"
+}
+
+# Waits (at most 20 s) for a background process and returns its status.
+wait_bounded() {
+  local pid=$1
+  for _ in $(seq 400); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
+    sleep 0.05
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  fail "process $pid did not end"
+}
+
+frame_count() {
+  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of csv=p=0 "$1"
+}
+
+# Decodes the whole file; any decoder message is a failure. A decode with
+# missing frames may print nothing, so callers compare frame counts too.
+check_decodes() {
+  local log
+  log=$(ffmpeg -v error -xerror -i "$1" -f null - 2>&1) || fail "ffmpeg cannot decode $1: $log"
+  [ -z "$log" ] || fail "decoding $1 reported: $log"
+}
+
+# A number from a flat JSON report: json_int FILE KEY
+json_int() {
+  python3 -c 'import json,sys; v=json.load(open(sys.argv[1]))[sys.argv[2]]; print(-1 if v is None else v)' "$1" "$2"
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# GStreamer's rtph264pay to tevrtp-recv: every NAL unit of the input must
+# come out byte-identical (SPS and PPS the payloader inserts are allowed
+# extras). The raw file goes through Matroska first so that the buffers
+# carry presentation times; without them every packet gets timestamp 0.
+# Arguments: tools-bin-dir sample work-dir port mtu aggregate-mode
+source "$(dirname "$0")/common.sh"
+bin=$1 sample=$2 work=$3 port=$4 mtu=$5 agg=$6
+need gst-launch-1.0 gst-inspect-1.0 ffmpeg python3
+need_gst_element filesrc matroskademux h264parse rtph264pay udpsink
+mkdir -p "$work" && rm -f "$work"/recv.json "$work"/recv-port
+ffmpeg -v error -y -i "$sample" -c copy -f matroska "$work/sample.mkv" || fail "cannot remux the sample"
+timeout 40 "$bin/tevrtp-recv" --port "$port" --rtcp-to 0 --reference "$sample" --idle 1500 \
+  --output "$work/recv-out.h264" --json "$work/recv.json" --port-file "$work/recv-port" \
+  > "$work/recv.txt" 2>/dev/null &
+rx=$!
+wait_udp_port "$port"
+timeout 30 gst-launch-1.0 -q filesrc location="$work/sample.mkv" ! matroskademux ! h264parse \
+  ! rtph264pay pt=98 mtu="$mtu" config-interval=-1 aggregate-mode="$agg" \
+  ! udpsink host=127.0.0.1 port="$port" sync=true > "$work/gst.log" 2>&1 ||
+  fail "gst-launch-1.0 failed: $(tail -n 5 "$work/gst.log")"
+wait_bounded "$rx" || fail "tevrtp-recv failed"
+cat "$work/recv.txt"
+total=$(json_int "$work/recv.json" nal_units_input)
+intact=$(json_int "$work/recv.json" nal_units_intact)
+for key in nal_units_damaged nal_units_missing nal_unit_errors nal_units_unmatched; do
+  v=$(json_int "$work/recv.json" "$key")
+  [ "$v" = 0 ] || fail "$key is $v (mtu $mtu, aggregate-mode $agg)"
+done
+[ "$intact" = "$total" ] && [ "$total" -gt 0 ] || fail "$intact of $total NAL units intact"
+frames=$(json_int "$work/recv.json" frames_complete)
+[ "$frames" = "$(json_int "$work/recv.json" frames_total)" ] || fail "only $frames frames complete"
+echo "rtph264pay mtu $mtu aggregate-mode $agg: $intact of $total NAL units intact"

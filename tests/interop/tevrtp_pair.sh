@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# tevrtp-send to tevrtp-recv with RS FEC over loopback: everything arrives,
+# and the receiver's RTCP reports reach the sender and are understood.
+# Arguments: tools-bin-dir sample work-dir port
+source "$(dirname "$0")/common.sh"
+bin=$1 sample=$2 work=$3 port=$4
+need python3
+mkdir -p "$work" && rm -f "$work"/pair-*.json
+timeout 40 "$bin/tevrtp-recv" --port "$port" --rtcp-to $((port + 1)) --reference "$sample" --idle 1500 \
+  --json "$work/pair-recv.json" > "$work/pair-recv.txt" 2>/dev/null &
+rx=$!
+wait_udp_port "$port"
+timeout 30 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port $((port + 1)) --rate 2 \
+  --fec rs:10,4 --linger 2500 --json "$work/pair-send.json" > "$work/pair-send.txt" 2>/dev/null ||
+  fail "tevrtp-send failed"
+wait_bounded "$rx" || fail "tevrtp-recv failed"
+total=$(json_int "$work/pair-recv.json" nal_units_input)
+[ "$(json_int "$work/pair-recv.json" nal_units_intact)" = "$total" ] || fail "not every NAL unit intact"
+[ "$(json_int "$work/pair-recv.json" nal_unit_errors)" = 0 ] || fail "delivered units differ from the input"
+python3 - "$work/pair-send.json" <<'PY' || fail "the sender learnt nothing from RTCP"
+import json, sys
+r = json.load(open(sys.argv[1]))["rtcp"]
+assert r["reports_received"] >= 1, r
+assert r["cname"] == "receiver@tevrtp-recv", r
+assert r["cumulative_lost"] == 0, r
+PY
+echo "tevrtp pair: $total NAL units intact, RTCP reports understood by the sender"
