@@ -15,6 +15,9 @@
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
 
+// The peer runs on the Linux build only.
+#ifndef _WIN32
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -80,9 +83,6 @@ Bytes Unit(std::uint8_t header, int len, int seed) {
 }
 
 TEST(GstreamerInterop, DepayloaderRebuildsSingleStapaAndFuaUnits) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the interop peer runs on the Linux build only";
-#else
   if (std::system("command -v gst-launch-1.0 >/dev/null 2>&1") != 0) GTEST_SKIP() << "gst-launch-1.0 not installed";
   ITevRTPSession* session = nullptr;
   CreateTevRTPSession(&session, nullptr, 0x1234u, 2);
@@ -132,7 +132,8 @@ TEST(GstreamerInterop, DepayloaderRebuildsSingleStapaAndFuaUnits) {
   std::ifstream result(out, std::ios::binary);
   const Bytes got((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
   EXPECT_EQ(got, expected);
-#endif
 }
 
 }  // namespace
+
+#endif  // _WIN32
