@@ -1,6 +1,7 @@
 #include "rs_fec.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
