@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kLengthBlockSize = 4;
+constexpr int kMaxPacketSize = 0xFFFF;
 
 // What the pass over the block learns about the media packets.
 struct RsBlock {
@@ -45,6 +46,20 @@ RsBlock ScanBlock(CTevRtpPacket* packets, int k) {
 void StoreLengthBlock(unsigned char* block, int size) {
   const unsigned int v = static_cast<unsigned int>(size);
   for (int i = 0; i < kLengthBlockSize; ++i) block[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// rs_recover_length restores the low 16 bits of a size only: a longer
+// packet would be rebuilt with a wrong length (and no datagram carries one).
+bool PacketSizesFit(CTevRtpPacket* media, int k) {
+  for (int i = 0; i < k; ++i) {
+    const int size = media[i].get_packet_size();
+    if (size > kMaxPacketSize) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets packet size is over 65535, index = " << i
+                << ", packetSize = " << size;
+      return false;
+    }
+  }
+  return true;
 }
 
 // Every FEC packet must take 20 + S bytes; all are checked before the
@@ -122,6 +137,7 @@ int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum,
     TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets total number of packet and fec is over 256.";
     return -1;
   }
+  if (!PacketSizesFit(pPacket, k)) return -1;
   const RsBlock block = ScanBlock(pPacket, k);
   const int span = static_cast<unsigned short>(block.last - block.first) + 1;
   if (span != k) {

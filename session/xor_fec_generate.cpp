@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kMaxProtectedOffset = 23;  // the mask field covers SN base + 0 ... 23
 constexpr unsigned int kMaskFirstBit = 0x800000;
+constexpr int kMaxRecoverLength = 0xFFFF;
 
 bool Selected(unsigned int mask, int index) { return ((mask >> (index % 32)) & 1u) != 0; }
 
@@ -65,14 +66,16 @@ void WriteXorFecHeader(CTevRtpPacket& fec, unsigned short base, const XorRecover
 
 // The first pass: count, longest length, base and latest timestamp of the
 // selected packets. False (with its error line) for a selected object that
-// does not hold a fixed header: it has no recovery values and nothing
-// behind them to protect.
+// does not hold a fixed header, which has no recovery values and nothing
+// behind them to protect, or that is longer than the 16-bit length
+// recovery field can restore.
 bool ScanSelection(CTevRtpPacket* packets, int packetNum, unsigned int mask, XorSelection* sel) {
   for (int i = 0; i < packetNum; ++i) {
     if (!Selected(mask, i)) continue;
     CTevRtpPacket& p = packets[i];
     const int size = p.get_packet_size();
-    if (size < CMMRTPSessionBase::kFixedHeaderSize || size > p.get_buffer_size()) {
+    if (size < CMMRTPSessionBase::kFixedHeaderSize || size > p.get_buffer_size() ||
+        size - CMMRTPSessionBase::kFixedHeaderSize > kMaxRecoverLength) {
       TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid packet, index = " << i
                 << ", packetSize = " << size << ", bufferSize = " << p.get_buffer_size();
       return false;

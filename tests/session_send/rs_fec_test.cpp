@@ -236,6 +236,20 @@ TEST_F(RsFecTest, BadArgumentsAreRefused) {
   EXPECT_EQ(Lines(), expected);
 }
 
+// rs_recover_length restores 16 bits of a size: longer packets are refused.
+TEST_F(RsFecTest, PacketsBeyondTheLengthFieldAreRefused) {
+  CTevRtpPacket big(65536);
+  CRTPRSPacket bigFec(20 + 65536);
+  MakeMediaPacket(big, 1, 1, 65535 - 12, 0);
+  EXPECT_EQ(session.CreateRsFecPackets(&big, 1, &bigFec, 1), 0);
+  EXPECT_EQ(bigFec.get_rs_recover_length(), 65535);
+  MakeMediaPacket(big, 1, 1, 65536 - 12, 0);
+  EXPECT_EQ(session.CreateRsFecPackets(&big, 1, &bigFec, 1), -1);
+  const std::vector<CapturedLine> expected = {
+      Error("CMMRTPSessionBase::CreateRsFecPackets packet size is over 65535, index = 0, packetSize = 65536")};
+  EXPECT_EQ(Lines(), expected);
+}
+
 // Every FEC packet must hold 20 + S bytes; the check covers all of them
 // before the first is written.
 TEST_F(RsFecTest, FecPacketTooSmallIsRefusedBeforeAnyIsWritten) {

@@ -252,6 +252,20 @@ TEST_F(XorFecTest, SelectedPacketWithoutFixedHeaderIsRefused) {
   EXPECT_EQ(Lines(), expected);
 }
 
+// Length recovery is a 16-bit field: longer packets could not be restored.
+TEST_F(XorFecTest, PacketsBeyondTheLengthFieldAreRefused) {
+  CTevRtpPacket media(12 + 65536);
+  MakeMediaPacket(media, 1, 1, 65535, 0);
+  CRTPFECPacket big(24 + 65535);
+  EXPECT_EQ(session.CreateXorFecPackets(&media, 1, 1, &big), 0);
+  EXPECT_EQ(big.get_fec_recover_length(), 65535);
+  MakeMediaPacket(media, 1, 1, 65536, 0);
+  EXPECT_EQ(session.CreateXorFecPackets(&media, 1, 1, &big), -1);
+  const std::vector<CapturedLine> expected = {
+      Error("CMMRTPSessionBase::CreateXorFecPackets invalid packet, index = 0, packetSize = 65548, bufferSize = 65548")};
+  EXPECT_EQ(Lines(), expected);
+}
+
 // Hosts that pass a plain packet object get the same bytes.
 TEST_F(XorFecTest, PlainPacketObjectGetsTheSameBytes) {
   Make({30, 31, 33}, {9, 17, 12});
