@@ -88,7 +88,7 @@ bool WriteUnit(CTevRtpPacket& out, std::size_t offset, const AggregationWalk& wa
   if (unit.size() != static_cast<std::size_t>(unitSize) || !writer.Has(at, tevrtp::kStartCodeBytes + unit.size())) {
     return false;
   }
-  writer.Copy(at, tevrtp::kStartCode, tevrtp::kStartCodeBytes);
+  writer.Copy(at, CMMRTPSession4SVC::START_CODE, tevrtp::kStartCodeBytes);
   writer.Copy(at + tevrtp::kStartCodeBytes, unit.data(), unit.size());
   return true;
 }
@@ -147,7 +147,7 @@ void CMMRTPSession4SVC::deliveSinglePacket(CTevRtpPacket* packet) {
   out->set_payload_size(payloadSize + 4);
   const tevrtp::ByteWriter writer = tevrtp::PacketBufferWriter(*out);
   const std::size_t at = static_cast<std::size_t>(out->get_header_size());
-  writer.Copy(at, tevrtp::kStartCode, tevrtp::kStartCodeBytes);
+  writer.Copy(at, CMMRTPSession4SVC::START_CODE, tevrtp::kStartCodeBytes);
   writer.Copy(at + tevrtp::kStartCodeBytes, payload.data(), payload.size());
   out->set_packet_type(packet_type_complete);
   delivePacket(out.get());

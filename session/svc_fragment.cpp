@@ -150,7 +150,7 @@ void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end,
   out->set_payload_size(size);
   const tevrtp::ByteWriter writer = tevrtp::PacketBufferWriter(*out);
   std::size_t at = static_cast<std::size_t>(out->get_header_size());
-  writer.Copy(at, tevrtp::kStartCode, tevrtp::kStartCodeBytes);
+  writer.Copy(at, CMMRTPSession4SVC::START_CODE, tevrtp::kStartCodeBytes);
   at += tevrtp::kStartCodeBytes;
   writer.U8(at++, static_cast<std::uint8_t>((indicator & 0xE0) | (header & tevrtp::kNalTypeMask)));
   const int n = RunLength(start, end);

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "mmrtp_session_svc.h"
 #include "packet_view.h"
 #include "tev_rtp_packet.h"
 
 namespace tevrtp {
 
 constexpr std::uint8_t kNalTypeMask = 0x1F;
-constexpr std::size_t kStartCodeBytes = 4;
-constexpr std::uint8_t kStartCode[kStartCodeBytes] = {0x00, 0x00, 0x00, 0x01};
+constexpr std::size_t kStartCodeBytes = sizeof(CMMRTPSession4SVC::START_CODE);
 
 // RFC 6184 section 1.3: the NAL unit type is the low five bits of the
 // first payload byte. False for an empty payload, which has no NAL header.
