@@ -153,7 +153,9 @@ void CreateFirstSessionsFromTwoThreadsThenCheck() {
   CMMRTPSessionBase third(nullptr, 3);
   const bool ok = third.MediaSequenceNumber == static_cast<unsigned short>(draws[0]) &&
                   third.FECSequenceNumber == static_cast<unsigned short>(draws[1]);
-  std::_Exit(ok ? 0 : 1);
+  // exit, not _Exit: a thread sanitizer build turns a race report into a
+  // failing exit status at exit.
+  std::exit(ok ? 0 : 1);
 }
 
 TEST(SessionRandomDeathTest, FirstSessionsOfTwoThreadsSeedOnce) {
