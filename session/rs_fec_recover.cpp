@@ -188,6 +188,29 @@ bool StoreRebuilt(CMMRTPSessionBase& session, const RsBlock& b, std::vector<std:
   return mismatch;
 }
 
+// All missing media packets of the block from one decoding of the data and
+// one of the lengths; true when a rebuilt packet carried an unexpected
+// sequence number.
+bool DecodeAndStore(CMMRTPSessionBase& session, RsBlock& b, rs_param_* model, int fecPayloadSize) {
+  // At least one byte each, so that no output pointer is null.
+  std::vector<std::vector<unsigned char>> outs(b.missingCount,
+                                               std::vector<unsigned char>(std::max(fecPayloadSize, 1)));
+  std::vector<std::array<unsigned char, kLengthBlockBytes>> lengthOuts(b.missingCount);
+  std::array<unsigned char*, kMaxBlocks> outPtrs{};
+  std::array<unsigned char*, kMaxBlocks> lengthOutPtrs{};
+  for (int t = 0; t < b.missingCount; ++t) {
+    outPtrs[t] = outs[t].data();
+    lengthOutPtrs[t] = lengthOuts[t].data();
+  }
+  const long dataResult = CRsFec::Decode(model, b.blocks.data(), b.sizes.data(), b.used.data(), outPtrs.data(),
+                                         b.missing.data(), b.missingCount);
+  const long lengthResult = CRsFec::Decode(model, b.lengthBlocks.data(), kLengthBlockBytes, b.used.data(),
+                                           lengthOutPtrs.data(), b.missing.data(), b.missingCount);
+  // A refused decoding leaves its outputs unwritten: nothing is rebuilt.
+  if (dataResult != 0 || lengthResult != 0) return false;
+  return StoreRebuilt(session, b, outs, fecPayloadSize, lengthOuts);
+}
+
 }  // namespace
 
 void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pKeep) {
@@ -233,23 +256,7 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pK
     *pKeep = 1;
     return;
   }
-  // At least one byte each, so that no output pointer is null.
-  std::vector<std::vector<unsigned char>> outs(b.missingCount,
-                                               std::vector<unsigned char>(std::max(fecPayloadSize, 1)));
-  std::vector<std::array<unsigned char, kLengthBlockBytes>> lengthOuts(b.missingCount);
-  std::array<unsigned char*, kMaxBlocks> outPtrs{};
-  std::array<unsigned char*, kMaxBlocks> lengthOutPtrs{};
-  for (int t = 0; t < b.missingCount; ++t) {
-    outPtrs[t] = outs[t].data();
-    lengthOutPtrs[t] = lengthOuts[t].data();
-  }
-  const long dataResult = CRsFec::Decode(model, b.blocks.data(), b.sizes.data(), b.used.data(), outPtrs.data(),
-                                         b.missing.data(), b.missingCount);
-  const long lengthResult = CRsFec::Decode(model, b.lengthBlocks.data(), kLengthBlockBytes, b.used.data(),
-                                           lengthOutPtrs.data(), b.missing.data(), b.missingCount);
-  // A refused decoding leaves its outputs unwritten: nothing is rebuilt.
-  if (dataResult != 0 || lengthResult != 0) return;
-  if (StoreRebuilt(*this, b, outs, fecPayloadSize, lengthOuts)) {
+  if (DecodeAndStore(*this, b, model, fecPayloadSize)) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recover seq number is differ with request"
                 << ", fecSeq = " << b.ownSeq << ", fecIndex = " << h.index << ", fecBaseSeq = " << b.fecBase
                 << ", fecNum = " << b.m << ", packetBaseSeq = " << b.base << ", packetNum = " << b.k;
