@@ -182,6 +182,12 @@ TEST_P(RsCodecTest, ReceivedSourcesComeBackPaddedToTheLargestSize) {
   auto outp = Pointers(out);
   int which[] = {1, 2, 0};
   ASSERT_EQ(CRsFec::Decode(model.get(), blocks, sizes, index, outp.data(), which, 3), 0);
+  // The caller's arrays are only read.
+  EXPECT_EQ(std::vector<int>(sizes, sizes + 3), (std::vector<int>{3, 5, 2}));
+  EXPECT_EQ(std::vector<int>(index, index + 3), (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(std::vector<int>(which, which + 3), (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(blocks[0], c.data());
+  EXPECT_EQ(blocks[2], b.data());
   EXPECT_EQ(out[0], (Block{1, 2, 0, 0, 0, 0xEE}));
   EXPECT_EQ(out[1], (Block{0xFF, 0xFE, 0xFD, 0, 0, 0xEE}));
   EXPECT_EQ(out[2], (Block{9, 8, 7, 6, 5, 0xEE}));
