@@ -8,10 +8,10 @@
 //   words *including* the header (a 52-byte SR carries 13), and the parsers
 //   read it the same way. RFC 3550 counts the words minus one; existing
 //   peers of this library rely on the inclusive count, so it is kept.
-// - An SDES chunk always ends its item list with at least one null octet
-//   (RFC 3550 6.5), so a text whose 6 + length is a multiple of 4 gets a
-//   whole zero word behind it. The room check still reserves 264 bytes a
-//   chunk, which covers that case.
+// - An SDES chunk carries one item, padded with zero bytes to the next word
+//   boundary; when 6 + length is already a multiple of 4 there is no zero
+//   byte, so RFC 3550's null octet is missing and the next chunk follows
+//   directly. Peers of this library read chunks that way.
 //
 // Binary layout: the records below have a fixed field order that hosts
 // re-declare. Both interfaces start with a virtual destructor; a host that
@@ -150,10 +150,11 @@ class ITevRTCPStack {
   virtual int GetReportExtension(const unsigned char* buf, int len, const unsigned char** ext,
                                  int* extLen) = 0;
   virtual int GetSDESCount(const unsigned char* buf, int len) = 0;
-  // Reads at most *count chunks, the first item of each; further items of a
-  // chunk are skipped up to its null octet (a chunk without one ends at the
-  // word boundary after its first item). -1 with nothing written when a
-  // chunk to be read announces more than remains before len.
+  // Reads at most *count chunks, the first item of each; a chunk ends at
+  // the word boundary after its first item. Further items that a peer put
+  // where padding belongs (a non-zero byte there) are skipped up to their
+  // null octet. -1 with nothing written when a chunk to be read announces
+  // more than remains before len.
   virtual int GetSDESChunks(const unsigned char* buf, int len, rtcp_sdes_chunk_t* chunks,
                             int* count) = 0;
   virtual int GetBYECount(const unsigned char* buf, int len) = 0;

@@ -82,14 +82,14 @@ bool CTevRTCPStack::ReadReportBlock(const ByteReader& r, std::size_t offset, rtc
 //  +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
 //  |                          SSRC/CSRC_1                          |
 //  |     type      |    length     |  text ...                     |
-//  |  ... text     |  null octet   |  zero padding to a word       |
+//  |  ... text     |  zero bytes up to the next word boundary      |
 //  +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
-// The item list must end with a null octet, so a text that ends on a word
-// boundary is followed by a whole zero word; the chunk never exceeds the
-// 264 bytes the room check reserves for it.
+// The first zero byte doubles as RFC 3550's null octet. A text that ends on
+// a word boundary gets none: peers of this library read the next chunk
+// right there. The chunk never exceeds the 264 bytes reserved for it.
 std::size_t CTevRTCPStack::PutSDESChunk(const ByteWriter& w, std::size_t offset, const rtcp_sdes_chunk_t& chunk) {
   const std::size_t itemEnd = 6u + chunk.length;
-  const std::size_t size = AlignToWord(itemEnd + 1u);
+  const std::size_t size = AlignToWord(itemEnd);
   if (!w.Has(offset, size)) return 0;
   PutWord32(w, offset, chunk.ssrc);
   w.U8(offset + 4, chunk.type);
@@ -101,21 +101,25 @@ std::size_t CTevRTCPStack::PutSDESChunk(const ByteWriter& w, std::size_t offset,
 
 namespace {
 
-// Where the chunk whose first item ends at itemEnd ends: after the null
-// octet that closes its item list, padded to a word. Further items (a peer's
-// NAME or TOOL behind the CNAME) are skipped. A chunk without a null octet
-// before the end of the view (older builders left it out when the text ended
-// on a word boundary) is taken to end at the word boundary after its item.
+// Where the chunk whose first item ends at itemEnd ends. Normally at the
+// word boundary after that item: the bytes up to it are zero padding, the
+// first of them the null octet. A peer may instead put further items there
+// (NAME or TOOL behind the CNAME); a non-zero byte where padding belongs
+// shows that, and those items are skipped up to their null octet. An item
+// that ends on a word boundary is followed directly by the next chunk, as
+// this library builds it.
 std::size_t EndOfItems(const ByteReader& r, std::size_t itemEnd) {
-  std::size_t p = itemEnd;
+  const std::size_t boundary = AlignToWord(itemEnd);
   std::uint8_t type = 0;
+  if (boundary == itemEnd || !r.U8(itemEnd, &type) || type == 0) return boundary;
+  std::size_t p = itemEnd;
   while (r.U8(p, &type)) {
     if (type == 0) return AlignToWord(p + 1u);
     std::uint8_t length = 0;
     if (!r.U8(p + 1u, &length) || !r.Has(p + 2u, length)) break;
     p += 2u + length;
   }
-  return AlignToWord(itemEnd);
+  return boundary;
 }
 
 }  // namespace

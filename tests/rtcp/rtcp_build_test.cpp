@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,8 @@ constexpr std::uint8_t kRtpfbNack[] = {0x81, 0xCD, 0x00, 0x04, 0x11, 0x11, 0x11,
 // CNAME "hello": 11 bytes of chunk, then the null octet that ends the item list.
 constexpr std::uint8_t kSdesHello[] = {0x81, 0xCA, 0x00, 0x04, 0x01, 0x02, 0x03, 0x04,
                                        0x01, 0x05, 'h',  'e',  'l',  'l',  'o',  0x00};
-// CNAME "ab" ends on a word boundary: a whole zero word holds the null octet.
-constexpr std::uint8_t kSdesAb[] = {0x81, 0xCA, 0x00, 0x04, 0x01, 0x02, 0x03, 0x04,
-                                    0x01, 0x02, 'a',  'b',  0x00, 0x00, 0x00, 0x00};
+// CNAME "ab" ends on a word boundary: no zero byte follows it.
+constexpr std::uint8_t kSdesAb[] = {0x81, 0xCA, 0x00, 0x03, 0x01, 0x02, 0x03, 0x04, 0x01, 0x02, 'a', 'b'};
 // APP subtype 3, name "TEST", one data word.
 constexpr std::uint8_t kAppTest[] = {0x83, 0xCC, 0x00, 0x04, 0x01, 0x02, 0x03, 0x04,
                                      'T',  'E',  'S',  'T',  0xDE, 0xAD, 0xBE, 0xEF};
@@ -70,6 +70,7 @@ struct VectorCase {
   Bytes expected;
   int reserved;  // the capacity the call asks for
 };
+void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.name; }
 
 template <std::size_t N>
 Bytes B(const std::uint8_t (&a)[N]) {
@@ -196,6 +197,7 @@ struct NullCase {
   const char* name;
   BuildFn build;
 };
+void PrintTo(const NullCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<NullCase> NullCases() {
   static const rtcp_report_block_t block = VectorBlock();
@@ -252,6 +254,7 @@ struct CountCase {
   int fixedBytes;  // size with count 0
   int perItem;     // bytes per block, chunk or SSRC as written
 };
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<CountCase> CountCases() {
   static const std::vector<rtcp_report_block_t> blocks(40, MakeBlock(3));
@@ -297,13 +300,13 @@ INSTANTIATE_TEST_SUITE_P(RtcpPackets, BuildCountTest, ::testing::ValuesIn(CountC
 
 // ---- SDES: the 264-byte reservation ------------------------------------
 
-TEST_F(RtcpStackTest, SdesEveryTextLengthFitsItsReservationAndEndsItsItems) {
+TEST_F(RtcpStackTest, SdesEveryTextLengthFitsItsReservationWithZeroPadding) {
   for (int textLen = 0; textLen <= 255; ++textLen) {
     const rtcp_sdes_chunk_t chunk = MakeChunk(0x01020304u, 2, std::string(static_cast<std::size_t>(textLen), 'a'));
     Bytes buf(268 + 4, kFill);
     int len = 268;
     ASSERT_EQ(stack_->BuildSDESPacket(&chunk, 1, buf.data(), &len), 0) << textLen;
-    const int size = 4 + ((6 + textLen + 1 + 3) / 4) * 4;
+    const int size = 4 + ((6 + textLen + 3) / 4) * 4;
     ASSERT_EQ(len, size) << textLen;
     EXPECT_LE(size, 268);
     EXPECT_EQ((buf[2] << 8) | buf[3], size / 4);
@@ -338,6 +341,7 @@ struct PayloadCase {
   const char* name;
   std::function<int(ITevRTCPStack&, const unsigned char*, int, unsigned char*, int*)> build;
 };
+void PrintTo(const PayloadCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<PayloadCase> PayloadCases() {
   return {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,7 @@ struct SplitCase {
   int expected;
   std::size_t delivered;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class SplitMalformedTest : public RtcpStackTest, public ::testing::WithParamInterface<SplitCase> {};
 
@@ -122,6 +124,7 @@ struct ValidCase {
   Bytes bytes;
   bool expected;
 };
+void PrintTo(const ValidCase& c, std::ostream* os) { *os << c.name; }
 
 class IsValidTest : public RtcpStackTest, public ::testing::WithParamInterface<ValidCase> {};
 
@@ -186,6 +189,7 @@ struct AccessorCase {
   Call call;
   long long expected;
 };
+void PrintTo(const AccessorCase& c, std::ostream* os) { *os << c.name; }
 
 // clang-format off
 const Call kType = [](ITevRTCPStack& s, const unsigned char* b, int l, Outs&) { return s.GetPacketType(b, l); };
@@ -408,33 +412,35 @@ TEST_F(RtcpStackTest, SdesEveryTextLengthRoundTrips) {
   }
 }
 
-// A peer's chunk may carry NAME and TOOL behind the CNAME; the next chunk
-// starts after the null octet that ends them.
+// A peer's chunk may carry NAME and TOOL where this library pads; the next
+// chunk starts after the null octet that ends them.
 TEST_F(RtcpStackTest, SdesSkipsFurtherItemsOfAChunk) {
-  const Bytes sdes = {0x82, 0xCA, 0x00, 0x08,                                  // 2 chunks, 8 words
-                      0x01, 0x02, 0x03, 0x04, 0x01, 0x02, 'c',  'n',           // CNAME "cn"
-                      0x02, 0x03, 'b',  'o',  'b',  0x06, 0x02, 'g',  's',  0x00, 0x00, 0x00,  // NAME, TOOL, end
-                      0x05, 0x06, 0x07, 0x08, 0x01, 0x01, 'x',  0x00};          // second chunk
+  const Bytes sdes = {0x82, 0xCA, 0x00, 0x08,                                        // 2 chunks, 8 words
+                      0x01, 0x02, 0x03, 0x04, 0x01, 0x03, 'c',  'n',  'm',           // CNAME "cnm"
+                      0x02, 0x02, 'b',  'o',  0x06, 0x02, 'g',  's',  0x00, 0x00,    // NAME, TOOL, end
+                      0x00,                                                          // padding
+                      0x05, 0x06, 0x07, 0x08, 0x01, 0x01, 'x',  0x00};                // second chunk
   ASSERT_EQ(sdes.size(), 32u);
   rtcp_sdes_chunk_t out[2] = {};
   int count = 2;
   ASSERT_EQ(stack_->GetSDESChunks(sdes.data(), 32, out, &count), 0);
   ASSERT_EQ(count, 2);
-  EXPECT_EQ(ChunkText(out[0]), "cn");
+  EXPECT_EQ(ChunkText(out[0]), "cnm");
   EXPECT_EQ(out[1].ssrc, 0x05060708u);
   EXPECT_EQ(ChunkText(out[1]), "x");
 }
 
-// Older builders left out the null octet when the text ended on a word.
-TEST_F(RtcpStackTest, SdesChunkWithoutNullOctetStillReads) {
+// A text that ends on a word boundary has no null octet behind it: the
+// next chunk follows at once, even when its SSRC starts with a zero byte.
+TEST_F(RtcpStackTest, SdesChunkEndingOnAWordIsFollowedByTheNext) {
   const Bytes sdes = {0x82, 0xCA, 0x00, 0x05, 0x01, 0x02, 0x03, 0x04, 0x01, 0x02, 'a', 'b',
-                      0x11, 0x22, 0x33, 0x44, 0x01, 0x02, 'c',  'd'};
+                      0x00, 0x22, 0x33, 0x44, 0x01, 0x02, 'c',  'd'};
   rtcp_sdes_chunk_t out[2] = {};
   int count = 2;
   ASSERT_EQ(stack_->GetSDESChunks(sdes.data(), static_cast<int>(sdes.size()), out, &count), 0);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(ChunkText(out[0]), "ab");
-  EXPECT_EQ(out[1].ssrc, 0x11223344u);
+  EXPECT_EQ(out[1].ssrc, 0x00223344u);
   EXPECT_EQ(ChunkText(out[1]), "cd");
 }
 

@@ -4,8 +4,10 @@
 // The stack's length field counts the words including the header; RFC 3550
 // peers count them minus one. AsBuilt pins exactly what tshark makes of that
 // (it reads every packet as one word longer than it is). RfcPeerView lowers
-// each length field by one, the only difference, and shows that a standard
-// dissector then reads every other field back with no warning at all.
+// each length field by one and shows that a standard dissector then reads
+// every other field back with no warning at all. The one other departure
+// from RFC 3550, an SDES text that ends on a word boundary (no null octet
+// behind it), is pinned on its own.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -49,6 +51,7 @@ std::string Dec(std::uint32_t v) { return std::to_string(v); }
 // The packets a sender would emit: one of each type the stack builds.
 struct Packets {
   Bytes sr, sdes, bye, rr, nack, pli, app;
+  Bytes sdesOnWord;  // one chunk whose text ends on a word boundary
   Bytes compound;  // SR + SDES + BYE
 };
 
@@ -62,10 +65,11 @@ Packets BuildPackets(ITevRTCPStack& s) {
     b.resize(static_cast<std::size_t>(rc == 0 ? *len : 0));
   };
   const rtcp_report_block_t blocks[2] = {MakeBlock(1), MakeBlock(2)};
-  // Texts of every length class: 15 and 7 bytes pad behind the null octet;
-  // 2 bytes ends on a word, so a whole zero word follows.
+  // Texts that do not end on a word: the padding behind each starts with the
+  // null octet RFC 3550 peers look for.
   const rtcp_sdes_chunk_t chunks[3] = {MakeChunk(kSender, 1, "alice@127.0.0.1"), MakeChunk(kMedia, 2, "Alice B"),
-                                       MakeChunk(0x00C0FFEEu, 6, "gs")};
+                                       MakeChunk(0x00C0FFEEu, 6, "gst")};
+  const rtcp_sdes_chunk_t onWord = MakeChunk(kSender, 1, "ab");
   const std::uint32_t ssrcs[2] = {kSender, kMedia};
   const std::uint8_t nackFci[4] = {0x01, 0x00, 0x00, 0x05};  // PID 256, BLP 0x0005
   const std::uint8_t name[4] = {'T', 'E', 'V', '1'};
@@ -74,6 +78,7 @@ Packets BuildPackets(ITevRTCPStack& s) {
 
   p.sr.resize(100), len = 100, finish(p.sr, s.BuildSRPacket(kSender, &kInfo, blocks, 2, p.sr.data(), &len), &len);
   p.sdes.resize(800), len = 800, finish(p.sdes, s.BuildSDESPacket(chunks, 3, p.sdes.data(), &len), &len);
+  p.sdesOnWord.resize(268), len = 268, finish(p.sdesOnWord, s.BuildSDESPacket(&onWord, 1, p.sdesOnWord.data(), &len), &len);
   p.bye.resize(12), len = 12, finish(p.bye, s.BuildBYEPacket(ssrcs, 2, p.bye.data(), &len), &len);
   p.rr.resize(32), len = 32, finish(p.rr, s.BuildRRPacket(kMedia, &blocks[1], 1, p.rr.data(), &len), &len);
   p.nack.resize(16), len = 16, finish(p.nack, s.BuildRTPFBPacket(kSender, kMedia, 1, nackFci, 4, p.nack.data(), &len), &len);
@@ -197,7 +202,7 @@ TEST_F(RtcpTsharkPeerTest, RfcPeerViewReadsEveryFieldWithoutWarnings) {
   ExpectSenderReport(c);
   EXPECT_EQ(c.at("rtcp.sc"), (Strings{"3", "2"}));
   EXPECT_EQ(c.at("rtcp.sdes.type"), (Strings{"1", "0", "2", "0", "6", "0"})) << "each item list ends";
-  EXPECT_EQ(c.at("rtcp.sdes.text"), (Strings{"alice@127.0.0.1", "Alice B", "gs"}));
+  EXPECT_EQ(c.at("rtcp.sdes.text"), (Strings{"alice@127.0.0.1", "Alice B", "gst"}));
   // Report blocks, then the SDES chunk sources, then the BYE sources.
   const Strings ids = c.at("rtcp.ssrc.identifier");
   ASSERT_EQ(ids.size(), 7u);
@@ -237,6 +242,22 @@ TEST_F(RtcpTsharkPeerTest, RfcPeerViewReadsTheSenderReportBlocks) {
   ExpectReportBlocks(frames[0], 1, 2);
 }
 
+// A text that ends on a word boundary gets no null octet behind it, so even
+// with RFC lengths tshark reads the next packet's header as an SDES item
+// (type 130, length 203, from the BYE's first bytes), runs past the
+// datagram and never sees the BYE.
+TEST_F(RtcpTsharkPeerTest, RfcPeerViewReadsOnPastATextEndingOnAWord) {
+  Bytes compound = packets_.sdesOnWord;
+  compound.insert(compound.end(), packets_.bye.begin(), packets_.bye.end());
+  const std::vector<TsharkFrame> frames = Dissect({WithRfcLengths(*stack_, compound)}, "onword");
+  ASSERT_EQ(frames.size(), 1u);
+  const TsharkFrame& f = frames[0];
+  EXPECT_EQ(f.at("rtcp.pt"), Strings{"202"}) << Verbose();
+  EXPECT_EQ(f.at("rtcp.sdes.text"), Strings{"ab"});
+  EXPECT_EQ(f.at("rtcp.sdes.type"), (Strings{"1", "130"}));
+  EXPECT_EQ(f.at("_ws.expert.message"), Strings{"Malformed Packet (Exception occurred)"});
+}
+
 // As built, every length field is one word more than an RFC 3550 peer
 // expects: tshark reads the header's count back unchanged and then looks
 // for 4 bytes past the packet, which it reports as an error.
@@ -263,7 +284,7 @@ TEST_F(RtcpTsharkPeerTest, AsBuiltEachPacketIsReadAsOneWordLonger) {
   // The fields ahead of the missing word still read back.
   ExpectSenderReport(frames[0]);
   ExpectReportBlocks(frames[0], 1, 2);
-  EXPECT_EQ(frames[1].at("rtcp.sdes.text"), (Strings{"alice@127.0.0.1", "Alice B", "gs"}));
+  EXPECT_EQ(frames[1].at("rtcp.sdes.text"), (Strings{"alice@127.0.0.1", "Alice B", "gst"}));
   EXPECT_EQ(frames[2].at("rtcp.ssrc.identifier"), (Strings{Hex(kSender), Hex(kMedia)}));
   EXPECT_EQ(frames[4].at("rtcp.rtpfb.fmt"), Strings{"1"});
   EXPECT_EQ(frames[5].at("rtcp.psfb.fmt"), Strings{"1"});
