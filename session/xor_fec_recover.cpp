@@ -70,7 +70,6 @@ struct XorAccumulator {
   }
 };
 
-
 // The bytes of packet from offset, up to its packet size.
 tevrtp::ByteReader BytesFrom(CTevRtpPacket& packet, std::size_t offset) {
   const tevrtp::ByteReader bytes = tevrtp::PacketBytes(packet);
