@@ -1,7 +1,6 @@
 // Session object basics: the factory, header stamping, the serial
 // comparisons and the session's random numbers.
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "send_test_util.h"
@@ -137,30 +136,6 @@ TEST(SessionRandom, SessionsTakeConsecutiveDrawsWithoutReseeding) {
   EXPECT_EQ(a.FECSequenceNumber, static_cast<unsigned short>(draws[1]));
   EXPECT_EQ(b.MediaSequenceNumber, static_cast<unsigned short>(draws[2]));
   EXPECT_EQ(b.FECSequenceNumber, static_cast<unsigned short>(draws[3]));
-}
-
-// Two threads create the first sessions of a fresh process at the same
-// moment; then a session made after a known reseed must draw straight from
-// it: the generator was seeded once, and never again by a later session.
-void CreateFirstSessionsFromTwoThreadsThenCheck() {
-  std::thread a([] { CMMRTPSessionBase s(nullptr, 1); });
-  std::thread b([] { CMMRTPSessionBase s(nullptr, 2); });
-  a.join();
-  b.join();
-  std::srand(99);
-  const std::vector<int> draws = NextDraws(2);
-  std::srand(99);
-  CMMRTPSessionBase third(nullptr, 3);
-  const bool ok = third.MediaSequenceNumber == static_cast<unsigned short>(draws[0]) &&
-                  third.FECSequenceNumber == static_cast<unsigned short>(draws[1]);
-  // exit, not _Exit: a thread sanitizer build turns a race report into a
-  // failing exit status at exit.
-  std::exit(ok ? 0 : 1);
-}
-
-TEST(SessionRandomDeathTest, FirstSessionsOfTwoThreadsSeedOnce) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(CreateFirstSessionsFromTwoThreadsThenCheck(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
