@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <fstream>
-#include <iterator>
 
 namespace hostkit {
 namespace {
@@ -46,14 +46,22 @@ Bytes JoinAnnexB(const std::vector<Bytes>& nals) {
 }
 
 bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
     error = "cannot open input file '" + path + "': " + std::strerror(errno);
     return false;
   }
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read input file '" + path + "'";
+  out.clear();
+  unsigned char chunk[65536];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) out.insert(out.end(), chunk, chunk + n);
+  // A directory opens but cannot be read (EISDIR); say so rather than
+  // calling it an empty stream.
+  const bool failed = std::ferror(f) != 0;
+  const int err = errno;
+  std::fclose(f);
+  if (failed) {
+    error = "cannot read input file '" + path + "': " + std::strerror(err);
     return false;
   }
   return true;

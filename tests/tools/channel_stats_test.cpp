@@ -1,0 +1,137 @@
+// Channel model and RFC 3550 reception statistics.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "channel.h"
+#include "receiver_stats.h"
+
+namespace hostkit {
+namespace {
+
+std::vector<Transit> Transmit(const ChannelConfig& c, uint64_t seed, int n) {
+  Channel ch(c, seed);
+  std::vector<Transit> out;
+  for (int i = 0; i < n; ++i) out.push_back(ch.Send(int64_t{i} * 1000));
+  return out;
+}
+
+TEST(Prng, SameSeedSameSequenceAndTheStandardFirstValue) {
+  // std::mt19937_64 with the default seed 5489 yields this as its 10000th
+  // value (C++ standard, [rand.predef]); our seed path must be the same engine.
+  Prng p(5489);
+  uint64_t v = 0;
+  for (int i = 0; i < 10000; ++i) v = p.Next();
+  EXPECT_EQ(v, 9981545732273789042ull);
+  Prng a(7), b(7);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(a.Uniform01(), b.Uniform01());
+}
+
+TEST(Channel, SameSeedGivesTheSameRun) {
+  ChannelConfig c;
+  c.loss = 0.1;
+  c.burst = 3;
+  c.jitter_ms = 15;
+  c.reorder = 0.05;
+  const auto a = Transmit(c, 42, 2000), b = Transmit(c, 42, 2000), other = Transmit(c, 43, 2000);
+  bool differs = false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].lost, b[i].lost);
+    EXPECT_EQ(a[i].arrival_us, b[i].arrival_us);
+    differs = differs || a[i].lost != other[i].lost;
+  }
+  EXPECT_TRUE(differs) << "another seed must give another loss pattern";
+}
+
+struct LossCase {
+  double loss, burst;
+};
+
+class ChannelLossTest : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(ChannelLossTest, AverageLossAndBurstLengthAsConfigured) {
+  ChannelConfig c;
+  c.loss = GetParam().loss;
+  c.burst = GetParam().burst;
+  const int n = 400000;
+  const auto t = Transmit(c, 1, n);
+  int lost = 0, bursts = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!t[i].lost) continue;
+    ++lost;
+    if (i == 0 || !t[i - 1].lost) ++bursts;
+  }
+  EXPECT_NEAR(static_cast<double>(lost) / n, c.loss, 0.1 * c.loss + 0.002);
+  const double mean_burst = static_cast<double>(lost) / bursts;
+  const double want = c.burst > 0 ? c.burst : 1.0 / (1.0 - c.loss);
+  EXPECT_NEAR(mean_burst, want, 0.1 * want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ChannelLossTest,
+                         ::testing::Values(LossCase{0.05, 0}, LossCase{0.2, 0}, LossCase{0.05, 3},
+                                           LossCase{0.1, 8}, LossCase{0.3, 1.5}));
+
+TEST(Channel, DelayJitterAndReorderBounds) {
+  ChannelConfig c;
+  c.delay_ms = 20;
+  c.jitter_ms = 10;
+  c.reorder = 0.5;
+  c.reorder_hold_ms = 10;
+  const auto t = Transmit(c, 3, 5000);
+  int late = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const int64_t d = t[i].arrival_us - static_cast<int64_t>(i) * 1000;
+    EXPECT_GE(d, 20000);
+    EXPECT_LE(d, 40000);
+    if (d > 30000) ++late;
+  }
+  EXPECT_GT(late, 0) << "held-back packets exceed the jitter range";
+  std::string error;
+  c.loss = 0.5;
+  c.burst = 0.5;
+  EXPECT_FALSE(ValidateChannel(c, error));
+  c.burst = 1;
+  EXPECT_TRUE(ValidateChannel(c, error));
+}
+
+TEST(ReceiverStats, ExpectedLostAndFractionAcrossAWrap) {
+  ReceiverStats s;
+  // 65530 ... 65535, 0 ... 9 with 65533, 2 and 3 missing: 16 expected.
+  for (uint32_t i = 0; i < 16; ++i) {
+    const uint16_t seq = static_cast<uint16_t>(65530 + i);
+    if (seq == 65533 || seq == 2 || seq == 3) continue;
+    s.OnPacket(seq, i * 3600, i * 3600);
+  }
+  EXPECT_EQ(s.expected(), 16u);
+  EXPECT_EQ(s.lost(), 3);
+  ReportFigures r = s.MakeReport();
+  EXPECT_EQ(r.cumulative_lost, 3);
+  EXPECT_EQ(r.fraction_lost, 3 * 256 / 16);
+  EXPECT_EQ(r.extended_highest, 65536u + 9);
+  EXPECT_EQ(r.jitter, 0u) << "constant transit time";
+  // Next interval: 10 ... 19 all arrive, plus a duplicate of 15.
+  for (uint16_t seq = 10; seq < 20; ++seq) s.OnPacket(seq, 0, 0);
+  s.OnPacket(15, 0, 0);
+  r = s.MakeReport();
+  EXPECT_EQ(r.fraction_lost, 0) << "duplicates make the interval's loss negative, reported as 0";
+  EXPECT_EQ(r.cumulative_lost, 2);
+}
+
+TEST(ReceiverStats, LongGapGivesTheIntervalsShare) {
+  ReceiverStats s;
+  s.OnPacket(100, 0, 0);
+  s.MakeReport();
+  s.OnPacket(200, 0, 0);  // 101 ... 200 expected, one received
+  EXPECT_EQ(s.MakeReport().fraction_lost, 99 * 256 / 100);
+  EXPECT_EQ(s.lost(), 99);
+}
+
+TEST(ReceiverStats, JitterFollowsTransitChanges) {
+  ReceiverStats s;
+  // Transit alternates 0 and 160 ticks: J approaches 160.
+  for (uint16_t i = 0; i < 400; ++i) s.OnPacket(i, i * 3000u, i * 3000u + (i % 2 ? 160u : 0u));
+  EXPECT_NEAR(static_cast<double>(s.MakeReport().jitter), 160.0, 2.0);
+}
+
+}  // namespace
+}  // namespace hostkit

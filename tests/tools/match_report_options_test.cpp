@@ -1,0 +1,130 @@
+// Comparing delivered units with the input, the report and option parsing.
+#include <gtest/gtest.h>
+
+#include "nal_match.h"
+#include "options.h"
+#include "report.h"
+
+namespace hostkit {
+namespace {
+
+// Three access units: [AUD SPS PPS IDR], [AUD P1 P2], [AUD P3].
+const std::vector<Bytes> kRef = {{0x09, 0x10}, {0x67, 1, 2}, {0x68, 3},      {0x65, 0x88, 1, 2, 3},
+                                 {0x09, 0x30}, {0x41, 0x9A, 7}, {0x41, 0x1B, 8}, {0x09, 0x30},
+                                 {0x41, 0x9C, 9, 9}};
+
+std::vector<AccessUnit> Units() { return GroupAccessUnits(kRef); }
+
+DeliveredFrame Frame(std::initializer_list<size_t> idx) {
+  DeliveredFrame f;
+  for (size_t i : idx) f.push_back(DeliveredNal{kRef[i], true});
+  return f;
+}
+
+TEST(MatchNalUnits, AllIntact) {
+  ASSERT_EQ(Units().size(), 3u);
+  const MatchResult m = MatchNalUnits(kRef, Units(), {Frame({0, 1, 2, 3}), Frame({4, 5, 6}), Frame({7, 8})});
+  EXPECT_EQ(m.intact, kRef.size());
+  EXPECT_EQ(m.frames_complete, 3u);
+  EXPECT_EQ(m.errors + m.damaged + m.missing + m.extras + m.unmatched, 0u);
+}
+
+TEST(MatchNalUnits, LostFrameIsSkippedByItsSlicesNotByItsDelimiter) {
+  // The middle frame is lost whole; the third frame's AUD equals the
+  // second's and must still be tied to the third access unit.
+  const MatchResult m = MatchNalUnits(kRef, Units(), {Frame({0, 1, 2, 3}), Frame({7, 8})});
+  EXPECT_EQ(m.missing, 3u);
+  EXPECT_EQ(m.frames_complete, 2u);
+  EXPECT_EQ(m.fates[4], NalFate::kMissing);
+  EXPECT_EQ(m.fates[7], NalFate::kIntact);
+}
+
+TEST(MatchNalUnits, PartialUnitIsDamagedInsertedParameterSetsAreExtras) {
+  DeliveredFrame idr = Frame({0, 1, 2, 1, 2, 3});  // the payloader repeated SPS and PPS
+  DeliveredFrame p = Frame({4, 5});
+  p.push_back(DeliveredNal{Bytes{0x41, 0x1B}, false});  // P2 cut after its second byte
+  const MatchResult m = MatchNalUnits(kRef, Units(), {idr, p, Frame({7, 8})});
+  EXPECT_EQ(m.extras, 2u);
+  EXPECT_EQ(m.damaged, 1u);
+  EXPECT_EQ(m.fates[6], NalFate::kDamaged);
+  EXPECT_EQ(m.errors, 0u) << "an incomplete unit marked incomplete is no error";
+  EXPECT_EQ(m.frames_complete, 2u);
+}
+
+TEST(MatchNalUnits, CompleteButDifferentIsAnError) {
+  DeliveredFrame p = Frame({4, 5});
+  p.push_back(DeliveredNal{Bytes{0x41, 0x1B, 9}, true});  // same header and length, other byte
+  p.push_back(DeliveredNal{Bytes{0x41, 0x11, 0x22, 0x33, 0x44}, true});  // like nothing
+  const MatchResult m = MatchNalUnits(kRef, Units(), {Frame({0, 1, 2, 3}), p});
+  EXPECT_EQ(m.errors, 2u);
+  EXPECT_EQ(m.damaged, 1u);
+  EXPECT_EQ(m.unmatched, 1u);
+  EXPECT_EQ(m.missing, 2u);
+}
+
+TEST(Options, ParsesValuesFlagsAndRefusesWithRanges) {
+  Options o({{"loss", true, "x"}, {"sweep", false, "y"}, {"mtu", true, "z"}});
+  const char* argv[] = {"prog", "--loss", "0.05", "--sweep", "--mtu=900"};
+  std::string error;
+  ASSERT_TRUE(o.Parse(5, argv, error)) << error;
+  double loss = 0;
+  int64_t mtu = 0;
+  EXPECT_TRUE(o.Double("loss", 0, 0.9, 0, loss, error));
+  EXPECT_EQ(loss, 0.05);
+  EXPECT_TRUE(o.Int("mtu", 64, 8000, 1200, mtu, error));
+  EXPECT_EQ(mtu, 900);
+  EXPECT_TRUE(o.Has("sweep"));
+  EXPECT_FALSE(o.Int("mtu", 1000, 8000, 1200, mtu, error));
+  EXPECT_NE(error.find("--mtu must be a whole number from 1000 to 8000"), std::string::npos) << error;
+}
+
+struct BadArgs {
+  std::vector<const char*> argv;
+  const char* message;
+};
+
+class OptionsRefusalTest : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(OptionsRefusalTest, NamesTheProblem) {
+  Options o({{"loss", true, "a number"}, {"sweep", false, "flag"}});
+  std::vector<const char*> argv = {"prog"};
+  argv.insert(argv.end(), GetParam().argv.begin(), GetParam().argv.end());
+  std::string error;
+  bool ok = o.Parse(static_cast<int>(argv.size()), argv.data(), error);
+  double v = 0;
+  if (ok) ok = o.Double("loss", 0, 0.9, 0, v, error);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsRefusalTest,
+    ::testing::Values(BadArgs{{"--nope"}, "unknown option --nope"}, BadArgs{{"--loss"}, "needs a value"},
+                      BadArgs{{"--loss", "1", "--loss", "2"}, "given twice"},
+                      BadArgs{{"--sweep=1"}, "takes no value"}, BadArgs{{"stray"}, "unexpected argument"},
+                      BadArgs{{"--loss", "abc"}, "must be a number from 0 to 0.9"},
+                      BadArgs{{"--loss", "0.95"}, "from 0 to 0.9"}, BadArgs{{"--loss", "nan"}, "from 0 to 0.9"},
+                      BadArgs{{"--loss", ""}, "from 0 to 0.9"}));
+
+TEST(Report, TextAndJsonCarryTheFigures) {
+  RunReport r;
+  r.program = "tevrtp-sim";
+  r.media_sent = 200;
+  r.fec_sent = 50;
+  r.media_lost = 10;
+  r.rebuilt = 8;
+  r.residual = 2;
+  r.bound = 2;
+  r.nal_errors = 0;
+  EXPECT_DOUBLE_EQ(OverheadPercent(r), 25.0);
+  EXPECT_DOUBLE_EQ(ResidualPercent(r), 1.0);
+  const std::string text = FormatReportText(r);
+  EXPECT_NE(text.find("25.00 %"), std::string::npos) << text;
+  EXPECT_NE(text.find("2 (1.00 %)"), std::string::npos) << text;
+  const std::string json = FormatReportJson(r);
+  EXPECT_NE(json.find("\"residual_lost\": 2"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"fec_lost\": null"), std::string::npos) << "unknown figures are null";
+}
+
+}  // namespace
+}  // namespace hostkit

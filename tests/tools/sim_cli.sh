@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# tevrtp-sim from the outside: refusals with their exit status and message,
+# determinism of a seed, and the main job's promise on the bundled sample
+# (rs:10,4 at 5 % independent loss: residual loss at the ideal bound, no
+# damaged unit, no delivered unit that differs from the input).
+# Arguments: tevrtp-sim work-dir
+set -euo pipefail
+sim=$1 work=$2
+mkdir -p "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# expect_refusal STATUS MESSAGE-PART ARGS...
+expect_refusal() {
+  local want=$1 part=$2 rc=0
+  shift 2
+  "$sim" "$@" > /dev/null 2> "$work/err.txt" || rc=$?
+  [ "$rc" = "$want" ] || fail "'$*' exited with $rc, expected $want"
+  grep -qF -- "$part" "$work/err.txt" || fail "'$*' said: $(cat "$work/err.txt")"
+}
+
+: > "$work/empty.h264"
+printf 'no start code here' > "$work/garbage.h264"
+expect_refusal 1 "cannot open input file" --input "$work/does-not-exist.h264"
+expect_refusal 1 "holds no NAL unit" --input "$work/empty.h264"
+expect_refusal 1 "holds no NAL unit" --input "$work/garbage.h264"
+expect_refusal 1 "cannot read input file" --input "$work"
+expect_refusal 2 "--loss must be a number from 0 to 0.9" --loss 1.5
+expect_refusal 2 "--mtu must be a whole number from 64 to 8000" --mtu 20
+expect_refusal 2 "--fec xor:G needs a group size G from 1 to 24" --fec xor:30
+expect_refusal 2 "K + M <= 256" --fec rs:250,10
+expect_refusal 2 "--burst must be a number from 1 to 1000" --burst 0.5 --loss 0.1
+expect_refusal 2 "--latency must be a number from 1 to 4000" --latency 0
+expect_refusal 2 "unknown option --bogus" --bogus
+expect_refusal 2 "needs a value" --seed
+
+run() { "$sim" "$@" 2> /dev/null; }
+run --fec rs:10,4 --loss 0.1 --burst 3 --jitter 20 --reorder 0.05 --seed 9 --json "$work/a.json" > "$work/a.txt"
+run --fec rs:10,4 --loss 0.1 --burst 3 --jitter 20 --reorder 0.05 --seed 9 --json "$work/b.json" > "$work/b.txt"
+# The sessions draw their first sequence numbers from the clock, so only
+# the sequence number in the RTCP figures may differ between two runs.
+same() {
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+a, b = (json.load(open(p)) for p in sys.argv[1:3])
+for r in (a, b):
+    r["rtcp"].pop("extended_highest_seq")
+sys.exit(0 if a == b else 1)
+PY
+}
+same "$work/a.json" "$work/b.json" || fail "the same seed gave different reports"
+run --fec rs:10,4 --loss 0.1 --burst 3 --jitter 20 --reorder 0.05 --seed 10 --json "$work/c.json" > /dev/null
+! same "$work/a.json" "$work/c.json" || fail "another seed gave the very same report"
+
+field() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$1" "$2"; }
+
+run --fec rs:10,4 --loss 0.05 --seed 1 --json "$work/main.json" --output "$work/out.h264" > "$work/main.txt"
+[ "$(field "$work/main.json" media_lost)" -gt 0 ] || fail "the channel lost nothing; the check would prove nothing"
+[ "$(field "$work/main.json" residual_lost)" = "$(field "$work/main.json" bound_residual_lost)" ] ||
+  fail "residual loss is not at the bound: $(cat "$work/main.txt")"
+[ "$(field "$work/main.json" nal_units_damaged)" = 0 ] || fail "damaged NAL units"
+[ "$(field "$work/main.json" nal_unit_errors)" = 0 ] || fail "delivered units differ from the input"
+[ "$(field "$work/main.json" rebuilt)" = "$(field "$work/main.json" media_lost)" ] || fail "not every loss rebuilt"
+cmp -s "$work/out.h264" <(python3 - "$(dirname "$0")/../../data/sample.h264" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+out, i, starts = bytearray(), 0, []
+while i + 3 <= len(data):
+    if data[i] == 0 and data[i + 1] == 0 and data[i + 2] == 1:
+        starts.append(i + 3); i += 3
+    else:
+        i += 1
+for k, s in enumerate(starts):
+    e = starts[k + 1] - 3 if k + 1 < len(starts) else len(data)
+    while e > s and data[e - 1] == 0:
+        e -= 1
+    if e > s:
+        out += b'\0\0\0\1' + data[s:e]
+sys.stdout.buffer.write(bytes(out))
+PY
+) || fail "the output file is not the input's NAL units behind 4-byte start codes"
+
+# Without FEC every loss stays, and the bound says so too.
+run --fec none --loss 0.05 --seed 1 --json "$work/none.json" > /dev/null
+[ "$(field "$work/none.json" residual_lost)" = "$(field "$work/none.json" media_lost)" ] || fail "no FEC rebuilt something"
+[ "$(field "$work/none.json" bound_residual_lost)" = "$(field "$work/none.json" media_lost)" ] || fail "bound without FEC"
+
+run --sweep --sweep-points 3 --sweep-max 0.1 --plot "$work/sweep.svg" > "$work/sweep.txt"
+grep -q '<svg' "$work/sweep.svg" || fail "no SVG written"
+[ "$(grep -c '^rs:10,4' "$work/sweep.txt")" = 3 ] || fail "sweep table: $(cat "$work/sweep.txt")"
+echo "tevrtp-sim command line: all checks passed"
