@@ -397,7 +397,9 @@ TEST_F(RtcpStackTest, SdesEveryTextLengthRoundTrips) {
   for (int textLen = 0; textLen <= 255; ++textLen) {
     std::string text;
     for (int i = 0; i < textLen; ++i) text.push_back(static_cast<char>('A' + i % 26));
-    const rtcp_sdes_chunk_t in[2] = {MakeChunk(7, 1, text), MakeChunk(8, 6, "tail")};
+    // The second SSRC's first bytes would pass for an item (type 0x11,
+    // length 2) if items were looked for behind a text ending on a word.
+    const rtcp_sdes_chunk_t in[2] = {MakeChunk(7, 1, text), MakeChunk(0x11020304u, 6, "tail")};
     Bytes buf(4 + 2 * 264);
     int len = static_cast<int>(buf.size());
     ASSERT_EQ(stack_->BuildSDESPacket(in, 2, buf.data(), &len), 0);
@@ -407,7 +409,7 @@ TEST_F(RtcpStackTest, SdesEveryTextLengthRoundTrips) {
     ASSERT_EQ(stack_->GetSDESChunks(exact.data(), len, out, &count), 0) << textLen;
     ASSERT_EQ(count, 2) << textLen;
     EXPECT_EQ(ChunkText(out[0]), text);
-    EXPECT_EQ(out[1].ssrc, 8u) << textLen;
+    EXPECT_EQ(out[1].ssrc, 0x11020304u) << textLen;
     EXPECT_EQ(ChunkText(out[1]), "tail") << textLen;
   }
 }
