@@ -90,8 +90,8 @@ class ITevRTCPPacketSink {
 // byte; len may be larger than the packet (the rest of a compound packet).
 // Nothing is read at or beyond len. Single-value accessors give 0 and the
 // others -1 for an invalid packet, a packet of the wrong type, a null
-// out-pointer or fields that do not fit within len; out-parameters are then
-// left as they were. Pointers returned through ext, data and fci point into
+// out-pointer, a negative capacity in *count or fields that do not fit
+// within len; out-parameters are then left as they were. Pointers returned through ext, data and fci point into
 // the caller's packet.
 class ITevRTCPStack {
  public:
