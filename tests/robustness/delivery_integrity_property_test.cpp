@@ -49,24 +49,9 @@ std::vector<Arrival> Transmit(const Frame& f, const Channel& ch, uint32_t time_m
   return out;
 }
 
-bool DeliveredComplete(const Receiver& rx, uint16_t seq, const Bytes& expected) {
-  for (const Delivery* d : rx.WithSeq(seq)) {
-    if (d->type == packet_type_complete && d->payload == expected) return true;
-  }
-  return false;
-}
-
-// A unit whose packets all arrived: each of its NAL units (or the whole
-// aggregation at once) must have been delivered complete.
+// A unit whose packets all arrived must have been delivered complete.
 void ExpectIntactUnitDelivered(const Receiver& rx, const SentUnit& u) {
-  Bytes whole;
-  bool each = true;
-  for (const Bytes& nal : u.nals) {
-    Bytes one = WithStartCode(nal);
-    each = each && DeliveredComplete(rx, u.first_seq, one);
-    whole.insert(whole.end(), one.begin(), one.end());
-  }
-  EXPECT_TRUE(each || DeliveredComplete(rx, u.first_seq, whole))
+  EXPECT_TRUE(ExpectedDeliveries::DeliveredWhole(rx, u))
       << "unit at seq " << u.first_seq << " arrived whole but was not delivered complete";
 }
 

@@ -15,7 +15,7 @@ constexpr int kMaxRsBlock = 200;
 
 MediaStream::MediaStream(uint32_t seed, StreamShape shape)
     : rng_(seed), shape_(shape), sender_(nullptr, 0xC0000000u + seed) {
-  if (seed % 2 == 0) AdvanceMediaSequence(sender_.get(), static_cast<uint16_t>(65536 - RandomInt(rng_, 1, 60)));
+  if (shape.cross_wrap && seed % 2 == 0) AdvanceMediaSequence(sender_.get(), static_cast<uint16_t>(65536 - RandomInt(rng_, 1, 60)));
   ts_ = static_cast<uint32_t>(rng_());
 }
 
@@ -100,6 +100,28 @@ void ExpectedDeliveries::Add(const SentUnit& unit) {
   }
   allowed.insert(whole);  // an aggregation packet handed over in one piece
   units_.push_back(unit);
+}
+
+namespace {
+
+bool DeliveredComplete(const Receiver& rx, uint16_t seq, const Bytes& expected) {
+  for (const Delivery* d : rx.WithSeq(seq)) {
+    if (d->type == packet_type_complete && d->payload == expected) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ExpectedDeliveries::DeliveredWhole(const Receiver& rx, const SentUnit& unit) {
+  Bytes whole;
+  bool each = true;
+  for (const Bytes& nal : unit.nals) {
+    Bytes one = WithStartCode(nal);
+    each = each && DeliveredComplete(rx, unit.first_seq, one);
+    whole.insert(whole.end(), one.begin(), one.end());
+  }
+  return each || DeliveredComplete(rx, unit.first_seq, whole);
 }
 
 bool ExpectedDeliveries::Matches(uint16_t seq, const Bytes& payload) const {

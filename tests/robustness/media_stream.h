@@ -21,6 +21,7 @@ struct StreamShape {
   int max_nal = 6000;
   int fragment = 1100;    // FU-A fragment size aimed at
   int max_units = 6;      // NAL units per frame besides the aggregation packet
+  bool cross_wrap = true; // even seeds start just before the sequence wrap
 };
 
 struct SentUnit {
@@ -64,6 +65,9 @@ class ExpectedDeliveries {
   // unit that was sent.
   bool Matches(uint16_t seq, const Bytes& payload) const;
   const std::vector<SentUnit>& units() const { return units_; }
+  // True when each NAL unit of the unit, or the whole aggregation at once,
+  // reached the sink complete.
+  static bool DeliveredWhole(const Receiver& rx, const SentUnit& unit);
 
  private:
   std::map<uint16_t, std::set<Bytes>> allowed_;

@@ -4,8 +4,9 @@
 // within what a 5-second window of the stream can hold, however long it
 // runs; and once the sessions are gone the heap must be back where it was.
 //
-// Length: TEVRTP_SOAK_MINUTES simulated minutes (default 60). LeakSanitizer
-// in the AddressSanitizer build checks for leaks at exit as well.
+// Length: TEVRTP_SOAK_MINUTES simulated minutes, else the build's default
+// (an hour; less under the sanitizers). LeakSanitizer in the AddressSanitizer
+// build checks for leaks at exit as well.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -26,10 +27,14 @@ constexpr int kFramesPerMinute = 30 * 60;
 constexpr int kLossPercent = 5;
 constexpr uint32_t kFrameAgeMs = 5000;
 
+#ifndef TEVRTP_SOAK_DEFAULT_MINUTES
+#define TEVRTP_SOAK_DEFAULT_MINUTES 60
+#endif
+
 int SoakMinutes() {
   const char* env = std::getenv("TEVRTP_SOAK_MINUTES");
-  int minutes = env != nullptr ? std::atoi(env) : 60;
-  return minutes > 0 ? minutes : 60;
+  int minutes = env != nullptr ? std::atoi(env) : 0;
+  return minutes > 0 ? minutes : TEVRTP_SOAK_DEFAULT_MINUTES;
 }
 
 // Bytes the C heap has handed out and not taken back; 0 where the
