@@ -1,0 +1,205 @@
+// Interoperability with GStreamer as a black box: its RFC 6184 payloader
+// (rtph264pay: single NAL unit, STAP-A and FU-A packets) cuts an H.264
+// stream that its encoder made, and the receiving session must hand back
+// exactly the stream's NAL units in order, also when packets are lost and
+// rebuilt from XOR or RS FEC packets that the sending session computes
+// over GStreamer's packets. Skipped when gst-launch-1.0 or one of the
+// elements is missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "receive_test_util.h"
+#include "rtp_fec_packet.h"
+#include "rtp_rs_packet.h"
+#include "tev_rtp_session.h"
+
+namespace rx_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool RunQuietly(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ITU-T H.264 Annex B: NAL units behind 00 00 01 or 00 00 00 01.
+std::vector<Bytes> SplitAnnexB(const Bytes& stream) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i + 3 <= stream.size(); ++i) {
+    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) starts.push_back(i + 3);
+  }
+  std::vector<Bytes> units;
+  for (std::size_t n = 0; n < starts.size(); ++n) {
+    std::size_t end = n + 1 < starts.size() ? starts[n + 1] - 3 : stream.size();
+    while (end > starts[n] && stream[end - 1] == 0) --end;  // the next start code's leading zero
+    units.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(starts[n]),
+                       stream.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return units;
+}
+
+// RFC 4571 framing, as rtpstreampay writes it: each packet behind its
+// 16-bit big-endian length.
+std::vector<Bytes> SplitFramed(const Bytes& framed) {
+  std::vector<Bytes> packets;
+  std::size_t i = 0;
+  while (i + 2 <= framed.size()) {
+    const std::size_t n = static_cast<std::size_t>((framed[i] << 8) | framed[i + 1]);
+    if (n > framed.size() - i - 2) break;
+    packets.emplace_back(framed.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                         framed.begin() + static_cast<std::ptrdiff_t>(i + 2 + n));
+    i += 2 + n;
+  }
+  return packets;
+}
+
+// "type:size" per unit, for failure messages that can be read.
+std::vector<std::string> Outline(const std::vector<Bytes>& units) {
+  std::vector<std::string> outline;
+  for (const Bytes& u : units) {
+    outline.push_back(std::to_string(u.empty() ? -1 : (u[0] & 0x1F)) + ":" + std::to_string(u.size()));
+  }
+  return outline;
+}
+
+class GstInteropTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!RunQuietly("command -v gst-launch-1.0") ||
+        !RunQuietly("gst-inspect-1.0 openh264enc && gst-inspect-1.0 rtph264pay && gst-inspect-1.0 rtpstreampay")) {
+      return;
+    }
+    dir_ = new fs::path(fs::temp_directory_path() / ("tevrtp-gst-" + std::to_string(std::random_device()())));
+    fs::create_directories(*dir_);
+    const std::string h264 = (*dir_ / "in.h264").string();
+    const bool ok =
+        RunQuietly("gst-launch-1.0 -q videotestsrc num-buffers=30 pattern=ball ! video/x-raw,width=320,height=240 ! "
+            "openh264enc ! h264parse ! video/x-h264,stream-format=byte-stream,alignment=au ! filesink location=" +
+            h264) &&
+        RunQuietly("gst-launch-1.0 -q filesrc location=" + h264 +
+            " ! h264parse ! video/x-h264,stream-format=byte-stream,alignment=au ! rtph264pay mtu=300 "
+            "aggregate-mode=zero-latency pt=98 ! rtpstreampay ! filesink location=" +
+            (*dir_ / "framed.bin").string());
+    if (!ok) return;
+    stream_ = new std::vector<Bytes>(SplitAnnexB(ReadFile(h264)));
+    packets_ = new std::vector<Bytes>(SplitFramed(ReadFile(*dir_ / "framed.bin")));
+  }
+  static void TearDownTestSuite() {
+    if (dir_ != nullptr) fs::remove_all(*dir_);
+    delete dir_;
+    delete stream_;
+    delete packets_;
+    dir_ = nullptr;
+    stream_ = nullptr;
+    packets_ = nullptr;
+  }
+  void SetUp() override {
+    if (packets_ == nullptr || packets_->empty()) GTEST_SKIP() << "GStreamer with openh264enc and rtph264pay needed";
+    CreateTevRTPSession(&receiver_, &sink_, 0x77, 2);
+    CreateTevRTPSession(&sender_, nullptr, 0x78, 2);
+  }
+  void TearDown() override {
+    DestroyTevRTPSession(receiver_);
+    DestroyTevRTPSession(sender_);
+  }
+
+  std::vector<Bytes> DeliveredUnits() const {
+    std::vector<Bytes> units;
+    for (const rx_test::Delivered& d : sink_.got) {
+      EXPECT_EQ(d.type, packet_type_complete);
+      EXPECT_GE(d.payload.size(), 4u);
+      if (d.payload.size() >= 4) units.emplace_back(d.payload.begin() + 4, d.payload.end());
+    }
+    return units;
+  }
+
+  // Group g of the stream's packets as packet objects for the sender.
+  std::vector<CTevRtpPacket> Group(std::size_t first, std::size_t n) const {
+    std::vector<CTevRtpPacket> group(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      Bytes copy = (*packets_)[first + i];
+      group[i].from_buffer(copy.data(), static_cast<int>(copy.size()));
+    }
+    return group;
+  }
+
+  void ExpectStream() const {
+    const std::vector<Bytes> got = DeliveredUnits();
+    ASSERT_EQ(Outline(got), Outline(*stream_));
+    EXPECT_TRUE(got == *stream_);
+  }
+  // A rebuilt packet goes out after the packets that arrived before its
+  // repair, so with losses only the units themselves are compared, each
+  // exactly once.
+  void ExpectStreamInAnyOrder() const {
+    std::vector<Bytes> got = DeliveredUnits();
+    std::vector<Bytes> want = *stream_;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(Outline(got), Outline(want));
+    EXPECT_TRUE(got == want);
+  }
+
+  static fs::path* dir_;
+  static std::vector<Bytes>* stream_;
+  static std::vector<Bytes>* packets_;
+  RecordingSink sink_;
+  ITevRTPSession* receiver_ = nullptr;
+  ITevRTPSession* sender_ = nullptr;
+};
+
+fs::path* GstInteropTest::dir_ = nullptr;
+std::vector<Bytes>* GstInteropTest::stream_ = nullptr;
+std::vector<Bytes>* GstInteropTest::packets_ = nullptr;
+
+TEST_F(GstInteropTest, EveryNalUnitComesBackInOrder) {
+  unsigned int now = 0;
+  for (const Bytes& p : *packets_) Feed(*receiver_, p, now++);
+  ExpectStream();
+}
+
+// Groups of four packets, one XOR FEC packet each, the third packet of
+// every group lost.
+TEST_F(GstInteropTest, LossesRepairedByXorFec) {
+  unsigned int now = 0;
+  for (std::size_t first = 0; first < packets_->size(); first += 4) {
+    const std::size_t n = std::min<std::size_t>(4, packets_->size() - first);
+    std::vector<CTevRtpPacket> group = Group(first, n);
+    CRTPFECPacket fec;
+    ASSERT_EQ(sender_->CreateXorFecPackets(group.data(), static_cast<int>(n), 0xF, &fec), 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i != 2 || n < 3) Feed(*receiver_, (*packets_)[first + i], now++);
+    }
+    Feed(*receiver_, Bytes(fec.get_buffer(), fec.get_buffer() + fec.get_packet_size()), now++);
+  }
+  ExpectStreamInAnyOrder();
+}
+
+// Blocks of k = 4 with m = 2, the two middle packets of every block lost.
+TEST_F(GstInteropTest, LossesRepairedByReedSolomonFec) {
+  unsigned int now = 0;
+  for (std::size_t first = 0; first + 4 <= packets_->size(); first += 4) {
+    std::vector<CTevRtpPacket> block = Group(first, 4);
+    CRTPRSPacket fec[2];
+    ASSERT_EQ(sender_->CreateRsFecPackets(block.data(), 4, fec, 2), 0);
+    Feed(*receiver_, (*packets_)[first], now++);
+    Feed(*receiver_, (*packets_)[first + 3], now++);
+    for (CRTPRSPacket& f : fec) Feed(*receiver_, Bytes(f.get_buffer(), f.get_buffer() + f.get_packet_size()), now++);
+  }
+  for (std::size_t i = packets_->size() / 4 * 4; i < packets_->size(); ++i) Feed(*receiver_, (*packets_)[i], now++);
+  ExpectStreamInAnyOrder();
+}
+
+}  // namespace
+}  // namespace rx_test
