@@ -33,8 +33,8 @@ std::int64_t FuaFragmentLength(int nal_len, int packet_count) {
  */
 int CMMRTPSessionBase::setPacketPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet) {
   if (packet == nullptr || data == nullptr) {
-    TEV_ERROR << "CMMRTPSessionBase::setPacketPayload invalid parameter" << ", packet = " << packet
-              << ", data = " << data;
+    TEV_ERROR << "CMMRTPSessionBase::setPacketPayload invalid parameter"
+              << ", packet = " << packet << ", data = " << data;
     return -1;
   }
   if (index != 1 || count != 1) {
@@ -74,8 +74,8 @@ int CMMRTPSessionBase::CreateSinglePacket(unsigned int timestamp, int nal_len, u
 // Several NAL units of one timestamp in one STAP-A packet (RFC 6184
 // section 5.7.1), written unit by unit by setPacketPayload with count 0;
 // one sequence number, marker 1.
-int CMMRTPSessionBase::CreateStapaPacket(unsigned int timestamp, int nal_count, int* nal_len,
-                                         unsigned char** nal_buf, CTevRtpPacket* pRtpPacket) {
+int CMMRTPSessionBase::CreateStapaPacket(unsigned int timestamp, int nal_count, int* nal_len, unsigned char** nal_buf,
+                                         CTevRtpPacket* pRtpPacket) {
   if (pRtpPacket == nullptr || nal_buf == nullptr || nal_len == nullptr) {
     TEV_ERROR << "CMMRTPSessionBase::CreateStapaPacket invalid parameter: nal_buf = " << nal_buf
               << ", nal_len = " << nal_len << ", pRtpPacket = " << pRtpPacket;
@@ -96,8 +96,8 @@ int CMMRTPSessionBase::CreateStapaPacket(unsigned int timestamp, int nal_count, 
 // consecutive sequence numbers; only the last carries the marker (section
 // 5.1: the marker ends the access unit's last packet). The cuts include the
 // unit's header byte, which the first fragment's FU bytes carry instead.
-int CMMRTPSessionBase::CreateFuaPackets(unsigned int timestamp, int nal_len, unsigned char* nal_buf,
-                                        int packet_count, CTevRtpPacket* pRtpPacket) {
+int CMMRTPSessionBase::CreateFuaPackets(unsigned int timestamp, int nal_len, unsigned char* nal_buf, int packet_count,
+                                        CTevRtpPacket* pRtpPacket) {
   if (pRtpPacket == nullptr || nal_buf == nullptr) {
     TEV_ERROR << "CMMRTPSessionBase::CreateFuaPackets invalid parameter: nal_buf = " << nal_buf
               << ", pRtpPacket = " << pRtpPacket;

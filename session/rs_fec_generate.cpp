@@ -14,7 +14,7 @@ constexpr int kMaxPacketSize = 0xFFFF;
 
 // What the pass over the block learns about the media packets.
 struct RsBlock {
-  int largest = 0;          // S: largest packet size
+  int largest = 0;           // S: largest packet size
   unsigned short first = 0;  // B: serially earliest sequence number
   unsigned short last = 0;   // E: serially latest sequence number
   unsigned int latest = 0;   // T: serially latest timestamp
@@ -161,7 +161,8 @@ int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum,
 
   rs_param_* model = GetRsModel(k, k + m);
   if (model == nullptr) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets get rs model failed" << ", k = " << k << ", n = " << k + m;
+    TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets get rs model failed"
+              << ", k = " << k << ", n = " << k + m;
     return 1;
   }
   // The encoder only fails on arguments checked above.

@@ -17,10 +17,10 @@ bool Selected(unsigned int mask, int index) { return ((mask >> (index % 32)) & 1
 
 // What the first pass learns about the selected packets.
 struct XorSelection {
-  int count = 0;              // S
-  int longest = 0;            // L: largest packet size - 12
-  unsigned short base = 0;    // B: serially earliest sequence number
-  unsigned int latest = 0;    // T: serially latest timestamp
+  int count = 0;            // S
+  int longest = 0;          // L: largest packet size - 12
+  unsigned short base = 0;  // B: serially earliest sequence number
+  unsigned int latest = 0;  // T: serially latest timestamp
 };
 
 // The recovery values of RFC 2733 section 3.2, accumulated by XOR.
@@ -76,8 +76,8 @@ bool ScanSelection(CTevRtpPacket* packets, int packetNum, unsigned int mask, Xor
     const int size = p.get_packet_size();
     if (size < CMMRTPSessionBase::kFixedHeaderSize || size > p.get_buffer_size() ||
         size - CMMRTPSessionBase::kFixedHeaderSize > kMaxRecoverLength) {
-      TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid packet, index = " << i
-                << ", packetSize = " << size << ", bufferSize = " << p.get_buffer_size();
+      TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid packet, index = " << i << ", packetSize = " << size
+                << ", bufferSize = " << p.get_buffer_size();
       return false;
     }
     const int len = size - CMMRTPSessionBase::kFixedHeaderSize;
@@ -108,8 +108,8 @@ XorRecovery AccumulateParity(CTevRtpPacket* packets, int packetNum, unsigned int
     const unsigned short seq = p.get_sequence_number();
     const int offset = static_cast<unsigned short>(seq - sel.base);
     if (offset > kMaxProtectedOffset) {
-      TEV_WARNING << "CMMRTPSessionBase::CreateXorFecPackets sequence number slop over" << ", baseSeq = "
-                  << sel.base << ", packetSeq = " << seq;
+      TEV_WARNING << "CMMRTPSessionBase::CreateXorFecPackets sequence number slop over"
+                  << ", baseSeq = " << sel.base << ", packetSeq = " << seq;
       continue;
     }
     const unsigned int bit = kMaskFirstBit >> offset;
@@ -117,7 +117,8 @@ XorRecovery AccumulateParity(CTevRtpPacket* packets, int packetNum, unsigned int
       // A second copy would cancel the first out of the parity while the
       // mask still claims the number: a receiver missing it would rebuild
       // garbage. Protect it once.
-      TEV_WARNING << "CMMRTPSessionBase::CreateXorFecPackets sequence number repeated" << ", packetSeq = " << seq;
+      TEV_WARNING << "CMMRTPSessionBase::CreateXorFecPackets sequence number repeated"
+                  << ", packetSeq = " << seq;
       continue;
     }
     const int len = p.get_packet_size() - CMMRTPSessionBase::kFixedHeaderSize;
@@ -173,8 +174,8 @@ int CMMRTPSessionBase::CreateXorFecPackets(CTevRtpPacket* pPacket, int packetNum
   XorSelection sel;
   if (!ScanSelection(pPacket, packetNum, mask, &sel)) return -1;
   if (sel.count == 0) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid mask count" << ", mask = " << mask
-              << ", count = " << sel.count;
+    TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid mask count"
+              << ", mask = " << mask << ", count = " << sel.count;
     return -1;
   }
   const std::int64_t need = static_cast<std::int64_t>(kXorFecHeaderSize) + sel.longest;

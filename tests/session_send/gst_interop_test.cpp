@@ -126,8 +126,8 @@ TEST(GstreamerInterop, DepayloaderRebuildsSingleStapaAndFuaUnits) {
   const std::string command =
       "gst-launch-1.0 -q filesrc location=" + in +
       " ! pcapparse ! 'application/x-rtp,media=video,clock-rate=90000,encoding-name=H264,payload=98'"
-      " ! rtph264depay ! 'video/x-h264,stream-format=byte-stream,alignment=nal' ! filesink location=" + out +
-      " >/dev/null 2>&1";
+      " ! rtph264depay ! 'video/x-h264,stream-format=byte-stream,alignment=nal' ! filesink location=" +
+      out + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream result(out, std::ios::binary);
   const Bytes got((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());

@@ -33,8 +33,7 @@ class ITevRTPSession {
   virtual int ForceHandoverFrame(unsigned int timestamp) = 0;
 };
 
-extern "C" void CreateTevRTPSession(ITevRTPSession** out, ITevRTPSessionSink* sink, unsigned int sourceId,
-                                    int version);
+extern "C" void CreateTevRTPSession(ITevRTPSession** out, ITevRTPSessionSink* sink, unsigned int sourceId, int version);
 extern "C" void DestroyTevRTPSession(ITevRTPSession* session);
 
 class CountingSink : public ITevRTPSessionSink {
@@ -95,12 +94,12 @@ TEST(HostDeclaredInterfaces, DriveAFullSend) {
   EXPECT_EQ(xorFec.get_payload_type(), 110u);
   EXPECT_EQ(xorFec.get_sync_source(), 0x5EED0001u);
   EXPECT_EQ(xorFec.get_packet_size(), 24 + 1002);
-  EXPECT_EQ(BE16(x + 12), base);                  // SN base
-  EXPECT_EQ(BE16(x + 14), 1001 ^ 1002 ^ 1002);    // length recovery
-  EXPECT_EQ(x[16], 98 ^ 98 ^ 98);                 // E 0, PT recovery
-  EXPECT_EQ(BE24(x + 17), 0xE00000u);             // mask
+  EXPECT_EQ(BE16(x + 12), base);                // SN base
+  EXPECT_EQ(BE16(x + 14), 1001 ^ 1002 ^ 1002);  // length recovery
+  EXPECT_EQ(x[16], 98 ^ 98 ^ 98);               // E 0, PT recovery
+  EXPECT_EQ(BE24(x + 17), 0xE00000u);           // mask
   EXPECT_EQ(BE32(x + 20), 180000u ^ 180000u ^ 180000u);
-  EXPECT_EQ(x[1] & 0x80, 0x80);                   // M recovery: 0 ^ 0 ^ 1
+  EXPECT_EQ(x[1] & 0x80, 0x80);  // M recovery: 0 ^ 0 ^ 1
   const unsigned short fecSeq = xorFec.get_sequence_number();
 
   // An RS block (k = 3, m = 2) over the same packets.

@@ -27,8 +27,7 @@ TEST_P(FuaPackets, CutsTheUnitBehindFuIndicatorAndHeader) {
   const Bytes nal = NalUnit(0x65, c.nal_len);
   std::vector<CTevRtpPacket> packets(static_cast<std::size_t>(c.count));
   const unsigned short seq = session.MediaSequenceNumber;
-  ASSERT_EQ(session.CreateFuaPackets(90000, c.nal_len, const_cast<unsigned char*>(nal.data()), c.count,
-                                     packets.data()),
+  ASSERT_EQ(session.CreateFuaPackets(90000, c.nal_len, const_cast<unsigned char*>(nal.data()), c.count, packets.data()),
             0);
   Bytes joined;
   for (int i = 0; i < c.count; ++i) {
@@ -55,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, FuaPackets,
                          ::testing::Values(FuaCase{3000, 3, {1001, 1002, 1002}},  // fragment 1000
                                            FuaCase{10, 4, {4, 5, 5, 3}},          // fragments 3, 3, 3, 1
                                            FuaCase{10, 6, {3, 4, 4, 4, 4, 2}},    // last fragment empty
-                                           FuaCase{10, 11, {2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2}},
-                                           FuaCase{2, 2, {2, 3}}));
+                                           FuaCase{10, 11, {2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2}}, FuaCase{2, 2, {2, 3}}));
 
 TEST_F(SessionTest, FuaOfOnePacketIsASingleNalUnitPacket) {
   const Bytes nal = NalUnit(0x41, 50);

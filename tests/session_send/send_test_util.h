@@ -40,9 +40,7 @@ class SessionTest : public ::testing::Test {
   SessionTest() : session(nullptr, 0x11223344u) { tevrtp_test::ClearTraceLines(); }
   std::vector<tevrtp_test::CapturedLine> Lines() { return tevrtp_test::TakeTraceLines(); }
   static tevrtp_test::CapturedLine Error(const std::string& text) { return {0, "TEV Error: [TevRtp]: " + text}; }
-  static tevrtp_test::CapturedLine Warning(const std::string& text) {
-    return {1, "TEV Warning: [TevRtp]: " + text};
-  }
+  static tevrtp_test::CapturedLine Warning(const std::string& text) { return {1, "TEV Warning: [TevRtp]: " + text}; }
   static tevrtp_test::CapturedLine Info(const std::string& text) { return {2, "TEV Info: [TevRtp]: " + text}; }
 
   CMMRTPSession4SVC session;

@@ -18,8 +18,8 @@ TEST(SessionFactory, RefusesRtpVersionsOtherThanTwo) {
     CreateTevRTPSession(&session, nullptr, 1, version);
     EXPECT_EQ(session, nullptr);
     const std::vector<CapturedLine> expected = {
-        {1, "TEV Warning: [TevRtp]: CreateTevRTPSession rtp version isn't support, version = " +
-                std::to_string(version)}};
+        {1,
+         "TEV Warning: [TevRtp]: CreateTevRTPSession rtp version isn't support, version = " + std::to_string(version)}};
     EXPECT_EQ(tevrtp_test::TakeTraceLines(), expected);
   }
 }
@@ -52,8 +52,10 @@ TEST_F(SessionTest, HeaderCarriesVersionTypeMarkerSourceAndTimestamp) {
   p.get_buffer()[40] = 0x5A;  // stale byte that the reset must clear
   const unsigned short seq = session.MediaSequenceNumber;
   ASSERT_EQ(session.setPacketHeader(1000, &p), 0);
-  const send_test::Bytes expected = {0x80, 0xE2, static_cast<std::uint8_t>(seq >> 8), static_cast<std::uint8_t>(seq),
-                                     0x00, 0x00, 0x03, 0xE8, 0x11, 0x22, 0x33, 0x44};
+  const std::uint8_t hi = static_cast<std::uint8_t>(seq >> 8);
+  const std::uint8_t lo = static_cast<std::uint8_t>(seq);
+  // V=2, M=1 PT=98, sequence number, timestamp 1000, SSRC.
+  const send_test::Bytes expected = {0x80, 0xE2, hi, lo, 0x00, 0x00, 0x03, 0xE8, 0x11, 0x22, 0x33, 0x44};
   EXPECT_EQ(send_test::Bytes(p.get_buffer(), p.get_buffer() + 12), expected);
   EXPECT_EQ(p.get_buffer()[40], 0);
   EXPECT_EQ(p.get_packet_size(), 0);
@@ -106,8 +108,7 @@ TEST(SerialComparison, HalfRangeCountsAsLater) {
   };
   for (const SerialCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
-    EXPECT_EQ(CMMRTPSessionBase::compareSeq(static_cast<unsigned short>(c.a), static_cast<unsigned short>(c.b)),
-              c.seq);
+    EXPECT_EQ(CMMRTPSessionBase::compareSeq(static_cast<unsigned short>(c.a), static_cast<unsigned short>(c.b)), c.seq);
     EXPECT_EQ(CMMRTPSessionBase::compareTimestamp(c.a, c.b), c.timestamp);
   }
 }

@@ -103,7 +103,8 @@ TEST_F(XorFecTest, OneMissingPacketIsRebuiltFromTheOthers) {
     }
     CTevRtpPacket& lost = packets[missing];
     ASSERT_EQ(length, static_cast<unsigned int>(lost.get_packet_size() - 12));
-    EXPECT_EQ(Bytes(body.begin(), body.begin() + length), Bytes(lost.get_buffer() + 12, lost.get_buffer() + 12 + length));
+    EXPECT_EQ(Bytes(body.begin(), body.begin() + length),
+              Bytes(lost.get_buffer() + 12, lost.get_buffer() + 12 + length));
     EXPECT_TRUE(std::all_of(body.begin() + length, body.end(), [](std::uint8_t b) { return b == 0; }));
     EXPECT_EQ(ts, lost.get_timestamp());
     EXPECT_EQ(pt, lost.get_payload_type());
@@ -141,7 +142,8 @@ TEST_F(XorFecTest, PacketsBeyondTheMaskWindowAreLeftOut) {
   EXPECT_EQ(fec.get_fec_recover_length(), 10);
   EXPECT_EQ(fec.get_packet_size(), 24 + 50);
   const Bytes parity = Parity();
-  EXPECT_EQ(Bytes(parity.begin(), parity.begin() + 10), Bytes(packets[0].get_buffer() + 12, packets[0].get_buffer() + 22));
+  EXPECT_EQ(Bytes(parity.begin(), parity.begin() + 10),
+            Bytes(packets[0].get_buffer() + 12, packets[0].get_buffer() + 22));
   EXPECT_TRUE(std::all_of(parity.begin() + 10, parity.end(), [](std::uint8_t b) { return b == 0; }));
   const std::vector<CapturedLine> expected = {
       Warning("CMMRTPSessionBase::CreateXorFecPackets sequence number slop over, baseSeq = 100, packetSeq = 124")};
@@ -261,8 +263,8 @@ TEST_F(XorFecTest, PacketsBeyondTheLengthFieldAreRefused) {
   EXPECT_EQ(big.get_fec_recover_length(), 65535);
   MakeMediaPacket(media, 1, 1, 65536, 0);
   EXPECT_EQ(session.CreateXorFecPackets(&media, 1, 1, &big), -1);
-  const std::vector<CapturedLine> expected = {
-      Error("CMMRTPSessionBase::CreateXorFecPackets invalid packet, index = 0, packetSize = 65548, bufferSize = 65548")};
+  const std::vector<CapturedLine> expected = {Error(
+      "CMMRTPSessionBase::CreateXorFecPackets invalid packet, index = 0, packetSize = 65548, bufferSize = 65548")};
   EXPECT_EQ(Lines(), expected);
 }
 
@@ -291,9 +293,9 @@ TEST(XorBuffers, MatchesByteWiseXorForAllLengthsAndOffsets) {
       CMMRTPSessionBase::xorBuffers(dst.data() + offset, a.data() + offset, b.data() + 1, n);
       for (int i = 0; i < 64; ++i) {
         const bool inside = i >= offset && i < offset + n;
-        const std::uint8_t expected =
-            inside ? static_cast<std::uint8_t>(a[static_cast<std::size_t>(i)] ^ b[static_cast<std::size_t>(i - offset + 1)])
-                   : 0xEE;
+        const std::uint8_t expected = inside ? static_cast<std::uint8_t>(a[static_cast<std::size_t>(i)] ^
+                                                                         b[static_cast<std::size_t>(i - offset + 1)])
+                                             : 0xEE;
         ASSERT_EQ(dst[static_cast<std::size_t>(i)], expected) << i;
       }
       Bytes inplace = a;
