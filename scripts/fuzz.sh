@@ -8,10 +8,11 @@
 #   scripts/fuzz.sh --seeds         rewrite fuzz/corpus/ from the seed program
 #
 # Environment: FUZZ_SECONDS (default 60) per target, FUZZ_SEED (default 1),
-# FUZZ_BUILD_DIR (default build-fuzz), FUZZ_WERROR (default ON). Exits non-zero when a target crashes,
-# leaks or breaks an invariant; the input that did it is kept under
-# $FUZZ_BUILD_DIR/fuzz/artifacts/. Prints executions per second and total
-# executions per target.
+# FUZZ_BUILD_DIR (default build-fuzz), FUZZ_WERROR (default OFF; ON makes the
+# library's clang warnings errors too, the fuzz targets always build with
+# -Werror). Exits non-zero when a target crashes, leaks or breaks an
+# invariant; the input that did it is kept under $FUZZ_BUILD_DIR/fuzz/artifacts/.
+# Prints executions per second and total executions per target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +25,7 @@ configure_and_build() {
   command -v clang++ >/dev/null 2>&1 || { echo "fuzz.sh: clang++ is required" >&2; exit 2; }
   mkdir -p "$build"
   cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTEVRTP_WERROR="${FUZZ_WERROR:-ON}" -DTEVRTP_BUILD_FUZZ=ON "-DTEVRTP_SANITIZE=address;undefined" \
+    -DTEVRTP_WERROR="${FUZZ_WERROR:-OFF}" -DTEVRTP_BUILD_FUZZ=ON "-DTEVRTP_SANITIZE=address;undefined" \
     -DTEVRTP_BUILD_TESTS=OFF -DTEVRTP_BUILD_TOOLS=OFF > "$build/configure.log" 2>&1 ||
     { cat "$build/configure.log"; exit 1; }
   cmake --build "$build" -j "$(nproc)" --target tevrtp_fuzzers tevrtp_fuzz_seeds \
