@@ -58,6 +58,13 @@ int CMMRTPSessionBase::setPacketHeader(unsigned int timestamp, CTevRtpPacket* pa
     TEV_ERROR << "CMMRTPSessionBase::setPacketHeader invalid parameter, packet = " << packet;
     return -1;
   }
+  if (packet->get_buffer() == nullptr || packet->get_buffer_size() < kFixedHeaderSize) {
+    // The header setters would write nothing: a stamped header must not be
+    // reported for a packet that holds none.
+    TEV_ERROR << "CMMRTPSessionBase::setPacketHeader packet buffer is too small, bufferSize = "
+              << packet->get_buffer_size() << ", needSize = " << kFixedHeaderSize;
+    return -1;
+  }
   CreatedMediaPacketNumber += 1;
   packet->reset();
   packet->set_version(2);

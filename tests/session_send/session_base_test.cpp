@@ -87,6 +87,21 @@ TEST_F(SessionTest, HeaderRefusesNullPacket) {
   EXPECT_EQ(Lines(), expected);
 }
 
+TEST_F(SessionTest, HeaderRefusesPacketsWithoutRoomForIt) {
+  CTevRtpPacket tiny(8);
+  const unsigned short seq = session.MediaSequenceNumber;
+  EXPECT_EQ(session.setPacketHeader(1, &tiny), -1);
+  int lens[1] = {0};
+  unsigned char* bufs[1] = {nullptr};
+  EXPECT_EQ(session.CreateStapaPacket(1, 0, lens, bufs, &tiny), -1);
+  EXPECT_EQ(session.MediaSequenceNumber, seq);
+  EXPECT_EQ(session.CreatedMediaPacketNumber, 0u);
+  const CapturedLine line =
+      Error("CMMRTPSessionBase::setPacketHeader packet buffer is too small, bufferSize = 8, needSize = 12");
+  const std::vector<CapturedLine> expected = {line, line};
+  EXPECT_EQ(Lines(), expected);
+}
+
 struct SerialCase {
   unsigned int a;
   unsigned int b;
