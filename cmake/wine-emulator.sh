@@ -4,7 +4,6 @@
 # programs at a time), keeps wine's own diagnostics and install dialogs out,
 # and turns the program's CR LF line ends into LF so that ctest and
 # gtest_discover_tests read its output as they read a native program's.
-# The exit status is the program's.
 set -uo pipefail
 prefix=$1; shift
 
@@ -25,5 +24,15 @@ if [ ! -f "$prefix/.tevrtp-ready" ]; then
   [ -f "$prefix/.tevrtp-ready" ] || { echo "wine prefix $prefix could not be created" >&2; exit 125; }
 fi
 
-wine "$@" | tr -d '\r'
-exit "${PIPESTATUS[0]}"
+# Status 139 is wine's own loader dying of SIGSEGV in its Unix part, which
+# wine 8 does now and then at process exit when many wine processes run at
+# once (a Windows program's crash ends with its exception code instead, e.g.
+# 5 for an access violation). The program's verdict is unknown then, so it
+# runs again, twice at most; every other status is the program's.
+for attempt in 1 2 3; do
+  wine "$@" | tr -d '\r'
+  status=${PIPESTATUS[0]}
+  [ "$status" = 139 ] || break
+  echo "wine-emulator: wine itself crashed (SIGSEGV), attempt $attempt of 3" >&2
+done
+exit "$status"

@@ -39,7 +39,13 @@ int SoakMinutes() {
 
 // Bytes the C heap has handed out and not taken back; 0 where the
 // allocator does not tell (sanitizer builds replace it).
-size_t HeapInUse() { return mallinfo2().uordblks; }
+size_t HeapInUse() {
+#if defined(__GLIBC__)
+  return mallinfo2().uordblks;
+#else
+  return 0;  // mallinfo2 is glibc's; the Windows C runtime has no such figure
+#endif
+}
 
 // Counts what reaches the sink without keeping it.
 class CountingSink : public ITevRTPSessionSink {
