@@ -19,6 +19,50 @@ need_gst_element() {
   done
 }
 
+# A UDP port pair (p, p + 1) free on 127.0.0.1 right now. Builds of the
+# same tree may run these tests at the same time, so no port is fixed; the
+# short race between asking and binding is accepted.
+free_port_pair() {
+  python3 - <<'PY'
+import socket
+for _ in range(200):
+    a = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    a.bind(("127.0.0.1", 0))
+    p = a.getsockname()[1]
+    if p % 2 or p >= 65534:
+        a.close()
+        continue
+    b = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        b.bind(("127.0.0.1", p + 1))
+    except OSError:
+        a.close()
+        continue
+    a.close()
+    b.close()
+    print(p)
+    break
+PY
+}
+
+# Starts tevrtp-recv on a port of the system's choosing and waits (at most
+# 10 s) for the port file it writes; prints nothing, sets rx_pid and rx_port.
+start_recv() {
+  local port_file=$1
+  shift
+  rm -f "$port_file"
+  timeout 40 "$@" --port 0 --port-file "$port_file" &
+  rx_pid=$!
+  for _ in $(seq 200); do
+    if [ -s "$port_file" ]; then
+      rx_port=$(cat "$port_file")
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "tevrtp-recv did not start listening"
+}
+
 # Waits (at most 10 s) until something listens on UDP port $1; the peer
 # must be bound before the first packet goes out or the start is lost.
 wait_udp_port() {

@@ -3,18 +3,16 @@
 # come out byte-identical (SPS and PPS the payloader inserts are allowed
 # extras). The raw file goes through Matroska first so that the buffers
 # carry presentation times; without them every packet gets timestamp 0.
-# Arguments: tools-bin-dir sample work-dir port mtu aggregate-mode
+# Arguments: tools-bin-dir sample work-dir mtu aggregate-mode
 source "$(dirname "$0")/common.sh"
-bin=$1 sample=$2 work=$3 port=$4 mtu=$5 agg=$6
+bin=$1 sample=$2 work=$3 mtu=$4 agg=$5
 need gst-launch-1.0 gst-inspect-1.0 ffmpeg python3
 need_gst_element filesrc matroskademux h264parse rtph264pay udpsink
 mkdir -p "$work" && rm -f "$work"/recv.json "$work"/recv-port
 ffmpeg -v error -y -i "$sample" -c copy -f matroska "$work/sample.mkv" || fail "cannot remux the sample"
-timeout 40 "$bin/tevrtp-recv" --port "$port" --rtcp-to 0 --reference "$sample" --idle 1500 \
-  --output "$work/recv-out.h264" --json "$work/recv.json" --port-file "$work/recv-port" \
-  > "$work/recv.txt" 2>/dev/null &
-rx=$!
-wait_udp_port "$port"
+start_recv "$work/recv-port" "$bin/tevrtp-recv" --rtcp-to 0 --reference "$sample" --idle 1500 \
+  --output "$work/recv-out.h264" --json "$work/recv.json" > "$work/recv.txt" 2>/dev/null
+rx=$rx_pid port=$rx_port
 timeout 30 gst-launch-1.0 -q filesrc location="$work/sample.mkv" ! matroskademux ! h264parse \
   ! rtph264pay pt=98 mtu="$mtu" config-interval=-1 aggregate-mode="$agg" \
   ! udpsink host=127.0.0.1 port="$port" sync=true > "$work/gst.log" 2>&1 ||

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # tevrtp-send (no FEC) to ffmpeg reading the SDP file tevrtp-send writes:
 # the received stream must decode without error and hold every frame.
-# Arguments: tools-bin-dir sample work-dir port
+# Arguments: tools-bin-dir sample work-dir
 source "$(dirname "$0")/common.sh"
-bin=$1 sample=$2 work=$3 port=$4
+bin=$1 sample=$2 work=$3
 need ffmpeg ffprobe
+port=$(free_port_pair)
 mkdir -p "$work" && rm -f "$work"/ffmpeg-out.h264 "$work"/stream.sdp
 # The SDP comes from a first, unpaced run while nobody listens yet; its
 # datagrams are simply dropped by the kernel.

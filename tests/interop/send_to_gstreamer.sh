@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # tevrtp-send (no FEC) to GStreamer's rtph264depay: the depayloaded stream
 # must decode without error and hold every frame of the input.
-# Arguments: tools-bin-dir sample work-dir port
+# Arguments: tools-bin-dir sample work-dir
 source "$(dirname "$0")/common.sh"
-bin=$1 sample=$2 work=$3 port=$4
+bin=$1 sample=$2 work=$3
 need gst-launch-1.0 gst-inspect-1.0 ffmpeg ffprobe
 need_gst_element udpsrc rtph264depay h264parse filesink
+port=$(free_port_pair)
 mkdir -p "$work" && rm -f "$work"/gst-out.h264
 caps="application/x-rtp,media=video,encoding-name=H264,clock-rate=90000,payload=98"
 timeout 40 gst-launch-1.0 -e udpsrc address=127.0.0.1 port="$port" buffer-size=8388608 caps="$caps" \

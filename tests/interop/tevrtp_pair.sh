@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # tevrtp-send to tevrtp-recv with RS FEC over loopback: everything arrives,
 # and the receiver's RTCP reports reach the sender and are understood.
-# Arguments: tools-bin-dir sample work-dir port
+# Arguments: tools-bin-dir sample work-dir
 source "$(dirname "$0")/common.sh"
-bin=$1 sample=$2 work=$3 port=$4
+bin=$1 sample=$2 work=$3
+rtcp=$(free_port_pair)
 need python3
 mkdir -p "$work" && rm -f "$work"/pair-*.json
-timeout 40 "$bin/tevrtp-recv" --port "$port" --rtcp-to $((port + 1)) --reference "$sample" --idle 1500 \
-  --json "$work/pair-recv.json" > "$work/pair-recv.txt" 2>/dev/null &
-rx=$!
-wait_udp_port "$port"
-timeout 30 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port $((port + 1)) --rate 2 \
+start_recv "$work/pair-port" "$bin/tevrtp-recv" --rtcp-to "$rtcp" --reference "$sample" --idle 1500 \
+  --json "$work/pair-recv.json" > "$work/pair-recv.txt" 2>/dev/null
+rx=$rx_pid port=$rx_port
+timeout 30 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port "$rtcp" --rate 2 \
   --fec rs:10,4 --linger 2500 --json "$work/pair-send.json" > "$work/pair-send.txt" 2>/dev/null ||
   fail "tevrtp-send failed"
 wait_bounded "$rx" || fail "tevrtp-recv failed"
