@@ -36,11 +36,22 @@ inline ByteWriter PacketBufferWriter(CTevRtpPacket& packet) {
   return ByteWriter::FromInt(packet.get_buffer(), packet.get_buffer_size());
 }
 
-// True when the packet's header (CSRC list and extension included) lies
-// within the packet, so its payload size is not negative.
+// True when the header size covers the CSRC list and, with X set, the
+// extension's own 4-byte header. An extension length of 0x3FFF, 0x7FFF,
+// 0xBFFF or 0xFFFF wraps the 16-bit extension part of the header size to 0:
+// the length field then lies in the payload, and writing a payload would
+// move the header.
+inline bool HeaderIsWhole(CTevRtpPacket& packet) {
+  const int minimum =
+      kRtpFixedHeaderBytes + 4 * packet.get_contrib_src_count() + (packet.get_extension_flag() ? 4 : 0);
+  return packet.get_header_size() >= minimum;
+}
+
+// True when the packet's header (CSRC list and extension included) is whole
+// and lies within the packet, so its payload size is not negative.
 inline bool HeaderFitsPacket(CTevRtpPacket& packet) {
   const int header = packet.get_header_size();
-  return packet.get_packet_size() >= kRtpFixedHeaderBytes && header >= kRtpFixedHeaderBytes &&
+  return packet.get_packet_size() >= kRtpFixedHeaderBytes && HeaderIsWhole(packet) &&
          header <= packet.get_packet_size() && packet.get_packet_size() <= packet.get_buffer_size();
 }
 

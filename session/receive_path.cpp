@@ -16,11 +16,12 @@ namespace {
 // Whether the packet holds the headers its payload type promises, so that
 // nothing further down reads a header field outside the packet.
 bool HoldsItsHeaders(CTevRtpPacket& packet, unsigned int pt) {
-  if (!tevrtp::HeaderFitsPacket(packet)) return false;
-  // RFC 2733 section 3.2: the XOR FEC header follows the 12-byte RTP header.
+  // RFC 2733 section 3.2: the XOR FEC header follows the 12-byte RTP header,
+  // whose CC and X carry recovery values and add nothing to it.
   if (pt == CMMRTPSessionBase::kXorFecPayloadType) {
     return packet.get_packet_size() >= CMMRTPSessionBase::kXorFecHeaderSize;
   }
+  if (!tevrtp::HeaderFitsPacket(packet)) return false;
   // The RS header opens the payload, wherever the RTP header rules put it.
   if (pt == CMMRTPSessionBase::kRsFecPayloadType) {
     return packet.get_payload_size() >= CMMRTPSessionBase::kRsHeaderSize;

@@ -108,7 +108,7 @@ CTevRtpPacket* FinishRebuilt(unsigned short seq, CTevRtpPacket& fec, const XorAc
   const int room = rebuilt->get_buffer_size() - tevrtp::kRtpFixedHeaderBytes;
   const int header = rebuilt->get_header_size();
   if (acc.length > static_cast<unsigned int>(room) ||
-      static_cast<int>(acc.length) + tevrtp::kRtpFixedHeaderBytes < header) {
+      static_cast<int>(acc.length) + tevrtp::kRtpFixedHeaderBytes < header || !tevrtp::HeaderIsWhole(*rebuilt)) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacket recovered length is invalid, recoveredSeq = "
                 << static_cast<unsigned int>(seq) << ", recoveredLen = " << acc.length << ", roomLen = " << room
                 << ", headerSize = " << header;

@@ -97,6 +97,10 @@ std::vector<MalformedCase> MalformedCases() {
   csrc[0] = 0x8F;  // 15 CSRCs = 60 bytes in a 20-byte packet
   Bytes ext = Rtp(6, 6, {0xBE, 0xDE, 0x00, 0x10, 0x41});
   ext[0] = 0x90;  // extension of 4 + 64 bytes in a 17-byte packet
+  // X set, extension length 0xFFFF: 4 + 4 * 0xFFFF wraps the header size to
+  // 12, and the length field would lie in the payload.
+  Bytes wrapped = Rtp(4, 4, {0xBE, 0xDE, 0xFF, 0xFF, 0x41});
+  wrapped[0] = 0x90;
   Bytes shortXor = Rtp(7, 7, Bytes(11), kXorPt);  // FEC header needs 12 bytes
   Bytes shortRs = Rtp(8, 8, Bytes(7), kRsPt);     // RS header needs 8 bytes
   Bytes rsCsrc = Rtp(9, 9, Bytes(12), kRsPt);
@@ -115,6 +119,10 @@ std::vector<MalformedCase> MalformedCases() {
       {"extension past end", ext, -1,
        Warning("CMMRTPSessionBase::InputReceivedData packet headers exceed its size, type = 98, packetSize = 17, "
                "headerSize = 80"),
+       {1, 17, 1, 0, 0, 0, 0}},
+      {"extension length wraps", wrapped, -1,
+       Warning("CMMRTPSessionBase::InputReceivedData packet headers exceed its size, type = 98, packetSize = 17, "
+               "headerSize = 12"),
        {1, 17, 1, 0, 0, 0, 0}},
       {"xor fec header cut", shortXor, -1,
        Warning("CMMRTPSessionBase::InputReceivedData packet headers exceed its size, type = 110, packetSize = 23, "
@@ -146,7 +154,7 @@ TEST_P(MalformedDatagramTest, IsRefusedAndStoresNothing) {
   EXPECT_EQ(sink.got.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MalformedDatagramTest, ::testing::Range(0, 7));
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedDatagramTest, ::testing::Range(0, 8));
 
 TEST_F(ReceivePathTest, FecPacketProtectingNothingMissingIsCountedAndDropped) {
   const Bytes a = Rtp(10, 50, Payload(0x41, 10, 1));

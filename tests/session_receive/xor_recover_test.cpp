@@ -163,6 +163,24 @@ TEST_F(XorRecoverTest, DamagedLengthRecoveryIsRefused) {
   EXPECT_EQ(sink.Seqs(), std::vector<std::uint16_t>{10});
 }
 
+// The rebuilt packet's X bit and extension length come out of the parity:
+// a length that wraps the header size to 12 would leave the length field in
+// the payload, so the packet is refused.
+TEST_F(XorRecoverTest, RebuiltExtensionLengthThatWrapsIsRefused) {
+  const Bytes a = Rtp(10, 1, Payload(0x41, 10, 1));
+  const Bytes b = Rtp(11, 1, {0xBE, 0xDE, 0xFF, 0xFF, 0x41, 0x42});
+  Bytes fecBytes = XorFec(3, 1, 10, 0xC00000, {a, b});
+  fecBytes[0] ^= 0x10;  // X recovery: the rebuilt 11 claims an extension
+  Store(a);
+  auto fec = Fec(fecBytes);
+  int keep = 5;
+  session.recoverPacketWithXORFEC(fec.get(), &keep);
+  EXPECT_TRUE(session.recoveredPacketMap.empty());
+  EXPECT_EQ(keep, 0);
+  EXPECT_EQ(Lines(), Lines_t{Warning("CMMRTPSessionBase::recoverPacket recovered length is invalid, "
+                                     "recoveredSeq = 11, recoveredLen = 6, roomLen = 10, headerSize = 12")});
+}
+
 TEST_F(XorRecoverTest, NullFecPacketsAreReported) {
   int keep = 5;
   session.recoverPacketWithFEC(nullptr, &keep);
