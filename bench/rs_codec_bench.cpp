@@ -4,6 +4,7 @@
 //   build/bench/tevrtp_codec_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,6 +76,21 @@ void BM_TevrtpDecode(benchmark::State& state, Workload w, Variant v, GfKernel au
   CRsFec::DeleteRsModel(model);
 }
 
+// The first second or so of a process runs measurably slower on this kind
+// of machine (clock and scheduler settling), which would count against
+// whichever benchmark comes first: spend it coding before measuring.
+void WarmUp() {
+  const Workload w{10, 4, 1200};
+  rs_param_* model = CRsFec::CreateRsModel(w.k, w.k + w.m);
+  Blocks b(w);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < until) {
+    for (int i = 0; i < 100; ++i) CRsFec::Encode(model, b.sources.data(), w.size, b.parity.data());
+    benchmark::ClobberMemory();
+  }
+  CRsFec::DeleteRsModel(model);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +121,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  WarmUp();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
