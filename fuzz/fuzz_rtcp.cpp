@@ -2,13 +2,16 @@
 // with the whole input and with shorter lengths, and SplitCompoundPacket with
 // a sink that runs every accessor again on each packet it is handed.
 //
-// Input: [length cut:2] [bytes ...]. The bytes sit in an exactly sized heap
-// block, so any read at or past len is caught by AddressSanitizer.
+// Input: [length cut:2] [capacity] [bytes ...]. The bytes sit in an exactly
+// sized heap block, so any read at or past len is caught by AddressSanitizer.
+// With the top bit of the first byte set the input instead describes packets
+// to build and read back (rtcp_round_trip.h).
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "rtcp_round_trip.h"
 #include "tev_rtcp_stack.h"
 
 namespace {
@@ -105,6 +108,11 @@ class CheckingSink : public ITevRTCPPacketSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
+  if (size > 0 && (data[0] & 0x80) != 0) {
+    in.u8();
+    tevrtp_fuzz::RtcpRoundTrip(Stack(), in);
+    return 0;
+  }
   uint16_t cut = in.u16();
   int cap = in.range(0, 40);
   std::vector<uint8_t> bytes = in.rest();

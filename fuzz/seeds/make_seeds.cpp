@@ -145,6 +145,24 @@ Bytes RtcpSeed(const Bytes& packet, uint16_t cut, uint8_t cap) {
   return seed;
 }
 
+// Round-trip framing: [0x80] [kind] fields..., capacity last (see
+// rtcp_round_trip.cpp); the capacity 0x0200 leaves room for every kind.
+void WriteRoundTripSeeds(SeedWriter& w) {
+  auto fill = [](Bytes seed, size_t field_bytes) {
+    for (size_t i = 0; i < field_bytes; ++i) seed.push_back(static_cast<uint8_t>(0x10 + i));
+    seed.push_back(0x02);
+    seed.push_back(0x00);
+    return seed;
+  };
+  Bytes sr{0x80, 0, 0xAB, 0xCD, 0x00, 0x01};
+  for (int i = 0; i < 20; ++i) sr.push_back(static_cast<uint8_t>(i));
+  sr.push_back(2);  // two report blocks of 25 field bytes each
+  w.Write("fuzz_rtcp", "round_trip_sr", fill(sr, 50));
+  w.Write("fuzz_rtcp", "round_trip_bye", fill({0x80, 2, 3}, 12));
+  w.Write("fuzz_rtcp", "round_trip_app", fill({0x80, 3, 0, 1, 2, 3, 4, 't', 'e', 'v', '1', 5, 2}, 8));
+  w.Write("fuzz_rtcp", "round_trip_pli", fill({0x80, 4, 2, 0, 0, 0, 9, 0, 0, 0, 7, 1, 0}, 0));
+}
+
 void WriteRtcpSeeds(SeedWriter& w) {
   ITevRTCPStack* s = nullptr;
   CreateTevRTCPStack(&s);
@@ -170,6 +188,7 @@ void WriteRtcpSeeds(SeedWriter& w) {
     compound.resize(static_cast<size_t>(len));
     w.Write("fuzz_rtcp", "compound", RtcpSeed(compound, static_cast<uint16_t>(lens[0]), 8));
   }
+  WriteRoundTripSeeds(w);
   DestroyTevRTCPStack(s);
 }
 
