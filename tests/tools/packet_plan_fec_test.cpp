@@ -134,6 +134,21 @@ TEST(BoundResidual, CountsWhatAnIdealDecoderMisses) {
   EXPECT_EQ(BoundResidual(FecScheme{}, xor_blocks), 4);
 }
 
+TEST(SinkBoundResidual, FragmentsBehindAGapNeverReachTheSink) {
+  // Unit 1: fragments lost/rebuildable, lost/not, lost/rebuildable, received.
+  // Unit 2 (single packets): lost/not, lost/rebuildable.
+  const std::vector<MediaFate> packets = {
+      {true, true, true, 1}, {true, false, true, 1}, {true, true, true, 1}, {false, false, true, 1},
+      {true, false, false, 2}, {true, true, false, 3}, {true, true, true, 4}, {true, true, true, 4},
+  };
+  // Unit 1 loses its second fragment and with it the third; the single
+  // packet 2 is lost; unit 4 comes back whole.
+  EXPECT_EQ(SinkBoundResidual(packets), 3);
+  // Two units with the same id back to back still restart at a non-fragment.
+  const std::vector<MediaFate> split = {{true, false, true, 5}, {false, false, false, 5}, {true, true, true, 5}};
+  EXPECT_EQ(SinkBoundResidual(split), 1);
+}
+
 TEST(AnalyticResidual, MatchesClosedForms) {
   EXPECT_DOUBLE_EQ(AnalyticResidual(10, 0, 0.1), 0.1);
   // (1, 1): a media packet stays lost when it and its one parity are lost.

@@ -79,6 +79,25 @@ sys.stdout.buffer.write(bytes(out))
 PY
 ) || fail "the output file is not the input's NAL units behind 4-byte start codes"
 
+# Whatever the channel, the session must reach the ideal decoder's residual
+# as the sink sees it, and never deliver a unit that differs from the input.
+while read -r args; do
+  # shellcheck disable=SC2086
+  run $args --json "$work/case.json" > "$work/case.txt"
+  [ "$(field "$work/case.json" residual_lost)" = "$(field "$work/case.json" bound_residual_lost)" ] ||
+    fail "$args: residual above the bound: $(cat "$work/case.txt")"
+  [ "$(field "$work/case.json" nal_unit_errors)" = 0 ] || fail "$args: delivered units differ from the input"
+done <<'CASES'
+--fec rs:10,4 --loss 0.2 --burst 4 --seed 2
+--fec rs:2,1 --loss 0.4 --mtu 64 --seed 3
+--fec rs:1,3 --loss 0.3 --seed 4
+--fec rs:200,50 --loss 0.15 --mtu 8000 --seed 5
+--fec xor:3 --loss 0.3 --jitter 50 --reorder 0.3 --seed 6
+--fec xor:24 --loss 0.05 --mtu 300 --seed 7
+--fec xor:1 --loss 0.1 --burst 2 --seed 8
+--fec none --loss 0.2 --mtu 100 --seed 9
+CASES
+
 # Without FEC every loss stays, and the bound says so too.
 run --fec none --loss 0.05 --seed 1 --json "$work/none.json" > /dev/null
 [ "$(field "$work/none.json" residual_lost)" = "$(field "$work/none.json" media_lost)" ] || fail "no FEC rebuilt something"

@@ -44,6 +44,7 @@ double OverheadPercent(const RunReport& r) { return Percent(r.fec_sent, r.media_
 double ChannelLossPercent(const RunReport& r) { return Percent(r.media_lost, r.media_sent); }
 double ResidualPercent(const RunReport& r) { return Percent(r.residual, r.media_sent); }
 double BoundPercent(const RunReport& r) { return Percent(r.bound, r.media_sent); }
+double BoundPacketsPercent(const RunReport& r) { return Percent(r.bound_packets, r.media_sent); }
 
 std::string FormatReportText(const RunReport& r) {
   std::string out = r.program + " report\n";
@@ -58,9 +59,10 @@ std::string FormatReportText(const RunReport& r) {
   out += Line("media packets received", Int(r.media_received));
   out += Line("media lost on the channel", Int(r.media_lost) + " (" + Pct(ChannelLossPercent(r)) + ")");
   out += Line("FEC lost on the channel", Int(r.fec_lost));
-  out += Line("rebuilt by FEC", Int(r.rebuilt));
+  out += Line("rebuilt (bytes reached the sink)", Int(r.rebuilt));
   out += Line("residual loss", Int(r.residual) + " (" + Pct(ResidualPercent(r)) + ")");
   out += Line("best possible residual", Int(r.bound) + " (" + Pct(BoundPercent(r)) + ")");
+  out += Line("unrebuildable packets", Int(r.bound_packets) + " (" + Pct(BoundPacketsPercent(r)) + ")");
   out += "NAL units (against the input)\n";
   out += Line("in the input", Int(r.nal_total));
   out += Line("delivered intact", Int(r.nal_intact));
@@ -96,6 +98,8 @@ std::string FormatReportJson(const RunReport& r) {
   o.AddInt("rebuilt", r.rebuilt).AddInt("residual_lost", r.residual);
   o.AddNumber("residual_loss_percent", ResidualPercent(r));
   o.AddInt("bound_residual_lost", r.bound).AddNumber("bound_residual_percent", BoundPercent(r));
+  o.AddInt("unrebuildable_packets", r.bound_packets);
+  o.AddNumber("unrebuildable_percent", BoundPacketsPercent(r));
   o.AddInt("nal_units_input", r.nal_total).AddInt("nal_units_intact", r.nal_intact);
   o.AddInt("nal_units_damaged", r.nal_damaged).AddInt("nal_units_missing", r.nal_missing);
   o.AddInt("nal_units_extra_parameter_sets", r.nal_extras);

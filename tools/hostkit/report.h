@@ -33,9 +33,13 @@ struct RunReport {
   int64_t media_received = -1;
   int64_t media_lost = -1;   // media packets the channel dropped
   int64_t fec_lost = -1;
-  int64_t rebuilt = -1;      // lost media packets whose bytes the session rebuilt
-  int64_t residual = -1;     // lost media packets not rebuilt
-  int64_t bound = -1;        // residual of an ideal decoder for the same losses
+  // Counted at the sink: a lost media packet is rebuilt when its bytes were
+  // delivered. The session rebuilds some fragments it cannot deliver (they
+  // sit behind a gap in their unit); the sink never sees those.
+  int64_t rebuilt = -1;
+  int64_t residual = -1;       // lost media packets whose bytes never reached the sink
+  int64_t bound = -1;          // the same for an ideal decoder and the same losses
+  int64_t bound_packets = -1;  // lost packets an ideal decoder cannot rebuild at all
 
   int64_t nal_total = -1;
   int64_t nal_intact = -1;
@@ -56,6 +60,7 @@ double OverheadPercent(const RunReport& r);
 double ChannelLossPercent(const RunReport& r);
 double ResidualPercent(const RunReport& r);
 double BoundPercent(const RunReport& r);
+double BoundPacketsPercent(const RunReport& r);
 
 std::string FormatReportText(const RunReport& r);
 std::string FormatReportJson(const RunReport& r);

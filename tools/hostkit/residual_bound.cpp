@@ -4,21 +4,40 @@
 
 namespace hostkit {
 
+bool BlockRebuildable(const FecScheme& fec, const BlockLosses& b) {
+  switch (fec.kind) {
+    case FecScheme::Kind::kRs:
+      return b.media_lost + b.fec_lost <= b.fec;
+    case FecScheme::Kind::kXor:
+      return b.media_lost == 0 || (b.media_lost == 1 && b.fec_lost == 0 && b.fec > 0);
+    case FecScheme::Kind::kNone:
+      break;
+  }
+  return b.media_lost == 0;
+}
+
 int64_t BoundResidual(const FecScheme& fec, const std::vector<BlockLosses>& blocks) {
   int64_t residual = 0;
   for (const BlockLosses& b : blocks) {
-    bool rebuilt = false;
-    switch (fec.kind) {
-      case FecScheme::Kind::kRs:
-        rebuilt = b.media_lost + b.fec_lost <= b.fec;
-        break;
-      case FecScheme::Kind::kXor:
-        rebuilt = b.media_lost == 0 || (b.media_lost == 1 && b.fec_lost == 0 && b.fec > 0);
-        break;
-      case FecScheme::Kind::kNone:
-        break;
+    if (!BlockRebuildable(fec, b)) residual += b.media_lost;
+  }
+  return residual;
+}
+
+int64_t SinkBoundResidual(const std::vector<MediaFate>& packets) {
+  int64_t residual = 0;
+  bool in_unit = false;
+  uint32_t unit = 0;
+  bool gap = false;  // an earlier fragment of the current unit is gone for good
+  for (const MediaFate& p : packets) {
+    if (!p.fragment || !in_unit || p.unit != unit) {
+      gap = false;
+      in_unit = p.fragment;
+      unit = p.unit;
     }
-    if (!rebuilt) residual += b.media_lost;
+    const bool present = !p.lost || p.rebuildable;
+    if (p.lost && (!present || (p.fragment && gap))) residual += 1;
+    if (p.fragment && !present) gap = true;
   }
   return residual;
 }

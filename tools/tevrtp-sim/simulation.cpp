@@ -70,6 +70,7 @@ class Simulation {
   void Summarize(SimResult& result);
   int64_t CountRebuilt() const;
   std::vector<hostkit::BlockLosses> BlockFates() const;
+  std::vector<hostkit::MediaFate> MediaFates(const std::vector<hostkit::BlockLosses>& blocks) const;
 
   const SimConfig& config_;
   hostkit::InputStream& stream_;
@@ -231,6 +232,27 @@ std::vector<hostkit::BlockLosses> Simulation::BlockFates() const {
   return blocks;
 }
 
+std::vector<hostkit::MediaFate> Simulation::MediaFates(
+    const std::vector<hostkit::BlockLosses>& blocks) const {
+  std::map<uint16_t, const MediaPacketInfo*> by_seq;
+  for (const MediaPacketInfo& m : info_) by_seq[m.seq] = &m;
+  std::vector<hostkit::MediaFate> fates;
+  for (const SentPacket& p : sent_) {
+    if (p.datagram.fec) continue;
+    hostkit::MediaFate f;
+    f.lost = p.transit.lost;
+    f.rebuildable = p.datagram.block >= 0 &&
+                    hostkit::BlockRebuildable(config_.fec, blocks[static_cast<size_t>(p.datagram.block)]);
+    auto m = by_seq.find(p.datagram.seq);
+    if (m != by_seq.end()) {
+      f.fragment = m->second->kind == hostkit::PacketKind::kFuA;
+      f.unit = m->second->unit_seq;
+    }
+    fates.push_back(f);
+  }
+  return fates;
+}
+
 void Simulation::Summarize(SimResult& result) {
   hostkit::RunReport& r = result.report;
   const hostkit::SenderTotals& t = media_sender_->totals();
@@ -250,7 +272,9 @@ void Simulation::Summarize(SimResult& result) {
   r.media_received = receiver_.media_received();
   r.rebuilt = CountRebuilt();
   r.residual = r.media_lost - r.rebuilt;
-  r.bound = hostkit::BoundResidual(config_.fec, BlockFates());
+  const std::vector<hostkit::BlockLosses> blocks = BlockFates();
+  r.bound_packets = hostkit::BoundResidual(config_.fec, blocks);
+  r.bound = hostkit::SinkBoundResidual(MediaFates(blocks));
   const hostkit::MatchResult m = hostkit::MatchNalUnits(stream_.nals, stream_.units, receiver_.frames());
   r.nal_total = static_cast<int64_t>(stream_.nals.size());
   r.nal_intact = static_cast<int64_t>(m.intact);
