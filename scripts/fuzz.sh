@@ -43,9 +43,10 @@ run_target() {  # name
   rm -rf "$work"
   mkdir -p "$work" "$artifacts"
   if [ -d "fuzz/corpus/$name" ]; then cp fuzz/corpus/"$name"/* "$work"/ 2>/dev/null || true; fi
-  local rc=0
-  # The working directory holds the engine's own output files (none on success).
-  "$bin/$name" "$work" -max_total_time="$seconds" -seed="$seed" -timeout=25 \
+  local rc=0 max_len=4096
+  # A receive script needs room for a few full-size datagrams.
+  [ "$name" = fuzz_receive_path ] && max_len=8192
+  "$bin/$name" "$work" -max_total_time="$seconds" -seed="$seed" -max_len="$max_len" -timeout=25 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/$name-" \
     > "$log" 2>&1 || rc=$?
   local execs rate
