@@ -4,6 +4,7 @@
 #include "nal_match.h"
 #include "options.h"
 #include "report.h"
+#include "svg_plot.h"
 
 namespace hostkit {
 namespace {
@@ -124,6 +125,34 @@ TEST(Report, TextAndJsonCarryTheFigures) {
   const std::string json = FormatReportJson(r);
   EXPECT_NE(json.find("\"residual_lost\": 2"), std::string::npos) << json;
   EXPECT_NE(json.find("\"fec_lost\": null"), std::string::npos) << "unknown figures are null";
+}
+
+}  // namespace
+}  // namespace hostkit
+
+namespace hostkit {
+namespace {
+
+TEST(RenderSvg, DrawsEverySeriesWithItsLegendAndEscapesText) {
+  PlotSpec spec;
+  spec.title = "loss <&> residual";
+  spec.x_max = 20;
+  spec.y_max = 10;
+  spec.series.push_back(PlotSeries{"measured", "#ff0000", "", true, {{0, 0}, {10, 5}, {20, 40}}});
+  spec.series.push_back(PlotSeries{"ideal", "#0000ff", "6,4", false, {{0, 0}, {20, 10}}});
+  const std::string svg = RenderSvg(spec);
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+  EXPECT_NE(svg.find("loss &lt;&amp;&gt; residual"), std::string::npos);
+  EXPECT_EQ(svg.find("<&>"), std::string::npos);
+  EXPECT_NE(svg.find(">measured</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">ideal</text>"), std::string::npos);
+  EXPECT_NE(svg.find("stroke-dasharray='6,4'"), std::string::npos);
+  size_t circles = 0;
+  for (size_t at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1)) ++circles;
+  EXPECT_EQ(circles, 3u) << "markers only for the series that asks for them";
+  // The point above the y range is drawn on the top edge (y = 40 px).
+  EXPECT_NE(svg.find("L560.00,40.00"), std::string::npos) << svg;
 }
 
 }  // namespace

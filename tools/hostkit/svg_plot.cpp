@@ -6,8 +6,8 @@
 namespace hostkit {
 namespace {
 
-constexpr double kWidth = 760, kHeight = 480;
-constexpr double kLeft = 70, kRight = 200, kTop = 40, kBottom = 60;
+constexpr double kWidth = 820, kHeight = 480;
+constexpr double kLeft = 70, kRight = 260, kTop = 40, kBottom = 60;
 constexpr int kTicks = 5;
 
 std::string Num(double v) {
@@ -79,7 +79,7 @@ std::string Series(const PlotSeries& s, const Frame& f, size_t index) {
     path += (path.empty() ? "M" : " L") + Num(f.X(p.first)) + "," + Num(f.Y(p.second));
   }
   out += "<path d='" + path + "' fill='none' stroke='" + s.color + "' stroke-width='2'" +
-         (s.dashed ? " stroke-dasharray='6,4'" : "") + "/>\n";
+         (s.dash.empty() ? "" : " stroke-dasharray='" + s.dash + "'") + "/>\n";
   if (s.markers) {
     for (const auto& p : s.points) {
       out += "<circle cx='" + Num(f.X(p.first)) + "' cy='" + Num(f.Y(p.second)) + "' r='3' fill='" +
@@ -90,7 +90,7 @@ std::string Series(const PlotSeries& s, const Frame& f, size_t index) {
   const double lx = kWidth - kRight + 12;
   out += "<line x1='" + Num(lx) + "' y1='" + Num(ly - 4) + "' x2='" + Num(lx + 24) + "' y2='" +
          Num(ly - 4) + "' stroke='" + s.color + "' stroke-width='2'" +
-         (s.dashed ? " stroke-dasharray='6,4'" : "") + "/>\n";
+         (s.dash.empty() ? "" : " stroke-dasharray='" + s.dash + "'") + "/>\n";
   out += "<text x='" + Num(lx + 30) + "' y='" + Num(ly) + "'>" + Escape(s.label) + "</text>\n";
   return out;
 }

@@ -1,6 +1,6 @@
 // A line chart as a standalone SVG document, for the sweep: series of
-// (x, y) points on linear axes, solid for measured values and dashed for
-// analytic curves, with a legend.
+// (x, y) points on linear axes from 0, solid or dashed, with a legend.
+// Points outside the axes are drawn at their edge.
 #ifndef TEVRTP_HOSTKIT_SVG_PLOT_H
 #define TEVRTP_HOSTKIT_SVG_PLOT_H
 
@@ -12,7 +12,7 @@ namespace hostkit {
 struct PlotSeries {
   std::string label;
   std::string color;  // any SVG colour
-  bool dashed = false;
+  std::string dash;  // an SVG stroke-dasharray such as "6,4"; empty: solid
   bool markers = true;
   std::vector<std::pair<double, double>> points;
 };

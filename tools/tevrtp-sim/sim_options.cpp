@@ -24,19 +24,22 @@ hostkit::Options MakeOptions() {
       {"sweep", false, "run a range of loss rates for none, XOR and RS and plot residual loss"},
       {"sweep-max", true, "highest loss rate of the sweep, 0.01 to 0.9 (default 0.2)"},
       {"sweep-points", true, "loss rates in the sweep, 2 to 101 (default 11)"},
+      {"sweep-seeds", true, "runs per loss rate with consecutive seeds, 1 to 1000 (default 20)"},
       {"plot", true, "SVG file of the sweep plot (default tevrtp-sweep.svg)"},
       {"help", false, "show this text"},
   });
 }
 
 bool ReadSweep(const hostkit::Options& o, CommandLine& out, std::string& error) {
-  int64_t points = 0;
+  int64_t points = 0, seeds = 0;
   out.sweep.enabled = o.Has("sweep");
   if (!o.Double("sweep-max", 0.01, 0.9, 0.2, out.sweep.max_loss, error) ||
-      !o.Int("sweep-points", 2, 101, 11, points, error)) {
+      !o.Int("sweep-points", 2, 101, 11, points, error) ||
+      !o.Int("sweep-seeds", 1, 1000, 20, seeds, error)) {
     return false;
   }
   out.sweep.points = static_cast<int>(points);
+  out.sweep.seeds = static_cast<int>(seeds);
   out.sweep.plot = o.Text("plot", out.sweep.plot);
   if (out.sim.fec.kind == hostkit::FecScheme::Kind::kXor) out.sweep.xor_fec = out.sim.fec;
   if (out.sim.fec.kind == hostkit::FecScheme::Kind::kRs) out.sweep.rs_fec = out.sim.fec;

@@ -12,6 +12,7 @@ struct SweepConfig {
   bool enabled = false;
   double max_loss = 0.2;
   int points = 11;
+  int seeds = 20;  // runs per point, seeds seed ... seed + seeds - 1, summed
   std::string plot = "tevrtp-sweep.svg";
   hostkit::FecScheme xor_fec{hostkit::FecScheme::Kind::kXor, 5, 1};
   hostkit::FecScheme rs_fec{hostkit::FecScheme::Kind::kRs, 10, 4};

@@ -273,6 +273,9 @@ void Simulation::Summarize(SimResult& result) {
   r.rebuilt = CountRebuilt();
   r.residual = r.media_lost - r.rebuilt;
   const std::vector<hostkit::BlockLosses> blocks = BlockFates();
+  if (config_.fec.kind != hostkit::FecScheme::Kind::kNone) {
+    for (const hostkit::BlockLosses& b : blocks) result.block_sizes.push_back(b.media);
+  }
   r.bound_packets = hostkit::BoundResidual(config_.fec, blocks);
   r.bound = hostkit::SinkBoundResidual(MediaFates(blocks));
   const hostkit::MatchResult m = hostkit::MatchNalUnits(stream_.nals, stream_.units, receiver_.frames());

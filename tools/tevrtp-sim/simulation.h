@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "annexb.h"
 #include "channel.h"
@@ -25,7 +26,8 @@ struct SimConfig {
 
 struct SimResult {
   hostkit::RunReport report;
-  hostkit::Bytes output;  // the delivered units as an Annex-B stream
+  hostkit::Bytes output;         // the delivered units as an Annex-B stream
+  std::vector<int> block_sizes;  // media packets of each FEC block, in send order
 };
 
 // False with a message when the library refuses something; the stream's

@@ -12,13 +12,35 @@
 namespace tevrtp_sim {
 namespace {
 
+// Sums over the seeds of one loss rate.
+struct Totals {
+  int64_t media = 0, parity = 0, lost = 0, residual = 0, bound = 0, unrebuildable = 0;
+  double block_analytic = 0;  // expected unrebuildable packets for the blocks used
+
+  void Add(const SimResult& s, const hostkit::FecScheme& fec, double p) {
+    const hostkit::RunReport& r = s.report;
+    media += r.media_sent;
+    parity += r.fec_sent;
+    lost += r.media_lost;
+    residual += r.residual;
+    bound += r.bound;
+    unrebuildable += r.bound_packets;
+    if (fec.kind == hostkit::FecScheme::Kind::kNone) {
+      block_analytic += p * static_cast<double>(r.media_sent);
+    }
+    for (int k : s.block_sizes) block_analytic += k * hostkit::AnalyticResidual(k, fec.m, p);
+  }
+};
+
 struct SweepPoint {
-  double loss = 0;          // configured rate
-  double channel = 0;       // measured channel loss, %
-  double residual = 0;      // measured residual, %
-  double bound = 0;         // ideal decoder on the same losses, %
-  double analytic = 0;      // closed form, %
-  double overhead = 0;      // %
+  double loss = 0;            // configured rate
+  double channel = 0;         // measured channel loss of media packets, %
+  double residual = 0;        // measured at the sink, %
+  double bound = 0;           // ideal decoder at the sink, same losses, %
+  double unrebuildable = 0;   // ideal decoder, packet level, same losses, %
+  double analytic = 0;        // nominal (K, M) code, independent loss, %
+  double analytic_blocks = 0; // the same for the block sizes actually sent, %
+  double overhead = 0;        // FEC packets per media packet, %
 };
 
 struct SchemeRun {
@@ -26,49 +48,68 @@ struct SchemeRun {
   std::vector<SweepPoint> points;
 };
 
-double AnalyticPercent(const hostkit::FecScheme& f, double p) {
-  return 100.0 * (f.kind == hostkit::FecScheme::Kind::kNone ? p : hostkit::AnalyticResidual(f.k, f.m, p));
+double Pct(double part, int64_t whole) { return whole > 0 ? 100.0 * part / static_cast<double>(whole) : 0; }
+
+SweepPoint MakePoint(const Totals& t, const hostkit::FecScheme& fec, double p) {
+  SweepPoint s;
+  s.loss = p;
+  s.channel = Pct(static_cast<double>(t.lost), t.media);
+  s.residual = Pct(static_cast<double>(t.residual), t.media);
+  s.bound = Pct(static_cast<double>(t.bound), t.media);
+  s.unrebuildable = Pct(static_cast<double>(t.unrebuildable), t.media);
+  s.analytic = 100.0 * (fec.kind == hostkit::FecScheme::Kind::kNone ? p : hostkit::AnalyticResidual(fec.k, fec.m, p));
+  s.analytic_blocks = Pct(t.block_analytic, t.media);
+  s.overhead = Pct(static_cast<double>(t.parity), t.media);
+  return s;
 }
 
 void PrintTable(const std::vector<SchemeRun>& runs) {
-  std::printf("%-10s %8s %9s %9s %9s %9s %9s\n", "fec", "loss", "channel%", "residual%", "bound%",
-              "analytic%", "overhead%");
+  std::printf("%-9s %6s %9s %10s %8s %10s %10s %10s %10s\n", "fec", "loss", "channel%", "residual%",
+              "bound%", "unrebuilt%", "analytic%", "blocks%", "overhead%");
   for (const SchemeRun& run : runs) {
     for (const SweepPoint& p : run.points) {
-      std::printf("%-10s %8.3f %9.3f %9.3f %9.3f %9.3f %9.2f\n", hostkit::FecSchemeName(run.fec).c_str(),
-                  p.loss, p.channel, p.residual, p.bound, p.analytic, p.overhead);
+      std::printf("%-9s %6.3f %9.3f %10.3f %8.3f %10.3f %10.3f %10.3f %10.2f\n",
+                  hostkit::FecSchemeName(run.fec).c_str(), p.loss, p.channel,
+                  p.residual, p.bound, p.unrebuildable, p.analytic, p.analytic_blocks, p.overhead);
     }
   }
 }
 
 hostkit::PlotSpec MakePlot(const std::vector<SchemeRun>& runs, const CommandLine& cmd) {
-  static const char* const kColors[] = {"#444444", "#1f77b4", "#d62728"};
+  static const char* const kColors[] = {"#555555", "#1f77b4", "#d62728"};
   hostkit::PlotSpec spec;
-  spec.title = cmd.sim.channel.burst > 0 ? "Residual loss, Gilbert-Elliott channel (mean burst " +
-                                               std::to_string(static_cast<int>(cmd.sim.channel.burst)) + ")"
-                                         : "Residual loss, independent packet loss";
+  spec.title = cmd.sim.channel.burst > 0
+                   ? "Residual loss over a Gilbert-Elliott channel (mean burst " +
+                         hostkit::JsonNumber(cmd.sim.channel.burst) + ")"
+                   : "Residual loss over a channel with independent packet loss";
   spec.x_label = "channel packet loss (%)";
   spec.y_label = "residual media packet loss (%)";
   spec.x_max = 100.0 * cmd.sweep.max_loss;
   spec.y_max = 100.0 * cmd.sweep.max_loss;
   for (size_t i = 0; i < runs.size(); ++i) {
-    hostkit::PlotSeries measured, analytic;
-    measured.label = hostkit::FecSchemeName(runs[i].fec) + " measured";
-    analytic.label = hostkit::FecSchemeName(runs[i].fec) + " ideal, independent";
-    measured.color = analytic.color = kColors[i % 3];
-    analytic.dashed = true;
-    analytic.markers = false;
+    const std::string name = hostkit::FecSchemeName(runs[i].fec);
+    const bool fec = runs[i].fec.kind != hostkit::FecScheme::Kind::kNone;
+    hostkit::PlotSeries measured, analytic, blocks;
+    measured.label = name + " measured";
+    analytic.label = name + (fec ? " ideal code, independent" : " (y = x)");
+    blocks.label = name + " ideal, blocks as sent, indep.";
+    measured.color = analytic.color = blocks.color = kColors[i % 3];
+    analytic.dash = "6,4";
+    blocks.dash = "2,3";
+    analytic.markers = blocks.markers = false;
     for (const SweepPoint& p : runs[i].points) {
       measured.points.emplace_back(100.0 * p.loss, p.residual);
       analytic.points.emplace_back(100.0 * p.loss, p.analytic);
+      blocks.points.emplace_back(100.0 * p.loss, p.analytic_blocks);
     }
     spec.series.push_back(measured);
     spec.series.push_back(analytic);
+    if (fec) spec.series.push_back(blocks);
   }
   return spec;
 }
 
-std::string SweepJson(const std::vector<SchemeRun>& runs) {
+std::string SweepJson(const std::vector<SchemeRun>& runs, int seeds) {
   std::vector<std::string> items;
   for (const SchemeRun& run : runs) {
     for (const SweepPoint& p : run.points) {
@@ -76,13 +117,16 @@ std::string SweepJson(const std::vector<SchemeRun>& runs) {
       o.AddString("fec", hostkit::FecSchemeName(run.fec));
       o.Add("loss", hostkit::JsonNumber(p.loss)).Add("channel_loss_percent", hostkit::JsonNumber(p.channel));
       o.Add("residual_percent", hostkit::JsonNumber(p.residual));
-      o.Add("bound_percent", hostkit::JsonNumber(p.bound));
+      o.Add("bound_residual_percent", hostkit::JsonNumber(p.bound));
+      o.Add("unrebuildable_percent", hostkit::JsonNumber(p.unrebuildable));
       o.Add("analytic_percent", hostkit::JsonNumber(p.analytic));
+      o.Add("analytic_block_sizes_percent", hostkit::JsonNumber(p.analytic_blocks));
       o.Add("overhead_percent", hostkit::JsonNumber(p.overhead));
       items.push_back(o.Str(2));
     }
   }
-  return "{\n  \"sweep\": " + hostkit::JsonArray(items) + "\n}\n";
+  return "{\n  \"seeds_per_point\": " + std::to_string(seeds) + ",\n  \"sweep\": " + hostkit::JsonArray(items) +
+         "\n}\n";
 }
 
 }  // namespace
@@ -92,29 +136,28 @@ bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, std::string&
   hostkit::ProgressBar bar("sweep", static_cast<int>(runs.size()) * cmd.sweep.points);
   for (SchemeRun& run : runs) {
     for (int i = 0; i < cmd.sweep.points; ++i) {
-      SimConfig config = cmd.sim;
-      config.fec = run.fec;
-      config.channel.loss = cmd.sweep.max_loss * i / (cmd.sweep.points - 1);
-      if (!hostkit::ValidateChannel(config.channel, error)) return false;
-      SimResult result;
-      if (!RunSimulation(config, stream, result, error)) return false;
-      SweepPoint p;
-      p.loss = config.channel.loss;
-      p.channel = hostkit::ChannelLossPercent(result.report);
-      p.residual = hostkit::ResidualPercent(result.report);
-      p.bound = hostkit::BoundPercent(result.report);
-      p.analytic = AnalyticPercent(run.fec, p.loss);
-      p.overhead = hostkit::OverheadPercent(result.report);
-      run.points.push_back(p);
-      bar.Step(hostkit::FecSchemeName(run.fec));
+      const double p = cmd.sweep.max_loss * i / (cmd.sweep.points - 1);
+      Totals totals;
+      for (int s = 0; s < cmd.sweep.seeds; ++s) {
+        SimConfig config = cmd.sim;
+        config.fec = run.fec;
+        config.channel.loss = p;
+        config.seed = cmd.sim.seed + static_cast<uint64_t>(s);
+        if (!hostkit::ValidateChannel(config.channel, error)) return false;
+        SimResult result;
+        if (!RunSimulation(config, stream, result, error)) return false;
+        totals.Add(result, run.fec, p);
+      }
+      run.points.push_back(MakePoint(totals, run.fec, p));
+      bar.Step(hostkit::FecSchemeName(run.fec) + " loss " + hostkit::JsonNumber(p));
     }
   }
   PrintTable(runs);
   const std::string svg = hostkit::RenderSvg(MakePlot(runs, cmd));
   if (!hostkit::WriteWholeFile(cmd.sweep.plot, hostkit::Bytes(svg.begin(), svg.end()), error)) return false;
-  std::printf("plot written to %s\n", cmd.sweep.plot.c_str());
+  std::printf("%d runs per point; plot written to %s\n", cmd.sweep.seeds, cmd.sweep.plot.c_str());
   if (!cmd.json.empty()) {
-    const std::string json = SweepJson(runs);
+    const std::string json = SweepJson(runs, cmd.sweep.seeds);
     if (!hostkit::WriteWholeFile(cmd.json, hostkit::Bytes(json.begin(), json.end()), error)) return false;
   }
   return true;
