@@ -91,11 +91,21 @@ void RegisterIsalBenchmarks(const Workload& w, bool encode) {
     return;
   }
   // The entry points the library exports beside its dispatcher.
-  const Entry entries[] = {{"dispatch", ec_encode_data},
-                           {"sse", ec_encode_data_sse},
-                           {"avx", ec_encode_data_avx},
-                           {"avx2", ec_encode_data_avx2},
-                           {"base", ec_encode_data_base}};
+  const Entry entries[] = {
+    {"dispatch", ec_encode_data},
+#if defined(TEVRTP_ISAL_HAS_SSE)
+    {"sse", ec_encode_data_sse},
+#endif
+#if defined(TEVRTP_ISAL_HAS_AVX)
+    {"avx", ec_encode_data_avx},
+#endif
+#if defined(TEVRTP_ISAL_HAS_AVX2)
+    {"avx2", ec_encode_data_avx2},
+#endif
+#if defined(TEVRTP_ISAL_HAS_BASE)
+    {"base", ec_encode_data_base},
+#endif
+  };
   for (const Entry& e : entries)
     benchmark::RegisterBenchmark(("encode/isal/" + name + "/" + e.name).c_str(), BM_IsalEncode, w,
                                  e);
