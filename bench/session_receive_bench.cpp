@@ -1,9 +1,10 @@
-// Receive side of the session: the cost of InputReceivedData per datagram,
-// from a fresh session to its destruction, for the access-unit mix with
+// Receive side of the session: the cost of InputReceivedData per datagram
+// in a long-running session, for the access-unit mix with
 // and without losses and FEC, for FU-A units of 1 to 2000 fragments in
 // three arrival orders, and for a large Reed-Solomon block.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bench_alloc_counter.h"
@@ -44,42 +45,81 @@ std::vector<tevrtp_bench::Span> DatagramSpans(const std::vector<Datagram>& strea
   return spans;
 }
 
-// One iteration: a new session takes every datagram and is destroyed, so
-// that freeing what it stored is part of the cost. Allocations are counted
-// inside InputReceivedData only.
-double ReceiveOnce(std::vector<Datagram>& stream, CountingSink& sink, std::uint64_t* allocations) {
-  const auto t0 = std::chrono::steady_clock::now();
-  ITevRTPSession* session = nullptr;
-  CreateTevRTPSession(&session, &sink, kReceiverId, 2);
-  const std::uint64_t before = tevrtp_bench::AllocationCount();
-  for (Datagram& d : stream) {
-    session->InputReceivedData(d.bytes.data(), static_cast<int>(d.bytes.size()), d.arrivalMs);
-  }
-  *allocations = tevrtp_bench::AllocationCount() - before;
-  DestroyTevRTPSession(session);
-  return tevrtp_bench::NsSince(t0);
+// A single NAL unit packet under a sequence number no stream uses, sent
+// after each pass so that its expiry pass drops every frame of the pass:
+// the next pass then finds the stores as a long-running session has them,
+// with its packets new again.
+constexpr unsigned short kFlushSeq = tevrtp_bench::kFirstMediaSeq - 1;
+Datagram FlushDatagram() {
+  Datagram d;
+  d.bytes = {0x80, 98, static_cast<unsigned char>(kFlushSeq >> 8), static_cast<unsigned char>(kFlushSeq & 0xFF),
+             0xF0, 0x00, 0x00, 0x00, 0x5E, 0x4D, 0x00, 0x03, 0x41, 0x00};
+  return d;
 }
 
+// Frames live 5000 ms after their record is made; passes lie further apart.
+constexpr unsigned int kPassGapMs = 10000;
+constexpr unsigned int kFrameLifeMs = 5000;
+
+// One session takes the stream pass after pass, each pass later on the
+// host's clock; the time, frees at expiry included, and the allocations are
+// those of InputReceivedData alone.
+class ReceivingSession {
+ public:
+  explicit ReceivingSession(std::vector<Datagram>& stream) : stream_(stream), flush_(FlushDatagram()) {
+    CreateTevRTPSession(&session_, &sink_, kReceiverId, 2);
+    for (const Datagram& d : stream_) span_ = std::max(span_, d.arrivalMs);
+  }
+  ~ReceivingSession() { DestroyTevRTPSession(session_); }
+  ReceivingSession(const ReceivingSession&) = delete;
+  ReceivingSession& operator=(const ReceivingSession&) = delete;
+
+  double Pass(std::uint64_t* allocations) {
+    sink_ = CountingSink();
+    const std::uint64_t before = tevrtp_bench::AllocationCount();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (Datagram& d : stream_) Input(d, base_ + d.arrivalMs);
+    Input(flush_, base_ + span_ + kFrameLifeMs + 1);
+    const double ns = tevrtp_bench::NsSince(t0);
+    *allocations = tevrtp_bench::AllocationCount() - before;
+    base_ += span_ + kPassGapMs;
+    return ns;
+  }
+  const CountingSink& sink() const { return sink_; }
+
+ private:
+  void Input(Datagram& d, unsigned int at) {
+    session_->InputReceivedData(d.bytes.data(), static_cast<int>(d.bytes.size()), at);
+  }
+  std::vector<Datagram>& stream_;
+  Datagram flush_;
+  CountingSink sink_;
+  ITevRTPSession* session_ = nullptr;
+  unsigned int span_ = 0;
+  unsigned int base_ = 0;
+};
+
 // expectedUnits < 0: the stream has losses, so what arrives is reported
-// but not checked.
+// but not checked. Counts include the flush packet.
 void RunReceive(benchmark::State& state, std::vector<Datagram> stream, std::int64_t expectedUnits) {
   if (stream.empty()) return state.SkipWithError("no stream");
   tevrtp_bench::CopyCeiling ceiling(DatagramSpans(stream));
-  tevrtp_bench::PerPacketFigures figures(static_cast<std::int64_t>(stream.size()), tevrtp_bench::TotalBytes(stream));
-  CountingSink last;
+  tevrtp_bench::PerPacketFigures figures(static_cast<std::int64_t>(stream.size()) + 1,
+                                         tevrtp_bench::TotalBytes(stream));
+  ReceivingSession receiver(stream);
+  std::uint64_t allocations = 0;
+  receiver.Pass(&allocations);  // warm-up: the stores reach their steady size
   for (auto _ : state) {
-    CountingSink sink;
-    std::uint64_t allocations = 0;
-    const double ns = ReceiveOnce(stream, sink, &allocations);
+    const double ns = receiver.Pass(&allocations);
     figures.AddWork(ns, allocations);
     state.SetIterationTime(ns * 1e-9);
     figures.AddCopy(ceiling.TimeOneCopy());
-    last = sink;
   }
-  if (expectedUnits >= 0 && (last.units != expectedUnits || last.complete != expectedUnits)) {
+  const CountingSink& last = receiver.sink();
+  if (expectedUnits >= 0 && (last.units != expectedUnits + 1 || last.complete != expectedUnits + 1)) {
     return state.SkipWithError(("delivered " + std::to_string(last.units) + " units, " +
                                 std::to_string(last.complete) + " complete, expected " +
-                                std::to_string(expectedUnits)).c_str());
+                                std::to_string(expectedUnits + 1)).c_str());
   }
   figures.Report(state);
   state.counters["units_out"] = benchmark::Counter(static_cast<double>(last.units));
