@@ -3,13 +3,23 @@
 # come out byte-identical (SPS and PPS the payloader inserts are allowed
 # extras). The raw file goes through Matroska first so that the buffers
 # carry presentation times; without them every packet gets timestamp 0.
-# Arguments: tools-bin-dir sample work-dir mtu aggregate-mode
+# With "bframes" as the last argument the stream is a fresh encoding with
+# B-frames instead of the sample, so that RTP timestamps go backwards in
+# send order.
+# Arguments: tools-bin-dir sample work-dir mtu aggregate-mode [bframes]
 source "$(dirname "$0")/common.sh"
-bin=$1 sample=$2 work=$3 mtu=$4 agg=$5
+bin=$1 sample=$2 work=$3 mtu=$4 agg=$5 kind=${6:-sample}
 need gst-launch-1.0 gst-inspect-1.0 ffmpeg python3
 need_gst_element filesrc matroskademux h264parse rtph264pay udpsink
 mkdir -p "$work" && rm -f "$work"/recv.json "$work"/recv-port
-ffmpeg -v error -y -i "$sample" -c copy -f matroska "$work/sample.mkv" || fail "cannot remux the sample"
+if [ "$kind" = bframes ]; then
+  ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=25:duration=3" -c:v libx264 -threads 1 \
+    -preset veryfast -bf 3 -g 25 -b:v 500k -f matroska "$work/sample.mkv" || fail "cannot encode"
+  sample=$work/bframes.h264
+  ffmpeg -v error -y -i "$work/sample.mkv" -c copy -f h264 "$sample" || fail "cannot extract the stream"
+else
+  ffmpeg -v error -y -i "$sample" -c copy -f matroska "$work/sample.mkv" || fail "cannot remux the sample"
+fi
 start_recv "$work/recv-port" "$bin/tevrtp-recv" --rtcp-to 0 --reference "$sample" --idle 1500 \
   --output "$work/recv-out.h264" --json "$work/recv.json" > "$work/recv.txt" 2>/dev/null
 rx=$rx_pid port=$rx_port

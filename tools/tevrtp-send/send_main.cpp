@@ -27,7 +27,7 @@ constexpr int kExitRun = 3;
 
 struct Config {
   std::string input, dest = "127.0.0.1", sdp, json;
-  int64_t port = 5004, rtcp_port = -1, mtu = 1200, linger_ms = 1500;
+  int64_t port = 5004, rtcp_port = -1, mtu = 1200, linger_ms = 1500, loops = 1, start_delay_ms = 0;
   double fps = 25, rate = 1;
   hostkit::FecScheme fec;
 };
@@ -43,6 +43,8 @@ hostkit::Options MakeOptions() {
       {"fps", true, "frame rate, 1 to 240 (default 25)"},
       {"rate", true, "pace at this multiple of real time, 0.1 to 100; 0 = as fast as possible (default 1)"},
       {"fec", true, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) (default none)"},
+      {"loop", true, "send the file this many times, timestamps running on, 1 to 10000 (default 1)"},
+      {"start-delay", true, "ms to wait before the first packet (time to start a player), 0 to 60000"},
       {"linger", true, "ms to wait for the last RTCP report after sending, 0 to 10000 (default 1500)"},
       {"json", true, "write the report as JSON to this file"},
       {"help", false, "show this text"},
@@ -64,6 +66,8 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
   if (!o.Int("port", 1, 65535, 5004, c.port, error) || !o.Int("mtu", 64, 8000, 1200, c.mtu, error) ||
       !o.Double("fps", 1, 240, 25, c.fps, error) || !o.Double("rate", 0, 100, 1, c.rate, error) ||
       !o.Int("linger", 0, 10000, 1500, c.linger_ms, error) ||
+      !o.Int("loop", 1, 10000, 1, c.loops, error) ||
+      !o.Int("start-delay", 0, 60000, 0, c.start_delay_ms, error) ||
       !o.Int("rtcp-port", 0, 65535, c.port < 65535 ? c.port + 1 : 0, c.rtcp_port, error)) {
     return false;
   }
@@ -120,16 +124,20 @@ int Run(const Config& c) {
   }
   hostkit::MediaSender sender(lib.session, static_cast<size_t>(c.mtu), c.fec);
   hostkit::SenderReportReader reader(lib.stack, kSsrc);
-  const Clock::time_point start = Clock::now();
+  const Clock::time_point start = Clock::now() + std::chrono::milliseconds(c.start_delay_ms);
   int64_t send_failures = 0;
-  for (size_t i = 0; i < stream.units.size(); ++i) {
+  const size_t frames = stream.units.size() * static_cast<size_t>(c.loops);
+  for (size_t i = 0; i < frames; ++i) {
     if (c.rate > 0) {
       const double at_s = static_cast<double>(i) / c.fps / c.rate;
       std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(at_s * 1e6)));
+    } else if (i == 0) {
+      std::this_thread::sleep_until(start);
     }
     std::vector<hostkit::Datagram> datagrams;
     const uint32_t ts = hostkit::FrameTimestamp(0, i, c.fps);
-    if (!sender.SendAccessUnit(stream.nals, stream.units[i], ts, datagrams, nullptr, error)) {
+    const hostkit::AccessUnit& au = stream.units[i % stream.units.size()];
+    if (!sender.SendAccessUnit(stream.nals, au, ts, datagrams, nullptr, error)) {
       std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());
       return kExitRun;
     }
@@ -152,8 +160,8 @@ int Run(const Config& c) {
   r.fec_sent = sender.totals().fec_packets;
   r.media_bytes = sender.totals().media_bytes;
   r.fec_bytes = sender.totals().fec_bytes;
-  r.nal_total = static_cast<int64_t>(stream.nals.size());
-  r.frames_total = static_cast<int64_t>(stream.units.size());
+  r.nal_total = static_cast<int64_t>(stream.nals.size()) * c.loops;
+  r.frames_total = static_cast<int64_t>(frames);
   r.rtcp = reader.figures();
   if (listen && r.rtcp.reports_received < 0) r.rtcp.reports_received = 0;
   std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
