@@ -23,8 +23,12 @@ bool IsStartCode(const uint8_t* data, size_t size, size_t i) {
 // Whether an RTP packet's payload starts and ends a NAL unit (RFC 6184:
 // only FU-A fragments may do neither).
 uint8_t UnitBounds(const uint8_t* data, size_t len) {
-  const size_t header = 12 + 4 * static_cast<size_t>(data[0] & 0x0F);
+  size_t header = 12 + 4 * static_cast<size_t>(data[0] & 0x0F);
   const uint8_t both = MediaReceiver::kUnitStart | MediaReceiver::kUnitEnd;
+  if ((data[0] & 0x10) != 0) {  // header extension: 4 bytes, then its length in words
+    if (header + 4 > len) return both;
+    header += 4 + 4 * static_cast<size_t>(Read16(data + header + 2));
+  }
   if (header + 2 > len || (data[header] & 0x1F) != 28) return both;
   const uint8_t fu = data[header + 1];
   return static_cast<uint8_t>(((fu & 0x80) ? MediaReceiver::kUnitStart : 0) |
