@@ -28,11 +28,17 @@ fi
 # wine 8 does now and then at process exit when many wine processes run at
 # once (a Windows program's crash ends with its exception code instead, e.g.
 # 5 for an access violation). The program's verdict is unknown then, so it
-# runs again, twice at most; every other status is the program's.
+# runs again, twice at most; every other status is the program's. Only the
+# output of the attempt that counts is passed on, so that a test list is
+# never read twice.
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 for attempt in 1 2 3; do
-  wine "$@" | tr -d '\r'
+  wine "$@" | tr -d '\r' > "$out"
   status=${PIPESTATUS[0]}
   [ "$status" = 139 ] || break
   echo "wine-emulator: wine itself crashed (SIGSEGV), attempt $attempt of 3" >&2
+  echo "$*" >> "$prefix.wine-crashes"
 done
+cat "$out"
 exit "$status"

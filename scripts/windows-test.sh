@@ -49,5 +49,11 @@ for dll in "$build/lib/tevrtp.dll" "$build/tests/bin/dozevuvi.dll" "$build/tools
 done
 
 echo "testing under wine"
+rm -f "$prefix.wine-crashes"
 cd "$build"
-timeout 2400 ctest --output-on-failure -j "$jobs" --timeout 300
+status=0
+timeout 2400 ctest --output-on-failure -j "$jobs" --timeout 300 || status=$?
+if [ -f "$prefix.wine-crashes" ]; then
+  echo "wine itself crashed $(wc -l < "$prefix.wine-crashes") time(s); those programs ran again"
+fi
+exit $status
