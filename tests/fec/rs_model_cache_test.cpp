@@ -1,13 +1,10 @@
 // The model cache: one build per pair while held, emptied by the last
-// release, and safe when several threads use it at once.
+// release. Its use from several threads: rs_threads_test.cpp.
 #include "rs_model_cache.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <thread>
-#include <vector>
 
 #include "rs_model_cache_internal.h"
 
@@ -109,43 +106,6 @@ TEST_F(RsModelCacheTest, ModelWithoutHoldersIsDiscardedByTheNextRetain) {
   RsMapRetain();
   EXPECT_TRUE(InspectRsCache().entries.empty());
   RsMapRelease();
-}
-
-// Sessions on several threads: each holds the cache, asks for a few pairs,
-// codes with them and lets go, while the first models of the process (and
-// the field tables with them) are being built.
-TEST_F(RsModelCacheTest, ConcurrentHoldersAndModels) {
-  constexpr int kThreads = 8;
-  constexpr int kRounds = 200;
-  RsMapRetain();  // keeps models alive across the rounds of all threads
-  std::atomic<bool> go{false};
-  std::atomic<int> failures{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      while (!go.load()) std::this_thread::yield();
-      for (int round = 0; round < kRounds; ++round) {
-        RsMapRetain();
-        const int k = 1 + (t + round) % 8;
-        rs_param_* model = GetRsModel(k, k + 1 + round % 4);
-        if (model == nullptr || model->k != k || GetRsModel(k, model->n) != model)
-          failures.fetch_add(1);
-        // Private models too, racing with the cache's builds.
-        rs_param_* own = CRsFec::CreateRsModel(k, k + 2);
-        if (own == nullptr) failures.fetch_add(1);
-        CRsFec::DeleteRsModel(own);
-        RsMapRelease();
-      }
-    });
-  }
-  go.store(true);
-  for (auto& th : threads) th.join();
-  EXPECT_EQ(failures.load(), 0);
-  const auto snapshot = InspectRsCache();
-  EXPECT_EQ(snapshot.holders, 1);
-  EXPECT_EQ(snapshot.entries.size(), 8u * 4u);
-  RsMapRelease();
-  EXPECT_TRUE(InspectRsCache().entries.empty());
 }
 
 }  // namespace
