@@ -60,6 +60,17 @@ run --fec rs:10,4 --loss 0.05 --seed 1 --json "$work/main.json" --output "$work/
 [ "$(field "$work/main.json" nal_units_damaged)" = 0 ] || fail "damaged NAL units"
 [ "$(field "$work/main.json" nal_unit_errors)" = 0 ] || fail "delivered units differ from the input"
 [ "$(field "$work/main.json" rebuilt)" = "$(field "$work/main.json" media_lost)" ] || fail "not every loss rebuilt"
+# The sender learns the receiver's view through RTCP: with this seed every
+# report arrives and the last one counts every media packet the channel lost.
+python3 - "$work/main.json" <<'PY' || fail "RTCP figures: $(cat "$work/main.txt")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+t = r["rtcp"]
+assert t["reports_received"] == t["reports_sent"] >= 4, t
+assert t["cumulative_lost"] == r["media_lost"], t
+assert t["cname"] == "receiver@tevrtp-sim", t
+assert 0 < t["max_fraction_lost"] < 0.2, t
+PY
 cmp -s "$work/out.h264" <(python3 - "$(dirname "$0")/../../data/sample.h264" <<'PY'
 import sys
 data = open(sys.argv[1], 'rb').read()

@@ -23,14 +23,15 @@ std::string Pct(double v) {
 
 std::string Line(const char* label, const std::string& value) {
   char buf[64];
-  std::snprintf(buf, sizeof(buf), "  %-30s ", label);
+  std::snprintf(buf, sizeof(buf), "  %-34s ", label);
   return buf + value + "\n";
 }
 
 std::string RtcpText(const RtcpFigures& r) {
   std::string out = "RTCP (receiver reports, RFC 3550)\n";
   out += Line("reports sent / parsed", Int(r.reports_sent) + " / " + Int(r.reports_received));
-  out += Line("last fraction lost", Pct(r.fraction_lost < 0 ? -1 : 100.0 * r.fraction_lost));
+  out += Line("fraction lost, last report", Pct(r.fraction_lost < 0 ? -1 : 100.0 * r.fraction_lost));
+  out += Line("fraction lost, highest", Pct(r.max_fraction_lost < 0 ? -1 : 100.0 * r.max_fraction_lost));
   out += Line("cumulative lost", Int(r.cumulative_lost));
   out += Line("extended highest seq", Int(r.highest_seq));
   out += Line("interarrival jitter (90 kHz)", Int(r.jitter));
@@ -82,6 +83,7 @@ std::string FormatReportJson(const RunReport& r) {
   rtcp.AddInt("reports_sent", r.rtcp.reports_sent)
       .AddInt("reports_received", r.rtcp.reports_received)
       .AddNumber("fraction_lost", r.rtcp.fraction_lost)
+      .AddNumber("max_fraction_lost", r.rtcp.max_fraction_lost)
       .AddInt("cumulative_lost", r.rtcp.cumulative_lost)
       .AddInt("extended_highest_seq", r.rtcp.highest_seq)
       .AddInt("jitter", r.rtcp.jitter)

@@ -14,6 +14,7 @@ struct RtcpFigures {
   int64_t reports_sent = -1;      // receiver reports sent by the receiver
   int64_t reports_received = -1;  // receiver reports parsed by the sender
   double fraction_lost = -1;      // of the last report, 0 ... 1
+  double max_fraction_lost = -1;  // the highest of all reports
   int64_t cumulative_lost = -1;
   int64_t highest_seq = -1;       // extended highest sequence number
   int64_t jitter = -1;            // timestamp units
