@@ -50,4 +50,11 @@ function(tevrtp_add_test name)
   tevrtp_apply_flags(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${TEVRTP_TEST_BIN_DIR}
     PROPERTIES LABELS "${T_LABELS}")
+  # The ThreadSanitizer stage builds only these (target tevrtp_thread_tests).
+  if("thread" IN_LIST T_LABELS)
+    if(NOT TARGET tevrtp_thread_tests)
+      add_custom_target(tevrtp_thread_tests)
+    endif()
+    add_dependencies(tevrtp_thread_tests ${name})
+  endif()
 endfunction()

@@ -14,7 +14,7 @@ out=${TEVRTP_BUILD_ROOT:-build-ci}
 
 stage() { printf '\n=== %s\n' "$*"; }
 
-run_suite() {  # dir, cmake args..., -- ctest args...
+run_suite() {  # dir, cmake args..., -- ctest args...   (TARGET= limits the build)
   local dir=$1; shift
   local cmake_args=() ctest_args=()
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
@@ -22,7 +22,7 @@ run_suite() {  # dir, cmake args..., -- ctest args...
   ctest_args=("$@")
   cmake -S . -B "$dir" -DTEVRTP_WERROR=ON "${cmake_args[@]}" > "$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; return 1; }
-  cmake --build "$dir" -j "$jobs" > "$dir.build.log" 2>&1 ||
+  cmake --build "$dir" -j "$jobs" ${TARGET:+--target "$TARGET"} > "$dir.build.log" 2>&1 ||
     { grep -E -B2 -A8 'error|Error' "$dir.build.log" | head -n 120; return 1; }
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "${ctest_args[@]}")
 }
@@ -37,7 +37,7 @@ run_suite "$out/asan" -DCMAKE_BUILD_TYPE=Debug "-DTEVRTP_SANITIZE=address;undefi
   -- -LE no-sanitizer
 
 stage "thread sanitizer"
-run_suite "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRTP_SANITIZE=thread \
+TARGET=tevrtp_thread_tests run_suite "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRTP_SANITIZE=thread \
   -DTEVRTP_BUILD_TOOLS=OFF -- -L thread
 
 if [ "${TEVRTP_SKIP_WINDOWS:-0}" != 1 ] && [ -x scripts/windows-test.sh ] &&
