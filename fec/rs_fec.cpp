@@ -4,10 +4,18 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "gf_kernels.h"
 #include "gf_tables.h"
 #include "rs_matrix.h"
+
+// Hosts read the record's fields by position: tag, k, n, then the matrix.
+static_assert(std::is_standard_layout<rs_param_>::value, "rs_param_ is a plain record");
+static_assert(offsetof(rs_param_, tag) == 0 && offsetof(rs_param_, k) == 4 &&
+                  offsetof(rs_param_, n) == 8 &&
+                  offsetof(rs_param_, matrix) == (sizeof(void*) == 4 ? 12 : 16),
+              "rs_param_ keeps its field order and sizes");
 
 namespace {
 
