@@ -15,9 +15,10 @@ constexpr unsigned int kFrameTimeoutMs = 5000;
 frame_info_t* CMMRTPSessionBase::findOrCreateFrame(unsigned int ts) {
   auto it = frameMap.find(ts);
   if (it != frameMap.end()) return it->second;
-  frame_info_t* frame = new frame_info_t();
+  frame_info_t* frame = frameRecords_.New();
   frame->createTime = LastReceivedTime;
-  frameMap[ts] = frame;
+  frameNodes_.Insert(frameMap, ts, frame);
+  frameAges_.Add(frame->createTime);
   return frame;
 }
 
@@ -37,16 +38,20 @@ void CMMRTPSessionBase::updateUnitExtent(unit_info_t* unit) {
 
 void CMMRTPSessionBase::addMediaPacketToFrame(unsigned int ts, unsigned short seq) {
   frame_info_t* frame = findOrCreateFrame(ts);
-  frame->mediaSeqList.push_back(seq);
+  seqNodes_.Append(frame->mediaSeqList, seq);
   unsigned short start = 0;
   if (findUnitStartSeq(seq, &start) == 0) return;
-  unit_info_t*& unit = frame->unitMap[start];
-  if (unit == nullptr) unit = new unit_info_t{start, 1, 0, 0};
-  updateUnitExtent(unit);
+  auto unit = frame->unitMap.find(start);
+  if (unit == frame->unitMap.end()) {
+    unit_info_t* record = unitRecords_.New();
+    *record = unit_info_t{start, 1, 0, 0};
+    unit = unitNodes_.Insert(frame->unitMap, start, record);
+  }
+  updateUnitExtent(unit->second);
 }
 
 void CMMRTPSessionBase::addFECPacketToFrame(unsigned int ts, unsigned short seq) {
-  findOrCreateFrame(ts)->fecSeqList.push_back(seq);
+  seqNodes_.Append(findOrCreateFrame(ts)->fecSeqList, seq);
 }
 
 void CMMRTPSessionBase::removeFECPacketFromFrame(unsigned int ts, unsigned short seq) {
@@ -54,7 +59,7 @@ void CMMRTPSessionBase::removeFECPacketFromFrame(unsigned int ts, unsigned short
   if (it == frameMap.end()) return;
   std::list<unsigned short>& list = it->second->fecSeqList;
   auto pos = std::find(list.begin(), list.end(), seq);
-  if (pos != list.end()) list.erase(pos);
+  if (pos != list.end()) seqNodes_.Erase(list, pos);
 }
 
 unit_info_t* CMMRTPSessionBase::getUnitInfo(unsigned int ts, unsigned short seq) {
@@ -66,34 +71,45 @@ unit_info_t* CMMRTPSessionBase::getUnitInfo(unsigned int ts, unsigned short seq)
   return unit == frame->second->unitMap.end() ? nullptr : unit->second;
 }
 
-// Deletes the frame's unit records and every packet it lists, and the record
-// itself; the caller removes it from frameMap.
+// Frees the frame's unit records and every packet it lists, and gives the
+// record back; the caller removes it from frameMap.
 void CMMRTPSessionBase::dropFrame(frame_info_t* frame) {
-  for (auto& unit : frame->unitMap) delete unit.second;
-  frame->unitMap.clear();
+  for (auto& unit : frame->unitMap) unitRecords_.Free(unit.second);
+  unitNodes_.EraseAll(frame->unitMap);
   for (unsigned short seq : frame->mediaSeqList) {
     auto it = mediaPacketMap.find(seq);
     if (it == mediaPacketMap.end()) continue;
     delete it->second;
-    mediaPacketMap.erase(it);
+    packetNodes_.Erase(mediaPacketMap, it);
+    unitIndex_.Erase(seq);
   }
-  frame->mediaSeqList.clear();
+  seqNodes_.EraseAll(frame->mediaSeqList);
   for (unsigned short seq : frame->fecSeqList) {
     auto it = fecPacketMap.find(seq);
     if (it == fecPacketMap.end()) continue;
     delete it->second;
-    fecPacketMap.erase(it);
+    eraseFECPacket(it);
   }
-  frame->fecSeqList.clear();
-  delete frame;
+  seqNodes_.EraseAll(frame->fecSeqList);
+  frameAges_.Remove(frame->createTime);
+  frameRecords_.Free(frame);
 }
 
+// Walks every frame only when one of them has expired (or, for tests, on
+// the walks as first written, always); a walk that would drop nothing is
+// left out. Frame records put into frameMap outside the
+// receive path (by a test) are read in first.
 void CMMRTPSessionBase::removeTimeoutFrames() {
+  if (frameAges_.size() != frameMap.size()) {
+    frameAges_.Clear();
+    for (const auto& entry : frameMap) frameAges_.Add(entry.second->createTime);
+  }
+  if (!usesReferenceWalks() && !frameAges_.AnyOlderThan(LastReceivedTime, kFrameTimeoutMs)) return;
   for (auto it = frameMap.begin(); it != frameMap.end();) {
     auto current = it++;
     if (LastReceivedTime - current->second->createTime > kFrameTimeoutMs) {
       dropFrame(current->second);
-      frameMap.erase(current);
+      frameNodes_.Erase(frameMap, current);
     }
   }
 }
@@ -112,4 +128,8 @@ void CMMRTPSessionBase::releaseAllPackets() {
     for (auto& entry : *store) delete entry.second;
     store->clear();
   }
+  unitIndex_.Clear();
+  fecRetry_.Clear();
+  frameAges_.Clear();
+  recoveredCount_ = 0;
 }

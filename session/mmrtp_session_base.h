@@ -13,12 +13,17 @@
 #ifndef TEVRTP_MMRTP_SESSION_BASE_H
 #define TEVRTP_MMRTP_SESSION_BASE_H
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 
+#include "fec_retry_index.h"
+#include "frame_ages.h"
 #include "receive_records.h"
+#include "spare_nodes.h"
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
+#include "unit_boundary_index.h"
 
 class CMMRTPSessionBase : public ITevRTPSession {
  public:
@@ -111,6 +116,21 @@ class CMMRTPSessionBase : public ITevRTPSession {
   int mergeRecoveredPackets();
   // A protected number is present when stored or rebuilt and not yet merged.
   CTevRtpPacket* getPresentPacket(unsigned short seq);
+  // Every change of the stores goes through these, so that the indexes
+  // below follow the stores.
+  void storeMediaPacket(unsigned short seq, CTevRtpPacket* packet);
+  void storeRecoveredPacket(unsigned short seq, CTevRtpPacket* packet);
+  void storeFECPacket(unsigned short seq, CTevRtpPacket* fecPacket);
+  void eraseFECPacket(std::map<unsigned short, CTevRtpPacket*>::iterator entry);
+  // A recovery attempt that keeps its FEC packet only because too few of
+  // the packets it needs are at hand says which numbers it waits for.
+  void noteFECWaiting(unsigned short base, int span, unsigned short fecBase, int fecSpan);
+  // The unit walks, answered from the index of stored boundaries.
+  int indexedUnitStartSeq(unsigned short seq, unsigned short* start);
+  int indexedUnitEndSeq(unsigned short seq, unsigned short* end);
+  // The walks and the re-scan as first written: every kept FEC packet
+  // tried after each stored media packet.
+  void retryAllKeptFECPackets();
 
   // ---- Fields, in their fixed order ---------------------------------------
   ITevRTPSessionSink* sink;
@@ -136,10 +156,43 @@ class CMMRTPSessionBase : public ITevRTPSession {
   unsigned int RecoveredMediaPacketNumber;
   unsigned int DeliveredDataBytes;
 
+ protected:
+  // True when the walks and the re-scan run as first written, for tests
+  // that hold the indexed answers against them.
+  bool usesReferenceWalks() const { return referenceWalks_; }
+
  private:
+  friend struct ReceiveReferenceSwitch;
+
+  struct FecWait {
+    bool waiting;
+    unsigned short base;
+    int span;
+    unsigned short fecBase;
+    int fecSpan;
+  };
+
+  // Re-reads the stores into the indexes after code outside the receive
+  // path (a test) changed a store directly.
+  void resyncReceiveIndexes();
+  bool indexesFollowStores() const;
+
   // Seeds rand for getRandomNumber on its first call in the process; apart
   // from random32's flag, so each seeds on its own first use.
   static std::once_flag randomSeedFlag;
+
+  tevrtp::UnitBoundaryIndex unitIndex_;
+  tevrtp::FecRetryIndex fecRetry_;
+  FecWait lastFecWait_{};
+  tevrtp::FrameAges frameAges_;
+  tevrtp::MapNodePool<std::map<unsigned short, CTevRtpPacket*>> packetNodes_;
+  tevrtp::MapNodePool<std::map<unsigned short, unit_info_t*>> unitNodes_;
+  tevrtp::MapNodePool<std::map<unsigned int, frame_info_t*>> frameNodes_;
+  tevrtp::ListNodePool<unsigned short> seqNodes_;
+  tevrtp::RecordPool<unit_info_t> unitRecords_;
+  tevrtp::RecordPool<frame_info_t> frameRecords_;
+  std::size_t recoveredCount_ = 0;
+  bool referenceWalks_ = false;
 };
 
 #endif  // TEVRTP_MMRTP_SESSION_BASE_H

@@ -97,7 +97,7 @@ int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
     return 0;
   }
   ReceivedValidMediaPacketNumber += 1;
-  mediaPacketMap[seq] = packet;
+  storeMediaPacket(seq, packet);
   addMediaPacketToFrame(packet->get_timestamp(), seq);
   dealPacket(packet);
   dealFECPacketList();
@@ -115,7 +115,7 @@ int CMMRTPSessionBase::inputReceivedFECPacket(CTevRtpPacket* fecPacket) {
   int keep = 1;
   recoverPacketWithFEC(fecPacket, &keep);
   if (keep == 1) {
-    fecPacketMap[seq] = fecPacket;
+    storeFECPacket(seq, fecPacket);
     addFECPacketToFrame(fecPacket->get_timestamp(), seq);
   } else {
     delete fecPacket;
@@ -124,18 +124,29 @@ int CMMRTPSessionBase::inputReceivedFECPacket(CTevRtpPacket* fecPacket) {
   return 0;
 }
 
-// One walk over the kept FEC packets in ascending sequence order; each one
-// that reports itself of no further use leaves the store.
+// One walk, in ascending sequence order, over the kept FEC packets that may
+// get further than at their last attempt; the others would find what they
+// found then, so trying them again could change nothing. Each one that
+// reports itself of no further use leaves the store.
 void CMMRTPSessionBase::retryKeptFECPackets() {
-  for (auto it = fecPacketMap.begin(); it != fecPacketMap.end();) {
-    auto current = it++;
-    CTevRtpPacket* fecPacket = current->second;
+  if (usesReferenceWalks()) return retryAllKeptFECPackets();
+  if (!indexesFollowStores()) resyncReceiveIndexes();
+  for (int next = fecRetry_.NextRetry(0); next >= 0; next = fecRetry_.NextRetry(next + 1)) {
+    const unsigned short seq = static_cast<unsigned short>(next);
+    fecRetry_.TakeRetry(seq);
+    auto entry = fecPacketMap.find(seq);
+    if (entry == fecPacketMap.end()) continue;
+    CTevRtpPacket* fecPacket = entry->second;
     int keep = 1;
     recoverPacketWithFEC(fecPacket, &keep);
     if (keep == 0) {
-      removeFECPacketFromFrame(fecPacket->get_timestamp(), current->first);
-      fecPacketMap.erase(current);
+      removeFECPacketFromFrame(fecPacket->get_timestamp(), seq);
+      eraseFECPacket(entry);
       delete fecPacket;
+    } else if (lastFecWait_.waiting) {
+      fecRetry_.Wait(seq, lastFecWait_.base, lastFecWait_.span, lastFecWait_.fecBase, lastFecWait_.fecSpan);
+    } else {
+      fecRetry_.Retry(seq);
     }
   }
 }
@@ -154,7 +165,7 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
     const unsigned short seq = packet->get_sequence_number();
     if (getMediaPacket(seq) == nullptr) {
       RecoveredMediaPacketNumber += 1;
-      mediaPacketMap[seq] = packet;
+      storeMediaPacket(seq, packet);
       addMediaPacketToFrame(packet->get_timestamp(), seq);
       dealPacket(packet);
       merged += 1;
@@ -164,7 +175,8 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
       delete packet;
     }
   }
-  recoveredPacketMap.clear();
+  packetNodes_.EraseAll(recoveredPacketMap);
+  recoveredCount_ = 0;
   return merged;
 }
 

@@ -180,10 +180,7 @@ bool StoreRebuilt(CMMRTPSessionBase& session, const RsBlock& b, std::vector<std:
     }
     TEV_INFO << "CMMRTPSessionBase::recoverPacketWithRSFEC recoveredSeq = " << seq
              << ", recoveredTS = " << packet->get_timestamp() << ", sourceID = " << session.SourceID;
-    // Never drop a packet already waiting under the same number without freeing it.
-    CTevRtpPacket*& slot = session.recoveredPacketMap[seq];
-    delete slot;
-    slot = packet;
+    session.storeRecoveredPacket(seq, packet);
   }
   return mismatch;
 }
@@ -235,6 +232,7 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pK
   if (b.missingCount == 0) return;
   CollectParityPositions(*this, b, fecPacket);
   if (b.usedCount < b.k) {
+    noteFECWaiting(b.base, b.k, b.fecBase, b.m);
     *pKeep = 1;
     return;
   }

@@ -16,9 +16,6 @@ namespace {
 constexpr std::uint8_t kFuStartBit = 0x80;
 constexpr std::uint8_t kFuEndBit = 0x40;
 constexpr std::size_t kFuHeaderBytes = 2;
-// A walk visits each sequence number at most once, so it ends even when
-// every number is stored and none bounds it.
-constexpr int kSequenceSpace = 65536;
 
 /*
  * RFC 6184 section 5.8, FU-A: the FU indicator and the FU header open the
@@ -70,27 +67,11 @@ int CMMRTPSession4SVC::isUnitStart(unsigned short seq) { return HasUnitBoundary(
 int CMMRTPSession4SVC::isUnitEnd(unsigned short seq) { return HasUnitBoundary(getMediaPacket(seq), kFuEndBit); }
 
 int CMMRTPSession4SVC::findUnitStartSeq(unsigned short seq, unsigned short* start) {
-  unsigned short s = seq;
-  for (int steps = 0; steps < kSequenceSpace; ++steps) {
-    if (getMediaPacket(s) == nullptr) return 0;
-    if (isUnitStart(s)) {
-      *start = s;
-      return 1;
-    }
-    s = static_cast<unsigned short>(s - 1);
-  }
-  return 0;
+  return usesReferenceWalks() ? walkUnitStartSeq(seq, start) : indexedUnitStartSeq(seq, start);
 }
 
 int CMMRTPSession4SVC::findUnitEndSeq(unsigned short seq, unsigned short* end) {
-  unsigned short s = seq;
-  for (int steps = 0; steps < kSequenceSpace; ++steps) {
-    if (getMediaPacket(s) == nullptr) return 0;
-    *end = s;
-    if (isUnitEnd(s)) return 1;
-    s = static_cast<unsigned short>(s + 1);
-  }
-  return 0;
+  return usesReferenceWalks() ? walkUnitEndSeq(seq, end) : indexedUnitEndSeq(seq, end);
 }
 
 int CMMRTPSession4SVC::getFUPacketsInfoBySeq(unsigned short seq, int* complete, unsigned short* start,

@@ -3,9 +3,9 @@
 #include "mmrtp_session_base.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <new>
-#include <vector>
 
 #include "packet_view.h"
 #include "trace_line.h"
@@ -123,6 +123,7 @@ CTevRtpPacket* FinishRebuilt(unsigned short seq, CTevRtpPacket& fec, const XorAc
 
 void CMMRTPSessionBase::recoverPacketWithFEC(CTevRtpPacket* fecPacket, int* pKeep) {
   *pKeep = 0;
+  lastFecWait_.waiting = false;
   if (fecPacket == nullptr) {
     TEV_ERROR << "CMMRTPSessionBase::recoverPacketWithFEC invalid parameter: fecPacket = " << fecPacket;
     return;
@@ -164,6 +165,7 @@ void CMMRTPSessionBase::recoverPacketWithXORFEC(CTevRtpPacket* fecPacket, int* p
   const int missing = protectedCount - presentCount;
   if (missing == 0) return;
   if (missing >= 2) {
+    noteFECWaiting(h.snBase, kMaskBits, 0, 0);
     *pKeep = 1;
     return;
   }
@@ -177,10 +179,7 @@ void CMMRTPSessionBase::recoverPacketWithXORFEC(CTevRtpPacket* fecPacket, int* p
   }
   TEV_INFO << "CMMRTPSessionBase::recoverPacketWithXORFEC recoveredSeq = " << rebuilt->get_sequence_number()
            << ", recoveredTS = " << rebuilt->get_timestamp() << ", sourceID = " << SourceID;
-  // Never drop a packet already waiting under the same number without freeing it.
-  CTevRtpPacket*& slot = recoveredPacketMap[missingSeq];
-  delete slot;
-  slot = rebuilt;
+  storeRecoveredPacket(missingSeq, rebuilt);
 }
 
 CTevRtpPacket* CMMRTPSessionBase::recoverPacket(unsigned short seq, CTevRtpPacket* fecPacket) {
@@ -190,10 +189,11 @@ CTevRtpPacket* CMMRTPSessionBase::recoverPacket(unsigned short seq, CTevRtpPacke
   }
   XorFecHeader h;
   if (!ParseXorFecHeader(*fecPacket, &h)) return nullptr;
-  std::vector<unsigned short> present;
-  present.reserve(kMaskBits);
+  std::array<unsigned short, kMaskBits> present{};
+  int presentCount = 0;
   for (int i = 0; i < kMaskBits; ++i) {
-    if (Protects(h, i) && getPresentPacket(ProtectedSeq(h, i)) != nullptr) present.push_back(ProtectedSeq(h, i));
+    const unsigned short s = ProtectedSeq(h, i);
+    if (Protects(h, i) && getPresentPacket(s) != nullptr) present[presentCount++] = s;
   }
 
   const int packetLen = fecPacket->get_packet_size() - tevrtp::kRtpFixedHeaderBytes;
@@ -212,7 +212,8 @@ CTevRtpPacket* CMMRTPSessionBase::recoverPacket(unsigned short seq, CTevRtpPacke
   // The FEC payload behind the 24 header bytes is exactly room long.
   const tevrtp::ByteReader fecPayload = BytesFrom(*fecPacket, kXorFecHeaderSize);
   xorBuffers(dst, dst, fecPayload.data(), std::min(room, static_cast<int>(fecPayload.size())));
-  for (unsigned short s : present) {
+  for (int i = 0; i < presentCount; ++i) {
+    const unsigned short s = present[i];
     CTevRtpPacket* source = getPresentPacket(s);
     if (source == nullptr) continue;
     acc.Add(*source);

@@ -1,0 +1,76 @@
+// The receive path's indexes follow its stores: every packet stored or
+// dropped passes through here, so that the unit walks and the choice of
+// FEC packets to retry are answered from bookkeeping kept as packets come
+// and go, instead of from walks over the stores.
+#include "mmrtp_session_base.h"
+
+void CMMRTPSessionBase::storeMediaPacket(unsigned short seq, CTevRtpPacket* packet) {
+  packetNodes_.Insert(mediaPacketMap, seq, packet);
+  unitIndex_.Insert(seq, isUnitStart(seq) != 0, isUnitEnd(seq) != 0);
+  fecRetry_.MediaPresent(seq);
+}
+
+void CMMRTPSessionBase::storeRecoveredPacket(unsigned short seq, CTevRtpPacket* packet) {
+  auto entry = recoveredPacketMap.find(seq);
+  if (entry == recoveredPacketMap.end()) {
+    packetNodes_.Insert(recoveredPacketMap, seq, packet);
+    ++recoveredCount_;
+  } else {
+    // Never drop a packet already waiting under the same number without freeing it.
+    delete entry->second;
+    entry->second = packet;
+  }
+  fecRetry_.MediaPresent(seq);
+}
+
+void CMMRTPSessionBase::storeFECPacket(unsigned short seq, CTevRtpPacket* fecPacket) {
+  packetNodes_.Insert(fecPacketMap, seq, fecPacket);
+  // Another packet of its block may now have enough at hand; the packet
+  // itself was tried just now.
+  fecRetry_.FecStored(seq);
+  fecRetry_.Add(seq);
+  if (lastFecWait_.waiting) {
+    fecRetry_.Wait(seq, lastFecWait_.base, lastFecWait_.span, lastFecWait_.fecBase, lastFecWait_.fecSpan);
+  } else {
+    fecRetry_.Retry(seq);
+  }
+}
+
+void CMMRTPSessionBase::eraseFECPacket(std::map<unsigned short, CTevRtpPacket*>::iterator entry) {
+  fecRetry_.Remove(entry->first);
+  packetNodes_.Erase(fecPacketMap, entry);
+}
+
+void CMMRTPSessionBase::noteFECWaiting(unsigned short base, int span, unsigned short fecBase, int fecSpan) {
+  lastFecWait_ = FecWait{true, base, span, fecBase, fecSpan};
+}
+
+int CMMRTPSessionBase::indexedUnitStartSeq(unsigned short seq, unsigned short* start) {
+  if (!indexesFollowStores()) resyncReceiveIndexes();
+  return unitIndex_.FindStart(seq, start);
+}
+
+int CMMRTPSessionBase::indexedUnitEndSeq(unsigned short seq, unsigned short* end) {
+  if (!indexesFollowStores()) resyncReceiveIndexes();
+  return unitIndex_.FindEnd(seq, end);
+}
+
+bool CMMRTPSessionBase::indexesFollowStores() const {
+  return unitIndex_.size() == mediaPacketMap.size() && fecRetry_.size() == fecPacketMap.size() &&
+         recoveredCount_ == recoveredPacketMap.size();
+}
+
+// Every kept FEC packet is marked for retry, which makes the next re-scan
+// the full one.
+void CMMRTPSessionBase::resyncReceiveIndexes() {
+  unitIndex_.Clear();
+  for (const auto& entry : mediaPacketMap) {
+    unitIndex_.Insert(entry.first, isUnitStart(entry.first) != 0, isUnitEnd(entry.first) != 0);
+  }
+  fecRetry_.Clear();
+  for (const auto& entry : fecPacketMap) {
+    fecRetry_.Add(entry.first);
+    fecRetry_.Retry(entry.first);
+  }
+  recoveredCount_ = recoveredPacketMap.size();
+}

@@ -1,0 +1,81 @@
+#include "seq_bitset.h"
+
+namespace tevrtp {
+namespace {
+
+int HighestBit(std::uint64_t v) { return 63 - __builtin_clzll(v); }
+int LowestBit(std::uint64_t v) { return __builtin_ctzll(v); }
+
+// Bits 0 .. b of a word.
+std::uint64_t UpTo(int b) { return b >= 63 ? ~0ull : (2ull << b) - 1; }
+// Bits b .. 63 of a word.
+std::uint64_t From(int b) { return b > 63 ? 0 : ~0ull << b; }
+
+}  // namespace
+
+void SeqBitset::Fill(bool full) {
+  words_.fill(full ? ~0ull : 0);
+  summary_.fill(full ? ~0ull : 0);
+  top_ = full ? (1u << kSummaries) - 1 : 0;
+}
+
+void SeqBitset::Set(unsigned short s) {
+  const int w = s >> 6;
+  words_[w] |= 1ull << (s & 63);
+  summary_[w >> 6] |= 1ull << (w & 63);
+  top_ |= 1u << (w >> 6);
+}
+
+void SeqBitset::Clear(unsigned short s) {
+  const int w = s >> 6;
+  words_[w] &= ~(1ull << (s & 63));
+  if (words_[w] != 0) return;
+  summary_[w >> 6] &= ~(1ull << (w & 63));
+  if (summary_[w >> 6] == 0) top_ &= ~(1u << (w >> 6));
+}
+
+int SeqBitset::FindAtOrBelow(unsigned short s) const {
+  const int w = s >> 6;
+  const std::uint64_t here = words_[w] & UpTo(s & 63);
+  if (here != 0) return (w << 6) + HighestBit(here);
+  const int sw = w >> 6;
+  std::uint64_t below = (w & 63) == 0 ? 0 : summary_[sw] & UpTo((w & 63) - 1);
+  int summary = sw;
+  if (below == 0) {
+    const std::uint32_t lower = sw == 0 ? 0 : top_ & ((1u << sw) - 1);
+    if (lower == 0) return -1;
+    summary = 31 - __builtin_clz(lower);
+    below = summary_[summary];
+  }
+  const int word = (summary << 6) + HighestBit(below);
+  return (word << 6) + HighestBit(words_[word]);
+}
+
+int SeqBitset::FindAtOrAbove(unsigned short s) const {
+  const int w = s >> 6;
+  const std::uint64_t here = words_[w] & From(s & 63);
+  if (here != 0) return (w << 6) + LowestBit(here);
+  const int sw = w >> 6;
+  std::uint64_t above = summary_[sw] & From((w & 63) + 1);
+  int summary = sw;
+  if (above == 0) {
+    const std::uint32_t higher = top_ & ~((2u << sw) - 1);
+    if (higher == 0) return -1;
+    summary = __builtin_ctz(higher);
+    above = summary_[summary];
+  }
+  const int word = (summary << 6) + LowestBit(above);
+  return (word << 6) + LowestBit(words_[word]);
+}
+
+int SeqBitset::FindBackwardCyclic(unsigned short s) const {
+  const int below = FindAtOrBelow(s);
+  return below >= 0 ? below : FindAtOrBelow(0xFFFF);
+}
+
+int SeqBitset::FindForwardCyclic(unsigned short s) const {
+  const int above = FindAtOrAbove(s);
+  return above >= 0 ? above : FindAtOrAbove(0);
+}
+
+}  // namespace tevrtp

@@ -1,0 +1,75 @@
+// Nodes and records of the receive stores kept after their entries leave,
+// so that the next entry reuses them: once the stores have grown to their
+// working size (frames expire as fast as new ones come), storing a packet
+// allocates nothing beyond the packet itself. The containers keep their
+// standard types; nodes move between them with extract and splice, which
+// never allocate.
+#ifndef TEVRTP_SESSION_SPARE_NODES_H
+#define TEVRTP_SESSION_SPARE_NODES_H
+
+#include <list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tevrtp {
+
+template <class Map>
+class MapNodePool {
+ public:
+  // map[key] = value for a key the map does not hold.
+  typename Map::iterator Insert(Map& map, const typename Map::key_type& key, typename Map::mapped_type value) {
+    if (spare_.empty()) return map.emplace(key, std::move(value)).first;
+    typename Map::node_type node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = key;
+    node.mapped() = std::move(value);
+    return map.insert(std::move(node)).position;
+  }
+  void Erase(Map& map, typename Map::iterator entry) { spare_.push_back(map.extract(entry)); }
+  void EraseAll(Map& map) {
+    while (!map.empty()) Erase(map, map.begin());
+  }
+
+ private:
+  std::vector<typename Map::node_type> spare_;
+};
+
+template <class T>
+class ListNodePool {
+ public:
+  void Append(std::list<T>& list, const T& value) {
+    if (spare_.empty()) {
+      list.push_back(value);
+      return;
+    }
+    list.splice(list.end(), spare_, spare_.begin());
+    list.back() = value;
+  }
+  void Erase(std::list<T>& list, typename std::list<T>::iterator entry) { spare_.splice(spare_.end(), list, entry); }
+  void EraseAll(std::list<T>& list) { spare_.splice(spare_.end(), list); }
+
+ private:
+  std::list<T> spare_;
+};
+
+// Records made with new and given back instead of deleted; those left are
+// deleted with the pool.
+template <class T>
+class RecordPool {
+ public:
+  T* New() {
+    if (spare_.empty()) return new T();
+    T* record = spare_.back().release();
+    spare_.pop_back();
+    return record;
+  }
+  void Free(T* record) { spare_.emplace_back(record); }
+
+ private:
+  std::vector<std::unique_ptr<T>> spare_;
+};
+
+}  // namespace tevrtp
+
+#endif  // TEVRTP_SESSION_SPARE_NODES_H

@@ -1,0 +1,12 @@
+// Switches a session to the walks and the re-scan as first written, so
+// that a test can run it beside an indexed one.
+#ifndef TEVRTP_TESTS_SESSION_PERF_REFERENCE_SWITCH_H
+#define TEVRTP_TESTS_SESSION_PERF_REFERENCE_SWITCH_H
+
+#include "mmrtp_session_base.h"
+
+struct ReceiveReferenceSwitch {
+  static void UseReferenceWalks(CMMRTPSessionBase& session) { session.referenceWalks_ = true; }
+};
+
+#endif  // TEVRTP_TESTS_SESSION_PERF_REFERENCE_SWITCH_H

@@ -1,0 +1,75 @@
+// The two-level bitmap against a plain array of flags: random sets and
+// clears from a fixed seed, every nearest-member query in both directions,
+// with and without wrapping, around word and summary boundaries.
+#include "seq_bitset.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Flags {
+  std::vector<bool> on = std::vector<bool>(65536, false);
+  int Below(int s) const {
+    for (int i = s; i >= 0; --i) if (on[i]) return i;
+    return -1;
+  }
+  int Above(int s) const {
+    for (int i = s; i < 65536; ++i) if (on[i]) return i;
+    return -1;
+  }
+  int Backward(int s) const { return Below(s) >= 0 ? Below(s) : Below(65535); }
+  int Forward(int s) const { return Above(s) >= 0 ? Above(s) : Above(0); }
+};
+
+void ExpectSameAnswers(const tevrtp::SeqBitset& set, const Flags& flags, int s) {
+  const auto seq = static_cast<unsigned short>(s);
+  ASSERT_EQ(set.Test(seq), flags.on[s]) << s;
+  ASSERT_EQ(set.FindAtOrBelow(seq), flags.Below(s)) << s;
+  ASSERT_EQ(set.FindAtOrAbove(seq), flags.Above(s)) << s;
+  ASSERT_EQ(set.FindBackwardCyclic(seq), flags.Backward(s)) << s;
+  ASSERT_EQ(set.FindForwardCyclic(seq), flags.Forward(s)) << s;
+}
+
+TEST(SeqBitsetTest, NearestMembersMatchAScanOfFlags) {
+  std::mt19937 rng(77);
+  // Members clustered so that whole words and whole summaries fall empty.
+  const std::vector<int> clusters = {0, 63, 64, 4095, 4096, 30000, 65472, 65535};
+  for (int round = 0; round < 6; ++round) {
+    tevrtp::SeqBitset set(round % 2 == 1);
+    Flags flags;
+    if (round % 2 == 1) flags.on.assign(65536, true);
+    for (int op = 0; op < 400; ++op) {
+      const int center = clusters[rng() % clusters.size()];
+      const int s = (center + static_cast<int>(rng() % 130) - 65 + 65536) % 65536;
+      const bool set_it = rng() % 2 == 0;
+      flags.on[s] = set_it;
+      if (set_it) set.Set(static_cast<unsigned short>(s));
+      else set.Clear(static_cast<unsigned short>(s));
+      ExpectSameAnswers(set, flags, s);
+      ExpectSameAnswers(set, flags, static_cast<int>(rng() % 65536));
+      for (int c : clusters) ExpectSameAnswers(set, flags, c);
+    }
+  }
+}
+
+TEST(SeqBitsetTest, EmptyAndFullSets) {
+  tevrtp::SeqBitset empty;
+  tevrtp::SeqBitset full(true);
+  for (int s : {0, 1, 64, 32767, 65535}) {
+    const auto seq = static_cast<unsigned short>(s);
+    EXPECT_EQ(empty.FindBackwardCyclic(seq), -1);
+    EXPECT_EQ(empty.FindForwardCyclic(seq), -1);
+    EXPECT_EQ(full.FindAtOrBelow(seq), s);
+    EXPECT_EQ(full.FindAtOrAbove(seq), s);
+  }
+  full.Fill(false);
+  EXPECT_EQ(full.FindForwardCyclic(9), -1);
+  full.Set(3);
+  EXPECT_EQ(full.FindForwardCyclic(9), 3);
+  EXPECT_EQ(full.FindBackwardCyclic(2), 3);
+}
+
+}  // namespace
