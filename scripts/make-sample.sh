@@ -6,7 +6,24 @@
 # (hosts still handle them); one IDR every second gives a loss run something
 # to recover from. The bitrate puts most frames over several 1200-byte
 # packets so that FU-A, STAP-A and single packets all occur.
+#
+# With --bframes-test FILE it makes instead the small B-frame stream of the
+# host kit's tests (tests/tools/data/bframes-64x64.h264): encoded into
+# Matroska first, so that ffprobe can tell the presentation order the test
+# expects, then cut back to Annex-B.
 set -euo pipefail
+if [ "${1:-}" = --bframes-test ]; then
+  out=${2:?output file}
+  tmp=$(mktemp --suffix .mkv)
+  trap 'rm -f "$tmp"' EXIT
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=64x64:rate=25:duration=0.56" \
+    -c:v libx264 -threads 1 -preset veryfast -bf 2 -b-pyramid none -g 7 -keyint_min 7 -sc_threshold 0 \
+    -f matroska "$tmp"
+  ffmpeg -hide_banner -loglevel error -y -i "$tmp" -c copy -f h264 "$out"
+  echo "presentation positions in decode order:" \
+    "$(ffprobe -v error -show_packets -show_entries packet=pts -of csv=p=0 "$tmp" | awk '{printf "%d ", $1 / 40}')"
+  exit 0
+fi
 out=${1:-"$(dirname "$0")/../data/sample.h264"}
 ffmpeg -hide_banner -loglevel error -y \
   -f lavfi -i "testsrc2=size=640x360:rate=25:duration=4" \

@@ -12,6 +12,7 @@
 #include "input_stream.h"
 #include "media_sender.h"
 #include "options.h"
+#include "picture_order.h"
 #include "report.h"
 #include "rtcp_exchange.h"
 #include "sdp.h"
@@ -127,6 +128,9 @@ int Run(const Config& c) {
   const Clock::time_point start = Clock::now() + std::chrono::milliseconds(c.start_delay_ms);
   int64_t send_failures = 0;
   const size_t frames = stream.units.size() * static_cast<size_t>(c.loops);
+  // With B-frames the timestamps follow presentation order and so go back
+  // and forth in send order, as RFC 6184 senders do.
+  const hostkit::PictureOrder order = hostkit::ComputePictureOrder(stream.nals, stream.units);
   for (size_t i = 0; i < frames; ++i) {
     if (c.rate > 0) {
       const double at_s = static_cast<double>(i) / c.fps / c.rate;
@@ -135,7 +139,7 @@ int Run(const Config& c) {
       std::this_thread::sleep_until(start);
     }
     std::vector<hostkit::Datagram> datagrams;
-    const uint32_t ts = hostkit::FrameTimestamp(0, i, c.fps);
+    const uint32_t ts = hostkit::PresentationTimestamp(order, 0, i, c.fps);
     const hostkit::AccessUnit& au = stream.units[i % stream.units.size()];
     if (!sender.SendAccessUnit(stream.nals, au, ts, datagrams, nullptr, error)) {
       std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());

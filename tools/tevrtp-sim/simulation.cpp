@@ -9,6 +9,7 @@
 #include "media_receiver.h"
 #include "media_sender.h"
 #include "nal_match.h"
+#include "picture_order.h"
 #include "residual_bound.h"
 #include "rtcp_exchange.h"
 #include "tev_rtcp_stack.h"
@@ -104,8 +105,9 @@ bool Simulation::Send(std::string& error) {
   sender_.reset(s);
   media_sender_ = std::make_unique<hostkit::MediaSender>(s, config_.mtu, config_.fec);
   hostkit::Channel forward(config_.channel, config_.seed);
+  const hostkit::PictureOrder order = hostkit::ComputePictureOrder(stream_.nals, stream_.units);
   for (size_t i = 0; i < stream_.units.size(); ++i) {
-    const uint32_t ts = hostkit::FrameTimestamp(kTimestampBase, i, config_.fps);
+    const uint32_t ts = hostkit::PresentationTimestamp(order, kTimestampBase, i, config_.fps);
     frame_ts_.push_back(ts);
     std::vector<Datagram> datagrams;
     if (!media_sender_->SendAccessUnit(stream_.nals, stream_.units[i], ts, datagrams, &info_, error)) {

@@ -1,0 +1,97 @@
+// Bit reading and presentation order from picture order counts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bit_reader.h"
+#include "input_stream.h"
+#include "picture_order.h"
+
+#ifndef TEVRTP_TEST_DATA_DIR
+#define TEVRTP_TEST_DATA_DIR "."
+#endif
+
+namespace hostkit {
+namespace {
+
+TEST(BitReader, ReadsExpGolombCodesAndSkipsEmulationPrevention) {
+  // 1 | 010 | 011 | 00100 | 00101 -> ue 0, 1, 2, 3, 4; then 00 00 03 01:
+  // the 03 is dropped, so 16 zero bits and then 0000 0001 follow.
+  const uint8_t data[] = {0xA6, 0x42, 0x80, 0x00, 0x00, 0x03, 0x01};
+  BitReader r(data, sizeof(data));
+  uint32_t v = 99;
+  for (uint32_t want = 0; want < 5; ++want) {
+    ASSERT_TRUE(r.Ue(v));
+    EXPECT_EQ(v, want);
+  }
+  ASSERT_TRUE(r.Bits(7, v));  // the rest of the third byte
+  EXPECT_EQ(v, 0u);
+  ASSERT_TRUE(r.Bits(24, v));
+  EXPECT_EQ(v, 0x000001u) << "the emulation prevention byte must not be read";
+  EXPECT_FALSE(r.Bits(1, v)) << "nothing is left";
+  EXPECT_EQ(v, 0x000001u) << "a failed read leaves its output alone";
+}
+
+TEST(BitReader, SignedCodesAndRefusals) {
+  // se: ue 1 -> 1, ue 2 -> -1, ue 3 -> 2, ue 4 -> -2: 010 011 00100 00101
+  const uint8_t data[] = {0x4C, 0x85};
+  BitReader r(data, sizeof(data));
+  int32_t s = 0;
+  for (int32_t want : {1, -1, 2, -2}) {
+    ASSERT_TRUE(r.Se(s));
+    EXPECT_EQ(s, want);
+  }
+  const uint8_t zeros[] = {0, 0, 0, 0, 0};
+  BitReader z(zeros, sizeof(zeros));
+  uint32_t v = 0;
+  EXPECT_FALSE(z.Ue(v)) << "a code that runs off the end";
+  BitReader empty(nullptr, 10);
+  EXPECT_FALSE(empty.Bits(1, v));
+  EXPECT_FALSE(r.Bits(33, v));
+}
+
+InputStream Load(const std::string& path) {
+  InputStream s;
+  std::string error;
+  EXPECT_TRUE(LoadInputStream(path, s, error)) << error;
+  return s;
+}
+
+TEST(PictureOrder, BFramesAreShownInPocOrder) {
+  // tests/tools/data/bframes-64x64.h264 comes from scripts/make-sample.sh
+  // --bframes-test; ffprobe -show_packets on the Matroska file it was cut
+  // from gives these presentation positions in decode order.
+  const InputStream s = Load(std::string(TEVRTP_TEST_DATA_DIR) + "/bframes-64x64.h264");
+  const PictureOrder o = ComputePictureOrder(s.nals, s.units);
+  EXPECT_TRUE(o.from_poc);
+  EXPECT_EQ(o.display, (std::vector<uint32_t>{0, 2, 1, 4, 3, 5, 6, 7, 10, 8, 9, 13, 11, 12}));
+  EXPECT_EQ(o.reorder_depth, 1u);
+  // Timestamps: shown position plus the reorder depth, at 3600 per frame,
+  // and a second pass of the file follows the first.
+  EXPECT_EQ(PresentationTimestamp(o, 1000, 0, 25), 1000u + 3600u);
+  EXPECT_EQ(PresentationTimestamp(o, 1000, 1, 25), 1000u + 3 * 3600u);
+  EXPECT_EQ(PresentationTimestamp(o, 1000, 2, 25), 1000u + 2 * 3600u);
+  EXPECT_EQ(PresentationTimestamp(o, 1000, 14 + 1, 25), 1000u + (14 + 3) * 3600u);
+}
+
+TEST(PictureOrder, WithoutReorderingDecodeOrderStays) {
+  const InputStream s = Load(std::string(TEVRTP_TEST_DATA_DIR) + "/../../../data/sample.h264");
+  const PictureOrder o = ComputePictureOrder(s.nals, s.units);
+  ASSERT_EQ(o.display.size(), s.units.size());
+  for (size_t i = 0; i < o.display.size(); ++i) EXPECT_EQ(o.display[i], i);
+  EXPECT_EQ(o.reorder_depth, 0u);
+  EXPECT_EQ(PresentationTimestamp(o, 0, 10, 25), 36000u);
+}
+
+TEST(PictureOrder, DamagedHeadersFallBackToDecodeOrder) {
+  InputStream s = Load(std::string(TEVRTP_TEST_DATA_DIR) + "/bframes-64x64.h264");
+  for (Bytes& nal : s.nals) {
+    if ((nal[0] & 0x1F) == 8) nal.resize(1);  // a PPS with nothing behind its header
+  }
+  const PictureOrder o = ComputePictureOrder(s.nals, s.units);
+  EXPECT_FALSE(o.from_poc);
+  for (size_t i = 0; i < o.display.size(); ++i) EXPECT_EQ(o.display[i], i);
+}
+
+}  // namespace
+}  // namespace hostkit
