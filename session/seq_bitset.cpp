@@ -3,8 +3,23 @@
 namespace tevrtp {
 namespace {
 
+// Positions of the highest and lowest set bit of a non-zero value.
+#if defined(__GNUC__) || defined(__clang__)
 int HighestBit(std::uint64_t v) { return 63 - __builtin_clzll(v); }
 int LowestBit(std::uint64_t v) { return __builtin_ctzll(v); }
+#else
+int HighestBit(std::uint64_t v) {
+  int bit = 0;
+  for (int step = 32; step > 0; step /= 2) {
+    if ((v >> step) != 0) {
+      v >>= step;
+      bit += step;
+    }
+  }
+  return bit;
+}
+int LowestBit(std::uint64_t v) { return HighestBit(v & (~v + 1)); }
+#endif
 
 // Bits 0 .. b of a word.
 std::uint64_t UpTo(int b) { return b >= 63 ? ~0ull : (2ull << b) - 1; }
@@ -44,7 +59,7 @@ int SeqBitset::FindAtOrBelow(unsigned short s) const {
   if (below == 0) {
     const std::uint32_t lower = sw == 0 ? 0 : top_ & ((1u << sw) - 1);
     if (lower == 0) return -1;
-    summary = 31 - __builtin_clz(lower);
+    summary = HighestBit(lower);
     below = summary_[summary];
   }
   const int word = (summary << 6) + HighestBit(below);
@@ -61,7 +76,7 @@ int SeqBitset::FindAtOrAbove(unsigned short s) const {
   if (above == 0) {
     const std::uint32_t higher = top_ & ~((2u << sw) - 1);
     if (higher == 0) return -1;
-    summary = __builtin_ctz(higher);
+    summary = LowestBit(higher);
     above = summary_[summary];
   }
   const int word = (summary << 6) + LowestBit(above);

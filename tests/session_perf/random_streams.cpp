@@ -162,6 +162,18 @@ std::uint32_t TimestampOf(const Bytes& d) {
   return d.size() < 8 ? 0 : (std::uint32_t{d[4]} << 24) | (std::uint32_t{d[5]} << 16) | (d[6] << 8) | d[7];
 }
 
+// Some streams start just before the host's clock wraps.
+unsigned int StartTime(std::uint32_t seed) { return seed % 3 == 0 ? 0xFFFFF000u - seed : 1000u + seed; }
+
+// Mostly small steps; now and then a jump past a frame's lifetime, or a
+// step back, as a host's clock may take.
+unsigned int NextTime(std::mt19937& rng, unsigned int time, int step) {
+  time += static_cast<unsigned int>(Draw(rng, 0, step));
+  if (Chance(rng, 0.01)) time += static_cast<unsigned int>(Draw(rng, 4990, 6000));
+  if (Chance(rng, 0.004)) time -= static_cast<unsigned int>(Draw(rng, 1, 7000));
+  return time;
+}
+
 }  // namespace
 
 std::vector<Arrival> ProtectedStream(std::uint32_t seed, int units) {
@@ -172,10 +184,9 @@ std::vector<Arrival> ProtectedStream(std::uint32_t seed, int units) {
     if (Chance(rng, 0.15)) std::swap(wire[i - 1], wire[i]);
   }
   std::vector<Arrival> out;
-  unsigned int time = 1000;
+  unsigned int time = StartTime(seed);
   for (Bytes& d : wire) {
-    time += static_cast<unsigned int>(Draw(rng, 0, 20));
-    if (Chance(rng, 0.01)) time += static_cast<unsigned int>(Draw(rng, 4990, 6000));
+    time = NextTime(rng, time, 20);
     if (Chance(rng, 0.12)) continue;
     if (IsFec(d) && Chance(rng, 0.03)) Damage(rng, d);
     Arrival a{d, time, Chance(rng, 0.04), TimestampOf(d) - (Chance(rng, 0.5) ? 3000u : 0u)};
@@ -188,7 +199,7 @@ std::vector<Arrival> ProtectedStream(std::uint32_t seed, int units) {
 std::vector<Arrival> BoundaryStream(std::uint32_t seed, int packets, std::uint16_t base, int window) {
   std::mt19937 rng(seed);
   std::vector<Arrival> out;
-  unsigned int time = 500;
+  unsigned int time = StartTime(seed);
   for (int i = 0; i < packets; ++i) {
     const std::uint16_t seq = static_cast<std::uint16_t>(base + Draw(rng, 0, window - 1));
     const std::uint32_t ts = 3000u * static_cast<std::uint32_t>(Draw(rng, 1, 3));
@@ -207,8 +218,7 @@ std::vector<Arrival> BoundaryStream(std::uint32_t seed, int packets, std::uint16
                static_cast<std::uint8_t>(ts >> 24), static_cast<std::uint8_t>(ts >> 16),
                static_cast<std::uint8_t>(ts >> 8), static_cast<std::uint8_t>(ts), 0, 0, 0, 7};
     d.insert(d.end(), payload.begin(), payload.end());
-    time += static_cast<unsigned int>(Draw(rng, 0, 60));
-    if (Chance(rng, 0.02)) time += 5001;
+    time = NextTime(rng, time, 60);
     out.push_back(Arrival{d, time, Chance(rng, 0.05), ts});
   }
   return out;

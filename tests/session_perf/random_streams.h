@@ -2,7 +2,7 @@
 // sending session (single NAL unit, STAP-A and FU-A packets) with XOR and
 // RS parity over random groups, then lost, duplicated, reordered and now
 // and then damaged, with arrival times that sometimes jump past a frame's
-// lifetime; and bare media packets of every boundary kind over a narrow
+// lifetime, step back or wrap; and bare media packets of every boundary kind over a narrow
 // window of sequence numbers, so that walks meet gaps, boundaries and the
 // wrap from 65535 to 0.
 #ifndef TEVRTP_TESTS_SESSION_PERF_RANDOM_STREAMS_H
