@@ -81,6 +81,10 @@ void CTevRtpPacket::set_contrib_source(int i, unsigned int csrc) {
     const int header = get_header_size();
     if (m_payload_size < 0) return;
     const std::size_t old_end = tevrtp::kCsrcListOffset + 4 * static_cast<std::size_t>(count);
+    // An extension length that wraps the header size to the CSRC list's end
+    // leaves the extension's own 4 bytes out of the tail, so the grown
+    // header would be measured past what was moved: refused.
+    if (get_extension_flag() && static_cast<std::size_t>(header) < old_end + 4) return;
     const std::size_t new_end = slot + 4;
     const std::size_t tail = static_cast<std::size_t>(header) - old_end + static_cast<std::size_t>(m_payload_size);
     if (!w.Has(old_end, tail) || !w.Has(new_end, tail)) return;

@@ -1,7 +1,7 @@
-// Replays of inputs the fuzzers found, each reduced to the datagrams that
-// matter. Every delivered packet must describe its own memory: packet size =
-// header size + payload size within the buffer, and a payload that opens with
-// a start code.
+// Replays of inputs the fuzzers found, each reduced to the calls that
+// matter. Every packet must describe its own memory: packet size = header
+// size + payload size within the buffer, and a delivered payload opens with a
+// start code.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -86,6 +86,22 @@ INSTANTIATE_TEST_SUITE_P(Findings, FuzzRegression, ::testing::Values(kWrappedExt
                          [](const ::testing::TestParamInfo<RegressionCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The packet fuzzer: a CSRC added to a packet whose extension length wraps
+// the header size to 12 (X set, length 0xFFFF) moved nothing, yet the header
+// measured afterwards took in the extension's 4 bytes past the grown list:
+// packet size 64 in a 60-byte buffer, which any reader of packet size bytes
+// would overrun.
+TEST(FuzzRegressionPacket, CsrcAddedInFrontOfAWrappedExtensionStaysInsideTheBuffer) {
+  CTevRtpPacket p(60);
+  p.set_extension_flag(true);
+  p.get_buffer()[14] = 0xFF;  // extension length 0xFFFF
+  p.get_buffer()[15] = 0xFF;
+  ASSERT_EQ(12, p.get_header_size());
+  p.set_contrib_source(11, 0xAABBCCDD);
+  EXPECT_LE(p.get_packet_size(), p.get_buffer_size());
+  EXPECT_LE(p.get_header_size() + p.get_payload_size(), p.get_buffer_size());
+}
 
 }  // namespace
 }  // namespace tevrtp_robust
