@@ -1,6 +1,8 @@
 // Bit reading and presentation order from picture order counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "bit_reader.h"
@@ -91,6 +93,35 @@ TEST(PictureOrder, DamagedHeadersFallBackToDecodeOrder) {
   const PictureOrder o = ComputePictureOrder(s.nals, s.units);
   EXPECT_FALSE(o.from_poc);
   for (size_t i = 0; i < o.display.size(); ++i) EXPECT_EQ(o.display[i], i);
+}
+
+}  // namespace
+}  // namespace hostkit
+
+namespace hostkit {
+namespace {
+
+TEST(PictureOrder, RandomHeadersGiveAPermutationAndStayInBounds) {
+  // Parameter sets and slices of random bytes and lengths (0 to 8 bytes
+  // after the header): every read must stay inside its unit (the sanitizer
+  // build checks), and whatever the bytes, the result is a display order.
+  std::mt19937_64 rng(11);
+  const uint8_t headers[] = {0x67, 0x68, 0x65, 0x41, 0x01, 0x06};
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<Bytes> nals;
+    for (int i = 0; i < 12; ++i) {
+      Bytes nal{headers[rng() % sizeof(headers)]};
+      const size_t len = rng() % 9;
+      for (size_t k = 0; k < len; ++k) nal.push_back(static_cast<uint8_t>(rng()));
+      nals.push_back(nal);
+    }
+    const std::vector<AccessUnit> units = GroupAccessUnits(nals);
+    const PictureOrder o = ComputePictureOrder(nals, units);
+    std::vector<uint32_t> sorted = o.display;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(sorted.size(), units.size());
+    for (size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i], i) << "round " << round;
+  }
 }
 
 }  // namespace
