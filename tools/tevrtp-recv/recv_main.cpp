@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "channel.h"
 #include "input_stream.h"
 #include "media_receiver.h"
 #include "nal_match.h"
@@ -30,6 +31,8 @@ struct Config {
   std::string bind = "127.0.0.1", output, reference, json, port_file;
   int64_t port = 5004, rtcp_to = -1, latency_ms = 200, idle_ms = 3000, rcvbuf = 8 << 20;
   double duration_s = 60;
+  double drop = 0;  // share of arriving datagrams thrown away, to exercise FEC on loopback
+  int64_t drop_seed = 1;
 };
 
 hostkit::Options MakeOptions() {
@@ -44,6 +47,8 @@ hostkit::Options MakeOptions() {
       {"idle", true, "stop after this many ms without a datagram, 100 to 600000 (default 3000)"},
       {"duration", true, "stop after this many seconds in any case, 0.1 to 3600 (default 60)"},
       {"rcvbuf", true, "socket receive buffer in bytes, 65536 to 268435456 (default 8 MiB)"},
+      {"drop", true, "throw away this share of arriving datagrams (independent), 0 to 0.9 (default 0)"},
+      {"drop-seed", true, "random seed of --drop, 0 to 2^63 (default 1)"},
       {"json", true, "write the report as JSON to this file"},
       {"help", false, "show this text"},
   });
@@ -67,19 +72,21 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
          o.Int("idle", 100, 600000, 3000, c.idle_ms, error) &&
          o.Double("duration", 0.1, 3600, 60, c.duration_s, error) &&
          o.Int("rcvbuf", 65536, 268435456, 8 << 20, c.rcvbuf, error) &&
+         o.Double("drop", 0, 0.9, 0, c.drop, error) && o.Int("drop-seed", 0, INT64_MAX, 1, c.drop_seed, error) &&
          o.Int("rtcp-to", 0, 65535, c.port > 0 && c.port < 65535 ? c.port + 1 : 0, c.rtcp_to, error);
 }
 
 class Receiver {
  public:
   Receiver(const Config& c, hostkit::UdpSocket& sock, ITevRTCPStack* stack)
-      : c_(c), sock_(sock), stack_(stack), start_(Clock::now()) {}
+      : c_(c), sock_(sock), stack_(stack), start_(Clock::now()), dropper_(DropChannel(c), static_cast<uint64_t>(c.drop_seed)) {}
 
   bool Open(std::string& error) { return media_.Open(kSsrc, error); }
   void Loop();
   hostkit::MediaReceiver& media() { return media_; }
   int64_t reports_sent() const { return reports_sent_; }
   int64_t truncated() const { return truncated_; }
+  int64_t dropped() const { return dropped_; }
 
  private:
   uint32_t NowMs() const {
@@ -97,6 +104,15 @@ class Receiver {
   uint32_t next_report_ms_ = 1000;
   int64_t reports_sent_ = 0;
   int64_t truncated_ = 0;
+  hostkit::Channel dropper_;
+  int64_t dropped_ = 0;
+
+  static hostkit::ChannelConfig DropChannel(const Config& c) {
+    hostkit::ChannelConfig ch;
+    ch.loss = c.drop;
+    ch.delay_ms = 0;
+    return ch;
+  }
 };
 
 void Receiver::CloseDue(uint32_t now, bool all) {
@@ -130,9 +146,9 @@ void Receiver::Loop() {
       last_packet = at;
       // RTCP multiplexed on the port (types 200 to 206 put 72 to 78 here).
       const bool rtcp = n >= 2 && (buf[1] & 0x7F) >= 72 && (buf[1] & 0x7F) <= 78;
-      if (!rtcp) {
-        media_.Input(buf.data(), static_cast<size_t>(n), at, at * 90u);
-      }
+      const bool drop = !rtcp && dropper_.Send(0).lost;
+      if (drop) dropped_ += 1;
+      if (!rtcp && !drop) media_.Input(buf.data(), static_cast<size_t>(n), at, at * 90u);
     } else if (truncated) {
       truncated_ += 1;
     }
@@ -151,6 +167,7 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx,
   r.input = ref != nullptr ? ref->path : "-";
   r.fec = "-";
   r.channel = "UDP on " + c.bind + ":" + std::to_string(port);
+  if (c.drop > 0) r.channel += ", " + std::to_string(rx.dropped()) + " datagrams dropped on purpose";
   r.media_received = m.media_received();
   if (m.seen_media()) {
     const uint32_t expected = m.stats().expected();
