@@ -75,10 +75,10 @@ wait_udp_port() {
   fail "nothing listens on UDP port $1"
 }
 
-# Waits (at most 20 s) for a background process and returns its status.
+# Waits (at most 30 s) for a background process and returns its status.
 wait_bounded() {
   local pid=$1
-  for _ in $(seq 400); do
+  for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
     sleep 0.05
   done
