@@ -21,6 +21,11 @@ bool MakeAddress(const std::string& address, uint16_t port, sockaddr_in& out) {
 
 }  // namespace
 
+bool IsIpv4Address(const std::string& address) {
+  in_addr a;
+  return inet_pton(AF_INET, address.c_str(), &a) == 1;
+}
+
 UdpSocket::~UdpSocket() {
   if (fd_ >= 0) close(fd_);
 }

@@ -10,6 +10,9 @@
 
 namespace hostkit {
 
+// A dotted IPv4 address such as 127.0.0.1 (no host names).
+bool IsIpv4Address(const std::string& address);
+
 class UdpSocket {
  public:
   UdpSocket() = default;

@@ -67,6 +67,10 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
   c.reference = o.Text("reference", "");
   c.json = o.Text("json", "");
   c.port_file = o.Text("port-file", "");
+  if (!hostkit::IsIpv4Address(c.bind)) {
+    error = "--bind must be an IPv4 address such as 127.0.0.1, got '" + c.bind + "'";
+    return false;
+  }
   return o.Int("port", 0, 65535, 5004, c.port, error) &&
          o.Int("latency", 1, 10000, 200, c.latency_ms, error) &&
          o.Int("idle", 100, 600000, 3000, c.idle_ms, error) &&

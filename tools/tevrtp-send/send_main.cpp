@@ -72,6 +72,10 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
       !o.Int("rtcp-port", 0, 65535, c.port < 65535 ? c.port + 1 : 0, c.rtcp_port, error)) {
     return false;
   }
+  if (!hostkit::IsIpv4Address(c.dest)) {
+    error = "--dest must be an IPv4 address such as 127.0.0.1, got '" + c.dest + "' (not an IPv4 address)";
+    return false;
+  }
   if (c.rate > 0 && c.rate < 0.1) {
     error = "--rate must be 0 (as fast as possible) or from 0.1 to 100, got " + o.Text("rate", "");
     return false;
@@ -99,61 +103,63 @@ void DrainRtcp(hostkit::UdpSocket& sock, hostkit::SenderReportReader& reader, in
   }
 }
 
-int Run(const Config& c) {
-  std::string error;
-  hostkit::InputStream stream;
-  if (!hostkit::LoadInputStream(c.input, stream, error)) {
-    std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());
-    return kExitInput;
-  }
-  if (!c.sdp.empty()) {
-    const std::string sdp = hostkit::MakeSdp(c.dest, static_cast<uint16_t>(c.port), stream.nals);
-    if (!hostkit::WriteWholeFile(c.sdp, hostkit::Bytes(sdp.begin(), sdp.end()), error)) {
-      std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());
-      return kExitRun;
-    }
-  }
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "tevrtp-send: %s\n", message.c_str());
+  return code;
+}
+
+// Everything a run sends with; the sockets and library objects live as long.
+struct Link {
   Senders lib;
-  CreateTevRTPSession(&lib.session, nullptr, kSsrc, 2);
-  CreateTevRTCPStack(&lib.stack);
-  hostkit::UdpSocket out, rtcp_in;
-  const bool listen = c.rtcp_port > 0;
-  if (lib.session == nullptr || lib.stack == nullptr || !out.Open(error) ||
-      (listen && !rtcp_in.Bind("127.0.0.1", static_cast<uint16_t>(c.rtcp_port), error))) {
-    std::fprintf(stderr, "tevrtp-send: %s\n", error.empty() ? "the library gave no session" : error.c_str());
-    return kExitRun;
+  hostkit::UdpSocket out;
+  hostkit::UdpSocket rtcp_in;
+  bool listen = false;
+
+  bool Open(const Config& c, std::string& error) {
+    CreateTevRTPSession(&lib.session, nullptr, kSsrc, 2);
+    CreateTevRTCPStack(&lib.stack);
+    if (lib.session == nullptr || lib.stack == nullptr) {
+      error = "the library gave no session or RTCP stack";
+      return false;
+    }
+    listen = c.rtcp_port > 0;
+    return out.Open(error) && (!listen || rtcp_in.Bind("127.0.0.1", static_cast<uint16_t>(c.rtcp_port), error));
   }
-  hostkit::MediaSender sender(lib.session, static_cast<size_t>(c.mtu), c.fec);
-  hostkit::SenderReportReader reader(lib.stack, kSsrc);
+};
+
+// Paces the frames (every pass of the file) and sends their datagrams;
+// counts sends the socket refused.
+bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit::MediaSender& sender,
+             hostkit::SenderReportReader& reader, int64_t& send_failures, std::string& error) {
   const Clock::time_point start = Clock::now() + std::chrono::milliseconds(c.start_delay_ms);
-  int64_t send_failures = 0;
   const size_t frames = stream.units.size() * static_cast<size_t>(c.loops);
   // With B-frames the timestamps follow presentation order and so go back
   // and forth in send order, as RFC 6184 senders do.
   const hostkit::PictureOrder order = hostkit::ComputePictureOrder(stream.nals, stream.units);
   for (size_t i = 0; i < frames; ++i) {
-    if (c.rate > 0) {
-      const double at_s = static_cast<double>(i) / c.fps / c.rate;
-      std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(at_s * 1e6)));
-    } else if (i == 0) {
-      std::this_thread::sleep_until(start);
-    }
+    const double at_s = c.rate > 0 ? static_cast<double>(i) / c.fps / c.rate : 0.0;
+    std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(at_s * 1e6)));
     std::vector<hostkit::Datagram> datagrams;
     const uint32_t ts = hostkit::PresentationTimestamp(order, 0, i, c.fps);
     const hostkit::AccessUnit& au = stream.units[i % stream.units.size()];
-    if (!sender.SendAccessUnit(stream.nals, au, ts, datagrams, nullptr, error)) {
-      std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());
-      return kExitRun;
-    }
+    if (!sender.SendAccessUnit(stream.nals, au, ts, datagrams, nullptr, error)) return false;
     for (const hostkit::Datagram& d : datagrams) {
-      if (!out.SendTo(c.dest, static_cast<uint16_t>(c.port), d.bytes.data(), d.bytes.size())) send_failures++;
+      if (!link.out.SendTo(c.dest, static_cast<uint16_t>(c.port), d.bytes.data(), d.bytes.size())) {
+        send_failures += 1;
+      }
     }
-    if (listen) DrainRtcp(rtcp_in, reader, 0);
+    if (link.listen) DrainRtcp(link.rtcp_in, reader, 0);
   }
-  if (listen) {
+  if (link.listen) {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(c.linger_ms);
-    while (Clock::now() < until) DrainRtcp(rtcp_in, reader, 50);
+    while (Clock::now() < until) DrainRtcp(link.rtcp_in, reader, 50);
   }
+  return true;
+}
+
+hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& stream, const Link& link,
+                              const hostkit::MediaSender& sender, const hostkit::SenderReportReader& reader,
+                              int64_t send_failures) {
   hostkit::RunReport r;
   r.program = "tevrtp-send";
   r.input = c.input;
@@ -165,16 +171,33 @@ int Run(const Config& c) {
   r.media_bytes = sender.totals().media_bytes;
   r.fec_bytes = sender.totals().fec_bytes;
   r.nal_total = static_cast<int64_t>(stream.nals.size()) * c.loops;
-  r.frames_total = static_cast<int64_t>(frames);
+  r.frames_total = static_cast<int64_t>(stream.units.size()) * c.loops;
   r.rtcp = reader.figures();
-  if (listen && r.rtcp.reports_received < 0) r.rtcp.reports_received = 0;
-  std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
-  if (!c.json.empty()) {
-    const std::string j = hostkit::FormatReportJson(r);
-    if (!hostkit::WriteWholeFile(c.json, hostkit::Bytes(j.begin(), j.end()), error)) {
-      std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());
-      return kExitRun;
+  if (link.listen && r.rtcp.reports_received < 0) r.rtcp.reports_received = 0;
+  return r;
+}
+
+int Run(const Config& c) {
+  std::string error;
+  hostkit::InputStream stream;
+  if (!hostkit::LoadInputStream(c.input, stream, error)) return Fail(kExitInput, error);
+  if (!c.sdp.empty()) {
+    const std::string sdp = hostkit::MakeSdp(c.dest, static_cast<uint16_t>(c.port), stream.nals);
+    if (!hostkit::WriteWholeFile(c.sdp, hostkit::Bytes(sdp.begin(), sdp.end()), error)) {
+      return Fail(kExitRun, error);
     }
+  }
+  Link link;
+  if (!link.Open(c, error)) return Fail(kExitRun, error);
+  hostkit::MediaSender sender(link.lib.session, static_cast<size_t>(c.mtu), c.fec);
+  hostkit::SenderReportReader reader(link.lib.stack, kSsrc);
+  int64_t send_failures = 0;
+  if (!SendAll(c, stream, link, sender, reader, send_failures, error)) return Fail(kExitRun, error);
+  const hostkit::RunReport r = MakeReport(c, stream, link, sender, reader, send_failures);
+  std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
+  const std::string j = hostkit::FormatReportJson(r);
+  if (!c.json.empty() && !hostkit::WriteWholeFile(c.json, hostkit::Bytes(j.begin(), j.end()), error)) {
+    return Fail(kExitRun, error);
   }
   return 0;
 }
@@ -185,9 +208,6 @@ int main(int argc, char** argv) {
   Config c;
   bool help = false;
   std::string error;
-  if (!ParseConfig(argc, argv, c, help, error)) {
-    std::fprintf(stderr, "tevrtp-send: %s\n", error.c_str());
-    return kExitUsage;
-  }
+  if (!ParseConfig(argc, argv, c, help, error)) return Fail(kExitUsage, error);
   return help ? 0 : Run(c);
 }
