@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "fec_retry_index.h"
 #include "frame_ages.h"
@@ -192,6 +193,8 @@ class CMMRTPSessionBase : public ITevRTPSession {
   tevrtp::RecordPool<unit_info_t> unitRecords_;
   tevrtp::RecordPool<frame_info_t> frameRecords_;
   std::size_t recoveredCount_ = 0;
+  // Output blocks of RS decoding, kept at the largest size a decoding needed.
+  std::vector<unsigned char> rsDecodeScratch_;
   bool referenceWalks_ = false;
 };
 

@@ -143,15 +143,14 @@ void FillTables(CMMRTPSessionBase& session, RsBlock& b, CTevRtpPacket* own, cons
 // Builds the packet for missing position t from its decoded bytes; null,
 // with a warning, when the decoded size does not describe a packet within
 // the output buffer.
-CTevRtpPacket* BuildRebuilt(const RsBlock& b, int t, std::vector<unsigned char>& out, int outLen,
-                            std::uint32_t len) {
+CTevRtpPacket* BuildRebuilt(const RsBlock& b, int t, unsigned char* out, int outLen, std::uint32_t len) {
   const unsigned short expected = static_cast<unsigned short>(b.base + b.missing[t]);
   if (len > static_cast<std::uint32_t>(outLen) || len < static_cast<std::uint32_t>(tevrtp::kRtpFixedHeaderBytes)) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recovered length is invalid, requestSeq = "
                 << expected << ", recoveredLen = " << len << ", fecPayloadSize = " << outLen;
     return nullptr;
   }
-  CTevRtpPacket* packet = new CTevRtpPacket(out.data(), static_cast<int>(len));
+  CTevRtpPacket* packet = new CTevRtpPacket(out, static_cast<int>(len));
   if (!tevrtp::HeaderFitsPacket(*packet)) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recovered header exceeds its size, requestSeq = "
                 << expected << ", recoveredLen = " << len << ", headerSize = " << packet->get_header_size();
@@ -163,11 +162,11 @@ CTevRtpPacket* BuildRebuilt(const RsBlock& b, int t, std::vector<unsigned char>&
 
 // Stores what the decoding produced, in ascending position order; true when
 // a packet carried another sequence number than its position asks for.
-bool StoreRebuilt(CMMRTPSessionBase& session, const RsBlock& b, std::vector<std::vector<unsigned char>>& outs,
-                  int outLen, std::vector<std::array<unsigned char, kLengthBlockBytes>>& lengthOuts) {
+bool StoreRebuilt(CMMRTPSessionBase& session, const RsBlock& b, const std::array<unsigned char*, kMaxBlocks>& outs,
+                  int outLen, const std::array<unsigned char*, kMaxBlocks>& lengthOuts) {
   bool mismatch = false;
   for (int t = 0; t < b.missingCount; ++t) {
-    CTevRtpPacket* packet = BuildRebuilt(b, t, outs[t], outLen, LoadLE32(lengthOuts[t].data()));
+    CTevRtpPacket* packet = BuildRebuilt(b, t, outs[t], outLen, LoadLE32(lengthOuts[t]));
     if (packet == nullptr) continue;
     const unsigned short expected = static_cast<unsigned short>(b.base + b.missing[t]);
     const unsigned short seq = packet->get_sequence_number();
@@ -188,15 +187,20 @@ bool StoreRebuilt(CMMRTPSessionBase& session, const RsBlock& b, std::vector<std:
 // All missing media packets of the block from one decoding of the data and
 // one of the lengths; true when a rebuilt packet carried an unexpected
 // sequence number.
-bool DecodeAndStore(CMMRTPSessionBase& session, RsBlock& b, rs_param_* model, int fecPayloadSize) {
-  // At least one byte each, so that no output pointer is null.
-  std::vector<std::vector<unsigned char>> outs(b.missingCount,
-                                               std::vector<unsigned char>(std::max(fecPayloadSize, 1)));
-  std::vector<std::array<unsigned char, kLengthBlockBytes>> lengthOuts(b.missingCount);
+bool DecodeAndStore(CMMRTPSessionBase& session, RsBlock& b, rs_param_* model, int fecPayloadSize,
+                    std::vector<unsigned char>& scratch) {
+  // At least one byte each, so that no output pointer is null. The outputs
+  // live in the session's scratch, which keeps its size from one decoding
+  // to the next, and start zeroed as fresh buffers would.
+  const std::size_t stride = static_cast<std::size_t>(std::max(fecPayloadSize, 1));
+  const std::size_t need = stride * static_cast<std::size_t>(b.missingCount);
+  if (scratch.size() < need) scratch.resize(need);
+  std::fill(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(need), 0);
+  std::array<std::array<unsigned char, kLengthBlockBytes>, kMaxBlocks> lengthOuts{};
   std::array<unsigned char*, kMaxBlocks> outPtrs{};
   std::array<unsigned char*, kMaxBlocks> lengthOutPtrs{};
   for (int t = 0; t < b.missingCount; ++t) {
-    outPtrs[t] = outs[t].data();
+    outPtrs[t] = scratch.data() + stride * static_cast<std::size_t>(t);
     lengthOutPtrs[t] = lengthOuts[t].data();
   }
   const long dataResult = CRsFec::Decode(model, b.blocks.data(), b.sizes.data(), b.used.data(), outPtrs.data(),
@@ -205,7 +209,7 @@ bool DecodeAndStore(CMMRTPSessionBase& session, RsBlock& b, rs_param_* model, in
                                            lengthOutPtrs.data(), b.missing.data(), b.missingCount);
   // A refused decoding leaves its outputs unwritten: nothing is rebuilt.
   if (dataResult != 0 || lengthResult != 0) return false;
-  return StoreRebuilt(session, b, outs, fecPayloadSize, lengthOuts);
+  return StoreRebuilt(session, b, outPtrs, fecPayloadSize, lengthOutPtrs);
 }
 
 }  // namespace
@@ -254,7 +258,7 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pK
     *pKeep = 1;
     return;
   }
-  if (DecodeAndStore(*this, b, model, fecPayloadSize)) {
+  if (DecodeAndStore(*this, b, model, fecPayloadSize, rsDecodeScratch_)) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recover seq number is differ with request"
                 << ", fecSeq = " << b.ownSeq << ", fecIndex = " << h.index << ", fecBaseSeq = " << b.fecBase
                 << ", fecNum = " << b.m << ", packetBaseSeq = " << b.base << ", packetNum = " << b.k;
