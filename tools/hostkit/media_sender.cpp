@@ -129,6 +129,10 @@ bool MediaSender::SendAccessUnit(std::vector<Bytes>& nals, const AccessUnit& au,
   PacketArray<CTevRtpPacket> packets(PacketCount(plan), PacketBufferSize(mtu_));
   if (!Packetize(nals, au, ts, plan, packets, info, error)) return false;
   const int count = static_cast<int>(packets.size());
+  // RFC 6184 5.1: the marker goes on the access unit's last packet only (the
+  // session marks every packet it stamps). Set before FEC is computed, so
+  // that parity covers the bits that are sent.
+  for (int i = 0; i < count; ++i) packets[static_cast<size_t>(i)].set_marker_flag(i == count - 1);
   if (fec_.kind == FecScheme::Kind::kNone) {
     for (int i = 0; i < count; ++i) {
       Datagram d;

@@ -1,7 +1,8 @@
 // The sending host's use of the session: one access unit at a time, it
-// packetizes by the plan of packet_plan.h into packet objects it owns, adds
-// the FEC packets the scheme asks for block by block, and hands back the
-// datagrams in send order (each block's media packets, then its FEC).
+// packetizes by the plan of packet_plan.h into packet objects it owns, sets
+// the marker on the access unit's last packet only, adds the FEC packets the
+// scheme asks for block by block, and hands back the datagrams in send order
+// (each block's media packets, then its FEC).
 #ifndef TEVRTP_HOSTKIT_MEDIA_SENDER_H
 #define TEVRTP_HOSTKIT_MEDIA_SENDER_H
 

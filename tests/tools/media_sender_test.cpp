@@ -1,0 +1,152 @@
+// The sending host's packetization and FEC over a real session: what goes
+// on the wire for one access unit.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "media_receiver.h"
+#include "media_sender.h"
+#include "tev_rtp_session.h"
+
+namespace hostkit {
+namespace {
+
+struct SessionDeleter {
+  void operator()(ITevRTPSession* s) const { DestroyTevRTPSession(s); }
+};
+
+std::unique_ptr<ITevRTPSession, SessionDeleter> MakeSession() {
+  ITevRTPSession* s = nullptr;
+  CreateTevRTPSession(&s, nullptr, 0x1234, 2);
+  return std::unique_ptr<ITevRTPSession, SessionDeleter>(s);
+}
+
+Bytes Unit(uint8_t header, size_t size) {
+  Bytes b(size, 0x5A);
+  b[0] = header;
+  for (size_t i = 1; i < size; ++i) b[i] = static_cast<uint8_t>(i * 7 + 1);
+  return b;
+}
+
+unsigned PayloadType(const Bytes& d) { return d[1] & 0x7F; }
+bool Marker(const Bytes& d) { return (d[1] & 0x80) != 0; }
+uint16_t Seq(const Bytes& d) { return static_cast<uint16_t>(d[2] << 8 | d[3]); }
+
+struct SendCase {
+  const char* name;
+  FecScheme fec;
+  size_t mtu;
+  std::vector<size_t> media_per_block;  // expected media packets of each block
+};
+
+class MediaSenderTest : public ::testing::TestWithParam<SendCase> {};
+
+TEST_P(MediaSenderTest, BlocksOfMediaThenTheirFecWithOneMarker) {
+  const SendCase& c = GetParam();
+  auto session = MakeSession();
+  ASSERT_NE(session, nullptr);
+  // AUD + SPS + PPS aggregate, a 3000-byte IDR slice is fragmented, a
+  // 900-byte slice goes alone: 1 + FU count + 1 media packets.
+  std::vector<Bytes> nals = {Unit(0x09, 2), Unit(0x67, 20), Unit(0x68, 4), Unit(0x65, 3000), Unit(0x65, 900)};
+  MediaSender sender(session.get(), c.mtu, c.fec);
+  std::vector<Datagram> out;
+  std::vector<MediaPacketInfo> info;
+  std::string error;
+  ASSERT_TRUE(sender.SendAccessUnit(nals, AccessUnit{0, nals.size()}, 9000, out, &info, error)) << error;
+
+  std::vector<size_t> media_per_block;
+  size_t media = 0, in_block = 0, markers = 0;
+  uint16_t expected_seq = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const Bytes& d = out[i].bytes;
+    ASSERT_GE(d.size(), 12u);
+    if (!out[i].fec) {
+      EXPECT_EQ(PayloadType(d), 98u);
+      EXPECT_LE(d.size(), 12 + c.mtu) << "media packet " << i << " over the MTU";
+      if (media > 0) {
+        EXPECT_EQ(Seq(d), expected_seq) << "media sequence numbers run on";
+      }
+      expected_seq = static_cast<uint16_t>(Seq(d) + 1);
+      markers += Marker(d) ? 1 : 0;
+      ++media;
+      ++in_block;
+      continue;
+    }
+    EXPECT_EQ(PayloadType(d), c.fec.kind == FecScheme::Kind::kXor ? 110u : 111u);
+    if (in_block > 0) media_per_block.push_back(in_block);
+    in_block = 0;
+  }
+  EXPECT_EQ(media, info.size());
+  EXPECT_EQ(markers, 1u) << "only the access unit's last packet carries the marker";
+  size_t last_media = out.size();
+  while (last_media > 0 && out[last_media - 1].fec) --last_media;
+  ASSERT_GT(last_media, 0u);
+  EXPECT_TRUE(Marker(out[last_media - 1].bytes)) << "the marker is on the last media packet";
+  EXPECT_EQ(media_per_block, c.media_per_block);
+  EXPECT_EQ(sender.totals().media_packets, static_cast<int64_t>(media));
+  EXPECT_EQ(sender.totals().fec_packets, static_cast<int64_t>(out.size() - media));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, MediaSenderTest,
+    ::testing::Values(
+        // 1200: STAP-A, 3 fragments, single = 5 packets.
+        SendCase{"none_1200", FecScheme{}, 1200, {}},
+        SendCase{"xor2_1200", FecScheme{FecScheme::Kind::kXor, 2, 1}, 1200, {2, 2, 1}},
+        SendCase{"rs3_2_1200", FecScheme{FecScheme::Kind::kRs, 3, 2}, 1200, {3, 2}},
+        // 500: STAP-A, 7 fragments, 2 fragments for the 900-byte slice = 10.
+        SendCase{"rs10_4_500", FecScheme{FecScheme::Kind::kRs, 10, 4}, 500, {10}},
+        SendCase{"xor24_500", FecScheme{FecScheme::Kind::kXor, 24, 1}, 500, {10}},
+        // 8000: everything fits; the 3000- and 900-byte slices aggregate too.
+        SendCase{"rs1_1_8000", FecScheme{FecScheme::Kind::kRs, 1, 1}, 8000, {1}}),
+    [](const ::testing::TestParamInfo<SendCase>& i) { return std::string(i.param.name); });
+
+TEST(MediaSender, FragmentsCoverTheirUnitInOrder) {
+  auto session = MakeSession();
+  ASSERT_NE(session, nullptr);
+  std::vector<Bytes> nals = {Unit(0x65, 3000)};
+  MediaSender sender(session.get(), 1200, FecScheme{});
+  std::vector<Datagram> out;
+  std::vector<MediaPacketInfo> info;
+  std::string error;
+  ASSERT_TRUE(sender.SendAccessUnit(nals, AccessUnit{0, 1}, 0, out, &info, error)) << error;
+  ASSERT_EQ(info.size(), 3u);
+  for (size_t k = 0; k < info.size(); ++k) {
+    EXPECT_EQ(info[k].kind, PacketKind::kFuA);
+    EXPECT_EQ(info[k].unit_seq, info[0].seq);
+    EXPECT_EQ(info[k].covers, std::min<size_t>(3000, 1000 * (k + 1)));
+  }
+  // The session's cut: 999, 1000 and 1000 unit bytes behind the two FU bytes.
+  EXPECT_EQ(out[0].bytes.size(), 12u + 2 + 999);
+  EXPECT_EQ(out[2].bytes.size(), 12u + 2 + 1000);
+}
+
+TEST(MediaSender, ReceiverGetsTheUnitsBack) {
+  // Loopback through a receiver session: everything sent arrives, so every
+  // unit comes back byte-identical and in order.
+  auto session = MakeSession();
+  ASSERT_NE(session, nullptr);
+  std::vector<Bytes> nals = {Unit(0x09, 2), Unit(0x67, 20), Unit(0x68, 4), Unit(0x65, 3000), Unit(0x65, 900)};
+  MediaSender sender(session.get(), 1200, FecScheme{FecScheme::Kind::kRs, 3, 2});
+  std::vector<Datagram> out;
+  std::string error;
+  ASSERT_TRUE(sender.SendAccessUnit(nals, AccessUnit{0, nals.size()}, 3600, out, nullptr, error)) << error;
+  MediaReceiver receiver;
+  ASSERT_TRUE(receiver.Open(0x9999, error)) << error;
+  for (size_t i = 0; i < out.size(); ++i) {
+    // The first media packet is lost: RS rebuilds it.
+    if (i != 0) receiver.Input(out[i].bytes.data(), out[i].bytes.size(), 100, 9000);
+  }
+  receiver.CloseFrame(3600);
+  ASSERT_EQ(receiver.frames().size(), 1u);
+  const DeliveredFrame& f = receiver.frames()[0];
+  ASSERT_EQ(f.size(), nals.size());
+  for (size_t i = 0; i < nals.size(); ++i) {
+    EXPECT_EQ(f[i].bytes, nals[i]) << "unit " << i;
+    EXPECT_TRUE(f[i].complete);
+  }
+  EXPECT_EQ(receiver.late_units(), 0);
+}
+
+}  // namespace
+}  // namespace hostkit
