@@ -2,10 +2,12 @@
 // on the wire for one access unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "media_receiver.h"
 #include "media_sender.h"
+#include "rebuilt_estimate.h"
 #include "tev_rtp_session.h"
 
 namespace hostkit {
@@ -146,6 +148,46 @@ TEST(MediaSender, ReceiverGetsTheUnitsBack) {
     EXPECT_TRUE(f[i].complete);
   }
   EXPECT_EQ(receiver.late_units(), 0);
+}
+
+}  // namespace
+}  // namespace hostkit
+
+namespace hostkit {
+namespace {
+
+TEST(EstimateRebuilt, CountsLostPacketsWhoseBytesWereDelivered) {
+  // Two access units; the first loses a fragment in the middle of its big
+  // slice and its aggregation packet, both rebuilt by RS; the second loses
+  // two packets of one block of 2 + 1 parity and cannot be rebuilt.
+  auto session = MakeSession();
+  ASSERT_NE(session, nullptr);
+  std::vector<Bytes> nals = {Unit(0x09, 2), Unit(0x67, 20), Unit(0x68, 4), Unit(0x65, 3000),
+                             Unit(0x09, 2), Unit(0x41, 1000), Unit(0x41, 1100)};
+  std::vector<Datagram> first, second;
+  std::string error;
+  MediaSender rs(session.get(), 1200, FecScheme{FecScheme::Kind::kRs, 4, 2});
+  ASSERT_TRUE(rs.SendAccessUnit(nals, AccessUnit{0, 4}, 0, first, nullptr, error)) << error;
+  MediaSender weak(session.get(), 1200, FecScheme{FecScheme::Kind::kRs, 2, 1});
+  ASSERT_TRUE(weak.SendAccessUnit(nals, AccessUnit{4, 3}, 3600, second, nullptr, error)) << error;
+  // first: STAP-A, 3 fragments, 2 RS; second: AUD and P1 in one STAP-A
+  // (1007 bytes), P2 alone, 1 RS.
+  ASSERT_EQ(first.size(), 6u);
+  ASSERT_EQ(second.size(), 3u);
+  MediaReceiver receiver;
+  ASSERT_TRUE(receiver.Open(0x4242, error)) << error;
+  const std::vector<size_t> lost_first = {0, 2};
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (std::find(lost_first.begin(), lost_first.end(), i) == lost_first.end()) {
+      receiver.Input(first[i].bytes.data(), first[i].bytes.size(), 10, 900);
+    }
+  }
+  receiver.Input(second[2].bytes.data(), second[2].bytes.size(), 50, 4500);  // only the parity
+  receiver.CloseFrame(0);
+  receiver.CloseFrame(3600);
+  const uint32_t base = first[0].seq;
+  const uint32_t expected = static_cast<uint32_t>(static_cast<uint16_t>(second[1].seq - base)) + 1;
+  EXPECT_EQ(EstimateRebuilt(receiver, base, expected), 2);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx,
     const uint32_t expected = m.stats().expected();
     r.media_sent = expected;
     r.media_lost = m.stats().lost() > 0 ? m.stats().lost() : 0;
-    r.rebuilt = tevrtp_recv::EstimateRebuilt(m, m.stats().base_seq(), expected);
+    r.rebuilt = hostkit::EstimateRebuilt(m, m.stats().base_seq(), expected);
     r.residual = r.media_lost - r.rebuilt;
   }
   r.late_units = m.late_units();

@@ -2,21 +2,21 @@
 
 #include <set>
 
-namespace tevrtp_recv {
+namespace hostkit {
 namespace {
 
 constexpr int kMaxFragments = 4096;  // a walk never runs further than a unit can span
 
 }  // namespace
 
-int64_t EstimateRebuilt(const hostkit::MediaReceiver& receiver, uint32_t first_seq, uint32_t expected) {
+int64_t EstimateRebuilt(const MediaReceiver& receiver, uint32_t first_seq, uint32_t expected) {
   const auto& arrived = receiver.arrived();
   std::set<uint16_t> covered;
-  for (const hostkit::UnitDelivery& d : receiver.deliveries()) {
+  for (const UnitDelivery& d : receiver.deliveries()) {
     covered.insert(d.seq);
     if (!d.complete || d.ordinal != 0) continue;
     auto first = arrived.find(d.seq);
-    if (first != arrived.end() && (first->second & hostkit::MediaReceiver::kUnitEnd)) continue;
+    if (first != arrived.end() && (first->second & MediaReceiver::kUnitEnd)) continue;
     for (int i = 1; i < kMaxFragments; ++i) {
       const uint16_t s = static_cast<uint16_t>(d.seq + i);
       auto a = arrived.find(s);
@@ -24,10 +24,10 @@ int64_t EstimateRebuilt(const hostkit::MediaReceiver& receiver, uint32_t first_s
         covered.insert(s);
         continue;
       }
-      if (a->second & hostkit::MediaReceiver::kUnitStart) {
+      if (a->second & MediaReceiver::kUnitStart) {
         break;
       }
-      if (a->second & hostkit::MediaReceiver::kUnitEnd) break;
+      if (a->second & MediaReceiver::kUnitEnd) break;
     }
   }
   int64_t rebuilt = 0;
@@ -38,4 +38,4 @@ int64_t EstimateRebuilt(const hostkit::MediaReceiver& receiver, uint32_t first_s
   return rebuilt;
 }
 
-}  // namespace tevrtp_recv
+}  // namespace hostkit
