@@ -63,12 +63,13 @@ start_recv() {
   fail "tevrtp-recv did not start listening"
 }
 
-# Waits (at most 10 s) until something listens on UDP port $1; the peer
-# must be bound before the first packet goes out or the start is lost.
+# Waits (at most 30 s: a first GStreamer run builds its plugin registry)
+# until something listens on UDP port $1; the peer must be bound before the
+# first packet goes out or the start is lost.
 wait_udp_port() {
   local hex
   hex=$(printf ':%04X ' "$1")
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     if grep -qi "$hex" /proc/net/udp; then return 0; fi
     sleep 0.05
   done

@@ -26,6 +26,7 @@ expect_refusal 2 "--loop must be a whole number from 1 to 10000" "$send" --loop 
 expect_refusal 2 "not an IPv4 address" "$send" --dest localhost --rtcp-port 0 --rate 0
 expect_refusal 2 "--port must be a whole number from 0 to 65535" "$recv" --port 70000
 expect_refusal 2 "--idle must be a whole number from 100 to 600000" "$recv" --idle 5
+expect_refusal 2 "--first-timeout must be a whole number from 100 to 600000" "$recv" --first-timeout 0
 expect_refusal 2 "--drop must be a number from 0 to 0.9" "$recv" --drop 1
 expect_refusal 1 "cannot open input file" "$recv" --reference "$work/missing.h264" --port 0
 expect_refusal 2 "unknown option --listen" "$recv" --listen
@@ -33,7 +34,7 @@ expect_refusal 2 "--bind must be an IPv4 address" "$recv" --bind ::1
 
 # Nothing arrives: the receiver stops after its idle time with an empty report.
 rc=0
-timeout 20 "$recv" --port 0 --idle 300 --json "$work/idle.json" > "$work/idle.txt" 2>/dev/null || rc=$?
+timeout 20 "$recv" --port 0 --idle 300 --first-timeout 300 --json "$work/idle.json" > "$work/idle.txt" 2>/dev/null || rc=$?
 [ "$rc" = 0 ] || fail "an idle receiver exited with $rc"
 grep -q '"media_packets_received": 0' "$work/idle.json" || fail "idle report: $(cat "$work/idle.json")"
 echo "tevrtp-send and tevrtp-recv command lines: all checks passed"

@@ -29,7 +29,7 @@ constexpr size_t kMaxDatagram = 65536;
 
 struct Config {
   std::string bind = "127.0.0.1", output, reference, json, port_file;
-  int64_t port = 5004, rtcp_to = -1, latency_ms = 200, idle_ms = 3000, rcvbuf = 8 << 20;
+  int64_t port = 5004, rtcp_to = -1, latency_ms = 200, idle_ms = 3000, first_ms = 10000, rcvbuf = 8 << 20;
   double duration_s = 60;
   double drop = 0;  // share of arriving datagrams thrown away, to exercise FEC on loopback
   int64_t drop_seed = 1;
@@ -45,6 +45,7 @@ hostkit::Options MakeOptions() {
       {"reference", true, "H.264 file to compare the delivered NAL units with"},
       {"latency", true, "ms a frame waits after its first packet before it is forced out, 1 to 10000 (default 200)"},
       {"idle", true, "stop after this many ms without a datagram, 100 to 600000 (default 3000)"},
+      {"first-timeout", true, "stop when no datagram came this many ms after the start, 100 to 600000 (default 10000)"},
       {"duration", true, "stop after this many seconds in any case, 0.1 to 3600 (default 60)"},
       {"rcvbuf", true, "socket receive buffer in bytes, 65536 to 268435456 (default 8 MiB)"},
       {"drop", true, "throw away this share of arriving datagrams (independent), 0 to 0.9 (default 0)"},
@@ -74,6 +75,7 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
   return o.Int("port", 0, 65535, 5004, c.port, error) &&
          o.Int("latency", 1, 10000, 200, c.latency_ms, error) &&
          o.Int("idle", 100, 600000, 3000, c.idle_ms, error) &&
+         o.Int("first-timeout", 100, 600000, 10000, c.first_ms, error) &&
          o.Double("duration", 0.1, 3600, 60, c.duration_s, error) &&
          o.Int("rcvbuf", 65536, 268435456, 8 << 20, c.rcvbuf, error) &&
          o.Double("drop", 0, 0.9, 0, c.drop, error) && o.Int("drop-seed", 0, INT64_MAX, 1, c.drop_seed, error) &&
@@ -138,16 +140,20 @@ void Receiver::MaybeReport(uint32_t now, bool force) {
 
 void Receiver::Loop() {
   std::vector<uint8_t> buf(kMaxDatagram);
+  // The idle time counts from the last datagram; until the first one, the
+  // sender (or a peer still loading its plugins) gets first_ms to start.
   uint32_t last_packet = 0;
+  uint32_t quiet_limit = static_cast<uint32_t>(c_.first_ms);
   const uint32_t limit = static_cast<uint32_t>(c_.duration_s * 1000.0);
   for (;;) {
     const uint32_t now = NowMs();
-    if (now >= limit || now - last_packet >= static_cast<uint32_t>(c_.idle_ms)) break;
+    if (now >= limit || now - last_packet >= quiet_limit) break;
     bool truncated = false;
     const long n = sock_.Receive(buf.data(), buf.size(), 10, &truncated);
     const uint32_t at = NowMs();
     if (n > 0 && !truncated) {
       last_packet = at;
+      quiet_limit = static_cast<uint32_t>(c_.idle_ms);
       // RTCP multiplexed on the port (types 200 to 206 put 72 to 78 here).
       const bool rtcp = n >= 2 && (buf[1] & 0x7F) >= 72 && (buf[1] & 0x7F) <= 78;
       const bool drop = !rtcp && dropper_.Send(0).lost;
