@@ -26,6 +26,13 @@ def load(path):
     return rows
 
 
+def order(name):
+    """Send first, then the mix, then FU-A by order and fragment count."""
+    group = 0 if "Send" in name else 1 if "ReceiveMix" in name else 2
+    parts = label(name).split("/")
+    return (group,) + tuple((0, int(p), "") if p.isdigit() else (1, 0, p) for p in parts)
+
+
 def label(name):
     return name.replace("BM_Session", "").replace("/manual_time", "")
 
@@ -36,13 +43,13 @@ def main(args):
     if before is None:
         print("| benchmark | ns/packet | memcpy ns/packet | x memcpy | allocations/packet |")
         print("|---|---:|---:|---:|---:|")
-        for name, r in now.items():
+        for name, r in sorted(now.items(), key=lambda item: order(item[0])):
             print(f"| {label(name)} | {r['ns_per_pkt']:.0f} | {r['memcpy_ns_per_pkt']:.0f} | "
                   f"{r['x_memcpy']:.1f} | {r['allocs_per_pkt']:.2f} |")
         return
     print("| benchmark | ns/packet before | after | x memcpy before | after | allocations/packet before | after |")
     print("|---|---:|---:|---:|---:|---:|---:|")
-    for name, r in now.items():
+    for name, r in sorted(now.items(), key=lambda item: order(item[0])):
         b = before.get(name)
         if b is None:
             continue
