@@ -209,6 +209,24 @@ void WriteDecodeSeeds(SeedWriter& w) {
   w.Write("fuzz_rs_decode", "large_code", large);
 }
 
+// Oracle framing: [stream seed:4] [frames] then per frame the units, one loss
+// byte per media packet (lost when its low three bits are 0), the scheme and
+// its parameters and loss bytes (see fuzz_recovery_oracle.cpp).
+void WriteOracleSeeds(SeedWriter& w) {
+  // One frame: an FU-A unit of 3002 bytes (three packets) and a 501-byte
+  // single unit; the second packet lost.
+  const Bytes frame{0, 0, 0, 1, 0, 1, 1, 0x0B, 0xB8, 0x05, 0, 0x01, 0xF4, 0x01, 1, 0, 1, 1};
+  Bytes xor_one_lost = frame;
+  xor_one_lost.insert(xor_one_lost.end(), {1, 3, 1});  // one XOR group of four, kept
+  w.Write("fuzz_recovery_oracle", "xor_one_lost", xor_one_lost);
+  Bytes rs_two_lost = frame;
+  rs_two_lost[17] = 0;                                  // the fourth packet lost too
+  rs_two_lost.insert(rs_two_lost.end(), {2, 1, 1, 1});  // RS with m = 2, both kept
+  w.Write("fuzz_recovery_oracle", "rs_two_lost", rs_two_lost);
+  // A STAP-A unit of two NAL units and no parity, nothing lost.
+  w.Write("fuzz_recovery_oracle", "stap_clean", {0, 0, 0, 2, 0, 0, 2, 0, 9, 0x07, 19, 0x08, 1, 0});
+}
+
 }  // namespace
 }  // namespace tevrtp_fuzz
 
@@ -221,6 +239,7 @@ int main(int argc, char** argv) {
   tevrtp_fuzz::WritePacketSeeds(writer);
   tevrtp_fuzz::WriteRtcpSeeds(writer);
   tevrtp_fuzz::WriteDecodeSeeds(writer);
+  tevrtp_fuzz::WriteOracleSeeds(writer);
 #ifdef TEVRTP_SEEDS_WITH_SESSION
   tevrtp_fuzz::WriteReceiveSeeds(writer);
 #endif
