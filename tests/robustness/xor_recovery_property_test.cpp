@@ -109,5 +109,37 @@ TEST(XorRecoveryProperty, TwoLossesRebuildNothingUntilOneOfThemArrives) {
   }
 }
 
+// Packets a host gave CSRCs and one-byte header extensions after building
+// them: a lost one comes back with its whole header, list and extension
+// included, and so do the ones that arrive.
+TEST(XorRecoveryProperty, ExtendedHeadersAreRebuiltToo) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    Rng rng(seed);
+    SessionHandle sender(nullptr, 0xE0000000u + seed);
+    const int n = RandomInt(rng, 2, 8);
+    PacketArray<CTevRtpPacket> media(static_cast<size_t>(n));
+    MakeSinglePackets(sender.get(), rng, 5000 * seed, 1, 900, media, nullptr);
+    for (int i = 0; i < n; ++i) {
+      for (int c = 0; c < RandomInt(rng, 0, 3); ++c) media[i].set_contrib_source(c, static_cast<unsigned int>(rng()));
+      // Element ID 1 with 1 ... 4 data bytes: its header byte says L = bytes - 1.
+      unsigned char element[] = {static_cast<unsigned char>(0x10 | RandomInt(rng, 0, 3)), 0xAB, 0xCD, 0xEF, 0x99};
+      if (RandomInt(rng, 0, 1) == 1) {
+        EXPECT_TRUE(media[i].add_onebyte_extension_element(1, element, (element[0] & 0x0F) + 2));
+      }
+    }
+    CRTPFECPacket fec;
+    ASSERT_EQ(0, sender->CreateXorFecPackets(media.data(), n, (1u << n) - 1, &fec));
+    const int lost = RandomInt(rng, 0, n - 1);
+    Receiver rx;
+    for (int i = 0; i < n; ++i) {
+      if (i != lost) rx.Input(WireOf(media[i]));
+    }
+    rx.Input(WireOf(fec));
+    for (int i = 0; i < n; ++i) ExpectDeliveredOnceAsSent(rx, media[i]);
+    DropTraceLines();
+  }
+}
+
 }  // namespace
 }  // namespace tevrtp_robust
