@@ -15,7 +15,7 @@ hostkit::Options MakeOptions() {
       {"fps", true, "frame rate for RTP timestamps, 1 to 240 (default 25)"},
       {"fec", true, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) (default none)"},
       {"loss", true, "average packet loss probability, 0 to 0.9 (default 0)"},
-      {"burst", true, "mean loss burst length in packets (Gilbert-Elliott), 1 to 1000; 0 = independent"},
+      {"burst", true, "mean loss burst length in packets (Gilbert-Elliott), 1 to 1000 (default: independent losses)"},
       {"reorder", true, "probability that a packet is held back up to 10 ms, 0 to 1 (default 0)"},
       {"jitter", true, "arrival jitter in ms, uniform, 0 to 1000 (default 0)"},
       {"delay", true, "one-way base delay in ms, 0 to 1000 (default 20)"},
