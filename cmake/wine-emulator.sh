@@ -30,15 +30,19 @@ fi
 # 5 for an access violation). The program's verdict is unknown then, so it
 # runs again, twice at most; every other status is the program's. Only the
 # output of the attempt that counts is passed on, so that a test list is
-# never read twice.
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+# never read twice. The output goes through files, not straight to ctest:
+# wine's service processes, started by whichever program comes first,
+# inherit its standard handles and outlive it, and a pipe they held open
+# would keep ctest waiting for its end.
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2 3; do
-  wine "$@" | tr -d '\r' > "$out"
-  status=${PIPESTATUS[0]}
+  wine "$@" > "$out" 2> "$err"
+  status=$?
   [ "$status" = 139 ] || break
   echo "wine-emulator: wine itself crashed (SIGSEGV), attempt $attempt of 3" >&2
   echo "$*" >> "$prefix.wine-crashes"
 done
-cat "$out"
+tr -d '\r' < "$out"
+tr -d '\r' < "$err" >&2
 exit "$status"

@@ -36,9 +36,14 @@ timeout 300 cmake -S "$src" -B "$build" \
   > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 
 # The first wine start creates the prefix; do it once here, not inside the
-# parallel test discovery of the build.
+# parallel test discovery of the build. Then one wine server serves the whole
+# run, and its service processes start here, outside any test.
 echo "preparing the wine prefix"
 timeout 400 "$emulator" "$prefix" cmd /c exit 0 >/dev/null 2>&1 ||
+  { echo "wine could not start a program in $prefix" >&2; exit 1; }
+WINEPREFIX=$prefix timeout 60 wineserver -w
+WINEPREFIX=$prefix wineserver -p
+timeout 120 "$emulator" "$prefix" cmd /c exit 0 >/dev/null 2>&1 ||
   { echo "wine could not start a program in $prefix" >&2; exit 1; }
 
 echo "building"
