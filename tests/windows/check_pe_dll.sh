@@ -40,9 +40,12 @@ for d in "${needed[@]}"; do
   case "${d,,}" in lib*) fail "needs the runtime DLL $d" ;; esac
 done
 
+# No pipe into grep -q here: with pipefail its early exit would make the
+# writer's SIGPIPE count as "not found".
 has() {  # name, list...
-  local n=$1; shift
-  printf '%s\n' "$@" | grep -qx -- "$n"
+  local n=$1 x; shift
+  for x in "$@"; do [ "$x" = "$n" ] && return 0; done
+  return 1
 }
 
 for n in "${names[@]}"; do has "$n" "${exported[@]}" || fail "does not export $n"; done
