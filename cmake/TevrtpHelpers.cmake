@@ -48,6 +48,12 @@ function(tevrtp_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEVRTP_TEST_BIN_DIR})
   add_dependencies(${name} tevrtp_trace_capture)
   tevrtp_apply_flags(${name})
+  # g++ 12 at -O3 reports out-of-bounds copies inside std::vector::insert on
+  # small vectors that do not happen (a known false positive of that
+  # release); test code builds byte strings that way all the time.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${TEVRTP_TEST_BIN_DIR}
     PROPERTIES LABELS "${T_LABELS}")
   # The ThreadSanitizer stage builds only these (target tevrtp_thread_tests).
