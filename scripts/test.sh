@@ -20,6 +20,7 @@ run_suite() {  # dir, cmake args..., -- ctest args...   (TARGET= limits the buil
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   ctest_args=("$@")
+  mkdir -p "$dir"
   cmake -S . -B "$dir" -DTEVRTP_WERROR=ON "${cmake_args[@]}" > "$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs" ${TARGET:+--target "$TARGET"} > "$dir.build.log" 2>&1 ||
