@@ -14,6 +14,8 @@ constexpr int kIntraPeriod = 60;          // frames
 constexpr int kIntraBytes = 60000;        // about 2.5 Mbit/s at 720p30 overall
 constexpr int kInterBytes = 8000;
 constexpr int kXorGroup = 24;
+// The RTP timestamp passes 2^32 five minutes into the stream.
+constexpr uint32_t kFirstTimestamp = 0u - 5u * 60u * 30u * kFrameStep;
 
 }  // namespace
 
@@ -59,7 +61,7 @@ void SoakStream::Protect() {
 }
 
 const SoakFrame& SoakStream::Next() {
-  out_.ts = frame_ * kFrameStep;
+  out_.ts = kFirstTimestamp + frame_ * kFrameStep;
   out_.datagrams.clear();
   out_.units = 0;
   used_ = 0;

@@ -2,7 +2,8 @@
 // second (a large intra frame every two seconds, smaller ones between), cut
 // into single and FU-A packets and protected frame by frame with XOR or RS
 // parity. Payload bytes come from a fixed pool so that generating an hour of
-// video costs little next to receiving it.
+// video costs little next to receiving it. The RTP timestamp wraps five
+// minutes in.
 #ifndef TEVRTP_TESTS_ROBUSTNESS_SOAK_STREAM_H
 #define TEVRTP_TESTS_ROBUSTNESS_SOAK_STREAM_H
 

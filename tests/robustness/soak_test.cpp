@@ -1,5 +1,6 @@
 // Soak: a long simulated stream (720p at 30 frames per second, 5% loss, XOR
-// and RS parity, forced handovers of late frames) into one receiver. Frames
+// and RS parity, forced handovers of late frames, sequence numbers, RTP
+// timestamps and the host's clock all wrapping) into one receiver. Frames
 // expire 5000 ms after they start, so the packets a receiver holds must stay
 // within what a 5-second window of the stream can hold, however long it
 // runs; and once the sessions are gone the heap must be back where it was.
@@ -26,6 +27,9 @@ namespace {
 constexpr int kFramesPerMinute = 30 * 60;
 constexpr int kLossPercent = 5;
 constexpr uint32_t kFrameAgeMs = 5000;
+// The host's millisecond clock passes 2^32 eight minutes into the run, as
+// it does every 49.7 days; ages are differences and must not notice.
+constexpr uint32_t kFirstArrivalMs = 0u - 8u * 60u * 1000u;
 
 #ifndef TEVRTP_SOAK_DEFAULT_MINUTES
 #define TEVRTP_SOAK_DEFAULT_MINUTES 60
@@ -104,7 +108,7 @@ SoakFigures RunSoak(int minutes) {
   const long frames = static_cast<long>(minutes) * kFramesPerMinute;
   for (long n = 0; n < frames; ++n) {
     const SoakFrame& frame = stream.Next();
-    const uint32_t now = static_cast<uint32_t>(n * 1000 / 30);
+    const uint32_t now = kFirstArrivalMs + static_cast<uint32_t>(n * 1000 / 30);
     for (const Bytes& d : frame.datagrams) {
       if (RandomInt(loss, 0, 99) < kLossPercent) continue;
       Bytes copy(d);
