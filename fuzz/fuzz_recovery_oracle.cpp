@@ -8,6 +8,7 @@
 //   of the frame reaches the sink complete.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -52,8 +53,24 @@ Bytes WithStartCode(const Bytes& nal) {
 
 Bytes Wire(const CTevRtpPacket& p) { return Bytes(p.get_buffer(), p.get_buffer() + p.get_packet_size()); }
 
+// The sessions draw their first sequence numbers from the C runtime's rand,
+// seeded from the clock once per process. Once that has happened, seeding
+// rand from the input makes every run of an input alike, and lets the input
+// choose where the sequence numbers start (next to the wrap, say).
+void SeedSequenceNumbers(unsigned int seed) {
+  static const bool seeded_once = [] {
+    ITevRTPSession* s = nullptr;
+    CreateTevRTPSession(&s, nullptr, 1, 2);
+    DestroyTevRTPSession(s);
+    return true;
+  }();
+  (void)seeded_once;
+  std::srand(seed);
+}
+
 struct Oracle {
   explicit Oracle(FuzzInput& input) : in(input), rng(input.u32()) {
+    SeedSequenceNumbers(rng());
     CreateTevRTPSession(&tx, nullptr, 0x0DDBA11, 2);
     CreateTevRTPSession(&rx, &sink, 0x0DDBA11, 2);
   }
