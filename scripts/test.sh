@@ -5,6 +5,8 @@
 #   3. ThreadSanitizer build, the tests labelled "thread"
 #   4. the 32-bit Windows DLL under wine, when its tool chain is installed
 #      (TEVRTP_SKIP_WINDOWS=1 skips it)
+#   5. every libFuzzer target for TEVRTP_FUZZ_SECONDS (default 45) each, when
+#      clang is installed (TEVRTP_FUZZ_SECONDS=0 skips it)
 # Each stage prints ctest's own summary; the script stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,6 +47,12 @@ if [ "${TEVRTP_SKIP_WINDOWS:-0}" != 1 ] && [ -x scripts/windows-test.sh ] &&
    command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1; then
   stage "32-bit Windows DLL under wine"
   scripts/windows-test.sh "$out/win32"
+fi
+
+fuzz_seconds=${TEVRTP_FUZZ_SECONDS:-45}
+if [ "$fuzz_seconds" != 0 ] && command -v clang++ >/dev/null 2>&1; then
+  stage "libFuzzer targets, ${fuzz_seconds}s each"
+  FUZZ_SECONDS=$fuzz_seconds FUZZ_BUILD_DIR="$out/fuzz" scripts/fuzz.sh
 fi
 
 stage "all suites passed"
