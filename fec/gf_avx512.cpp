@@ -5,10 +5,14 @@
 
 // GCC 12 warns inside its own AVX-512 headers (the undefined-vector
 // helpers some intrinsics start from); the warning is about the header.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
 
 #include "gf_tables.h"
 

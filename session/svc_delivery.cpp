@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::uint8_t kNalTypeStapA = CMMRTPSession4SVC::kNalTypeStapA;
-constexpr std::uint8_t kNalTypeFuA = CMMRTPSession4SVC::kNalTypeFuA;
 // A unit of an aggregation packet takes its size field and at least one
 // header byte.
 constexpr int kUnitMinBytes = 3;

@@ -10,7 +10,9 @@ mapfile -t classes < <(awk '$1 == "class" { print $2 }' "$allowed")
 mapfile -t exported < <(nm -D --defined-only "$lib" | awk '{ print $3 }')
 
 for name in "${c_names[@]}"; do
-  printf '%s\n' "${exported[@]}" | grep -qx "$name" || { echo "missing export: $name"; status=1; }
+  found=0
+  for sym in "${exported[@]}"; do [ "$sym" = "$name" ] && found=1; done
+  [ $found = 1 ] || { echo "missing export: $name"; status=1; }
 done
 
 for sym in "${exported[@]}"; do
