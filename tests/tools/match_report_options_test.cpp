@@ -134,13 +134,13 @@ namespace hostkit {
 namespace {
 
 TEST(RenderSvg, DrawsEverySeriesWithItsLegendAndEscapesText) {
-  PlotSpec spec;
-  spec.title = "loss <&> residual";
-  spec.x_max = 20;
-  spec.y_max = 10;
-  spec.series.push_back(PlotSeries{"measured", "#ff0000", "", true, {{0, 0}, {10, 5}, {20, 40}}});
-  spec.series.push_back(PlotSeries{"ideal", "#0000ff", "6,4", false, {{0, 0}, {20, 10}}});
-  const std::string svg = RenderSvg(spec);
+  PlotSpec chart;
+  chart.title = "loss <&> residual";
+  chart.x_max = 20;
+  chart.y_max = 10;
+  chart.series.push_back(PlotSeries{"measured", "#ff0000", "", true, {{0, 0}, {10, 5}, {20, 40}}});
+  chart.series.push_back(PlotSeries{"ideal", "#0000ff", "6,4", false, {{0, 0}, {20, 10}}});
+  const std::string svg = RenderSvg(chart);
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
   EXPECT_NE(svg.find("loss &lt;&amp;&gt; residual"), std::string::npos);

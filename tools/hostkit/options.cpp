@@ -17,7 +17,7 @@ std::string Number(double v) {
 }  // namespace
 
 const OptionSpec* Options::Find(const std::string& name) const {
-  for (const OptionSpec& s : specs_) {
+  for (const OptionSpec& s : defs_) {
     if (s.name == name) return &s;
   }
   return nullptr;
@@ -39,8 +39,8 @@ bool Options::Parse(int argc, const char* const* argv, std::string& error) {
       name = name.substr(0, eq);
       inline_value = true;
     }
-    const OptionSpec* spec = Find(name);
-    if (spec == nullptr) {
+    const OptionSpec* def = Find(name);
+    if (def == nullptr) {
       error = "unknown option --" + name + " (see --help)";
       return false;
     }
@@ -48,13 +48,13 @@ bool Options::Parse(int argc, const char* const* argv, std::string& error) {
       error = "option --" + name + " given twice";
       return false;
     }
-    if (!spec->takes_value && inline_value) {
+    if (!def->takes_value && inline_value) {
       error = "option --" + name + " takes no value";
       return false;
     }
-    if (spec->takes_value && !inline_value) {
+    if (def->takes_value && !inline_value) {
       if (i + 1 >= argc) {
-        error = "option --" + name + " needs a value: " + spec->help;
+        error = "option --" + name + " needs a value: " + def->help;
         return false;
       }
       value = argv[++i];
@@ -112,7 +112,7 @@ bool Options::Int(const std::string& name, int64_t lo, int64_t hi, int64_t fallb
 
 std::string Options::Usage(const std::string& program, const std::string& summary) const {
   std::string out = "usage: " + program + " [options]\n" + summary + "\n\noptions:\n";
-  for (const OptionSpec& s : specs_) {
+  for (const OptionSpec& s : defs_) {
     std::string left = "  --" + s.name + (s.takes_value ? " VALUE" : "");
     if (left.size() < 24) left += std::string(24 - left.size(), ' ');
     out += left + " " + s.help + "\n";

@@ -19,7 +19,7 @@ struct OptionSpec {
 
 class Options {
  public:
-  explicit Options(std::vector<OptionSpec> specs) : specs_(std::move(specs)) {}
+  explicit Options(std::vector<OptionSpec> defs) : defs_(std::move(defs)) {}
 
   // False with a message for an unknown option, a missing value, a value
   // given to a flag, a repeated option or a stray argument.
@@ -39,7 +39,7 @@ class Options {
  private:
   const OptionSpec* Find(const std::string& name) const;
 
-  std::vector<OptionSpec> specs_;
+  std::vector<OptionSpec> defs_;
   std::map<std::string, std::string> values_;
 };
 

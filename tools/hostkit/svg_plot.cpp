@@ -97,14 +97,14 @@ std::string Series(const PlotSeries& s, const Frame& f, size_t index) {
 
 }  // namespace
 
-std::string RenderSvg(const PlotSpec& spec) {
-  const Frame f(spec);
+std::string RenderSvg(const PlotSpec& chart) {
+  const Frame f(chart);
   std::string out = "<?xml version='1.0' encoding='UTF-8'?>\n";
   out += "<svg xmlns='http://www.w3.org/2000/svg' width='" + Num(kWidth) + "' height='" + Num(kHeight) +
          "' font-family='sans-serif' font-size='12'>\n";
   out += "<rect width='100%' height='100%' fill='white'/>\n";
-  out += Axes(spec, f);
-  for (size_t i = 0; i < spec.series.size(); ++i) out += Series(spec.series[i], f, i);
+  out += Axes(chart, f);
+  for (size_t i = 0; i < chart.series.size(); ++i) out += Series(chart.series[i], f, i);
   return out + "</svg>\n";
 }
 

@@ -26,7 +26,7 @@ struct PlotSpec {
   std::vector<PlotSeries> series;
 };
 
-std::string RenderSvg(const PlotSpec& spec);
+std::string RenderSvg(const PlotSpec& chart);
 
 }  // namespace hostkit
 

@@ -77,15 +77,15 @@ void PrintTable(const std::vector<SchemeRun>& runs) {
 
 hostkit::PlotSpec MakePlot(const std::vector<SchemeRun>& runs, const CommandLine& cmd) {
   static const char* const kColors[] = {"#555555", "#1f77b4", "#d62728"};
-  hostkit::PlotSpec spec;
-  spec.title = cmd.sim.channel.burst > 0
+  hostkit::PlotSpec chart;
+  chart.title = cmd.sim.channel.burst > 0
                    ? "Residual loss over a Gilbert-Elliott channel (mean burst " +
                          hostkit::JsonNumber(cmd.sim.channel.burst) + ")"
                    : "Residual loss over a channel with independent packet loss";
-  spec.x_label = "channel packet loss (%)";
-  spec.y_label = "residual media packet loss (%)";
-  spec.x_max = 100.0 * cmd.sweep.max_loss;
-  spec.y_max = 100.0 * cmd.sweep.max_loss;
+  chart.x_label = "channel packet loss (%)";
+  chart.y_label = "residual media packet loss (%)";
+  chart.x_max = 100.0 * cmd.sweep.max_loss;
+  chart.y_max = 100.0 * cmd.sweep.max_loss;
   for (size_t i = 0; i < runs.size(); ++i) {
     const std::string name = hostkit::FecSchemeName(runs[i].fec);
     const bool fec = runs[i].fec.kind != hostkit::FecScheme::Kind::kNone;
@@ -102,11 +102,11 @@ hostkit::PlotSpec MakePlot(const std::vector<SchemeRun>& runs, const CommandLine
       analytic.points.emplace_back(100.0 * p.loss, p.analytic);
       blocks.points.emplace_back(100.0 * p.loss, p.analytic_blocks);
     }
-    spec.series.push_back(measured);
-    spec.series.push_back(analytic);
-    if (fec) spec.series.push_back(blocks);
+    chart.series.push_back(measured);
+    chart.series.push_back(analytic);
+    if (fec) chart.series.push_back(blocks);
   }
-  return spec;
+  return chart;
 }
 
 std::string SweepJson(const std::vector<SchemeRun>& runs, int seeds) {
