@@ -28,7 +28,8 @@ fi
 # wine 8 does now and then at process exit when many wine processes run at
 # once (a Windows program's crash ends with its exception code instead, e.g.
 # 5 for an access violation). The program's verdict is unknown then, so it
-# runs again, twice at most; every other status is the program's. Only the
+# runs again, up to five more times, each after a pause that grows (the
+# crashes come in bursts under load); every other status is the program's. Only the
 # output of the attempt that counts is passed on, so that a test list is
 # never read twice. The output goes through files, not straight to ctest:
 # wine's service processes, started by whichever program comes first,
@@ -36,12 +37,14 @@ fi
 # would keep ctest waiting for its end.
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
-for attempt in 1 2 3; do
+attempts=6
+for attempt in $(seq 1 $attempts); do
   wine "$@" > "$out" 2> "$err"
   status=$?
   [ "$status" = 139 ] || break
-  echo "wine-emulator: wine itself crashed (SIGSEGV), attempt $attempt of 3" >&2
+  echo "wine-emulator: wine itself crashed (SIGSEGV), attempt $attempt of $attempts" >&2
   echo "$*" >> "$prefix.wine-crashes"
+  [ "$attempt" -lt "$attempts" ] && sleep "$attempt"
 done
 tr -d '\r' < "$out"
 tr -d '\r' < "$err" >&2
