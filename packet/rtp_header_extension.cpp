@@ -60,9 +60,11 @@ std::size_t CsrcEnd(const CTevRtpPacket& p) {
 
 std::size_t ElementSize(std::uint8_t header) { return static_cast<std::size_t>(header & 0x0F) + 2; }
 
-// Finds the element with this ID. An element that runs past the end of the
-// data is malformed and ends the search.
-bool FindElement(const tevrtp::ByteReader& data, unsigned id, std::size_t* offset, int* size) {
+// Calls visit(offset, size) for each element of data in order, skipping
+// padding bytes, until visit returns false. False when an element runs past
+// the end of the data: such a list is malformed, whoever walks it.
+template <class Visit>
+bool WalkElements(const tevrtp::ByteReader& data, Visit visit) {
   std::size_t i = 0;
   while (i < data.size()) {
     const std::uint8_t b = data.data()[i];
@@ -72,31 +74,34 @@ bool FindElement(const tevrtp::ByteReader& data, unsigned id, std::size_t* offse
     }
     const std::size_t n = ElementSize(b);
     if (!data.Has(i, n)) return false;
-    if ((b >> 4) == id) {
-      *offset = i;
-      *size = static_cast<int>(n);
-      return true;
-    }
-    i += n;
-  }
-  return false;
-}
-
-// The elements of data in order, padding dropped; false for a truncated element.
-bool CollectElements(const tevrtp::ByteReader& data, WorkList* out) {
-  std::size_t i = 0;
-  while (i < data.size()) {
-    const std::uint8_t b = data.data()[i];
-    if (b == 0) {
-      ++i;
-      continue;
-    }
-    const std::size_t n = ElementSize(b);
-    if (!data.Has(i, n)) return false;
-    if (!out->Append(data.data() + i, n)) return false;
+    if (!visit(i, n)) return true;
     i += n;
   }
   return true;
+}
+
+// Finds the element with this ID; a malformed list ends the search.
+bool FindElement(const tevrtp::ByteReader& data, unsigned id, std::size_t* offset, int* size) {
+  bool found = false;
+  WalkElements(data, [&](std::size_t at, std::size_t n) {
+    if ((data.data()[at] >> 4) != id) return true;
+    *offset = at;
+    *size = static_cast<int>(n);
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+// The elements of data in order, padding dropped; false for a truncated
+// element or a list that does not fit the working array.
+bool CollectElements(const tevrtp::ByteReader& data, WorkList* out) {
+  bool fits = true;
+  const bool whole = WalkElements(data, [&](std::size_t at, std::size_t n) {
+    fits = out->Append(data.data() + at, n);
+    return fits;
+  });
+  return whole && fits;
 }
 
 // The extension data of p (behind its 4-byte extension header), or an empty
