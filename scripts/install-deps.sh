@@ -12,6 +12,7 @@ packages=(
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav python3-gst-1.0
   libisal-dev                         # erasure-code benchmark peer
+  libcli11-dev nlohmann-json3-dev     # command lines and JSON of the host programs
 )
 
 missing=()

@@ -63,20 +63,47 @@ TEST(MatchNalUnits, CompleteButDifferentIsAnError) {
   EXPECT_EQ(m.missing, 2u);
 }
 
-TEST(Options, ParsesValuesFlagsAndRefusesWithRanges) {
-  Options o({{"loss", true, "x"}, {"sweep", false, "y"}, {"mtu", true, "z"}});
-  const char* argv[] = {"prog", "--loss", "0.05", "--sweep", "--mtu=900"};
-  std::string error;
-  ASSERT_TRUE(o.Parse(5, argv, error)) << error;
+// The options of a small program: a number, a whole number, a flag and a
+// value that only the flag gives a meaning to.
+struct Declared {
   double loss = 0;
-  int64_t mtu = 0;
-  EXPECT_TRUE(o.Double("loss", 0, 0.9, 0, loss, error));
-  EXPECT_EQ(loss, 0.05);
-  EXPECT_TRUE(o.Int("mtu", 64, 8000, 1200, mtu, error));
-  EXPECT_EQ(mtu, 900);
-  EXPECT_TRUE(o.Has("sweep"));
-  EXPECT_FALSE(o.Int("mtu", 1000, 8000, 1200, mtu, error));
-  EXPECT_NE(error.find("--mtu must be a whole number from 1000 to 8000"), std::string::npos) << error;
+  int64_t mtu = 1200;
+  bool sweep = false;
+  std::string plot = "p.svg";
+
+  explicit Declared(ProgramOptions& o) {
+    o.Number("loss", loss, 0, 0.9, "loss rate");
+    o.Whole("mtu", mtu, 64, 8000, "payload bytes");
+    CLI::Option* flag = o.Flag("sweep", sweep, "sweep");
+    ProgramOptions::Needs(o.Text("plot", plot, "plot file"), flag);
+  }
+};
+
+ProgramOptions::Outcome ParseArgs(ProgramOptions& o, std::vector<const char*> args, std::string& error) {
+  args.insert(args.begin(), "prog");
+  return o.Parse(static_cast<int>(args.size()), args.data(), error);
+}
+
+TEST(Options, ParsesValuesFlagsAndKeepsDefaults) {
+  ProgramOptions o("prog", "a test program");
+  Declared d(o);
+  std::string error;
+  ASSERT_EQ(ParseArgs(o, {"--loss", "0.05", "--sweep", "--mtu=900"}, error), ProgramOptions::Outcome::kRun)
+      << error;
+  EXPECT_EQ(d.loss, 0.05);
+  EXPECT_EQ(d.mtu, 900);
+  EXPECT_TRUE(d.sweep);
+  EXPECT_EQ(d.plot, "p.svg");
+  EXPECT_TRUE(o.Given("mtu"));
+  EXPECT_FALSE(o.Given("plot"));
+}
+
+TEST(Options, HelpLineCarriesTheRangeAndDefaultOfTheCheck) {
+  ProgramOptions o("prog", "a test program");
+  Declared d(o);
+  const std::string usage = o.Usage();
+  EXPECT_NE(usage.find("payload bytes, 64 to 8000 (default 1200)"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("loss rate, 0 to 0.9 (default 0)"), std::string::npos) << usage;
 }
 
 struct BadArgs {
@@ -87,25 +114,24 @@ struct BadArgs {
 class OptionsRefusalTest : public ::testing::TestWithParam<BadArgs> {};
 
 TEST_P(OptionsRefusalTest, NamesTheProblem) {
-  Options o({{"loss", true, "a number"}, {"sweep", false, "flag"}});
-  std::vector<const char*> argv = {"prog"};
-  argv.insert(argv.end(), GetParam().argv.begin(), GetParam().argv.end());
+  ProgramOptions o("prog", "a test program");
+  Declared d(o);
   std::string error;
-  bool ok = o.Parse(static_cast<int>(argv.size()), argv.data(), error);
-  double v = 0;
-  if (ok) ok = o.Double("loss", 0, 0.9, 0, v, error);
-  EXPECT_FALSE(ok);
+  EXPECT_EQ(ParseArgs(o, GetParam().argv, error), ProgramOptions::Outcome::kRefused);
   EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionsRefusalTest,
-    ::testing::Values(BadArgs{{"--nope"}, "unknown option --nope"}, BadArgs{{"--loss"}, "needs a value"},
-                      BadArgs{{"--loss", "1", "--loss", "2"}, "given twice"},
-                      BadArgs{{"--sweep=1"}, "takes no value"}, BadArgs{{"stray"}, "unexpected argument"},
-                      BadArgs{{"--loss", "abc"}, "must be a number from 0 to 0.9"},
+    ::testing::Values(BadArgs{{"--nope"}, "--nope"}, BadArgs{{"--loss"}, "--loss"},
+                      BadArgs{{"--loss", "0.1", "--loss", "0.2"}, "--loss"},
+                      BadArgs{{"stray"}, "stray"},
+                      BadArgs{{"--loss", "abc"}, "--loss: must be a number from 0 to 0.9, got 'abc'"},
                       BadArgs{{"--loss", "0.95"}, "from 0 to 0.9"}, BadArgs{{"--loss", "nan"}, "from 0 to 0.9"},
-                      BadArgs{{"--loss", ""}, "from 0 to 0.9"}));
+                      BadArgs{{"--loss", ""}, "from 0 to 0.9"},
+                      BadArgs{{"--mtu", "63"}, "--mtu: must be a whole number from 64 to 8000, got '63'"},
+                      BadArgs{{"--mtu", "1e3"}, "whole number"},
+                      BadArgs{{"--plot", "x.svg"}, "--plot requires --sweep"}));
 
 TEST(Report, TextAndJsonCarryTheFigures) {
   RunReport r;
@@ -117,8 +143,9 @@ TEST(Report, TextAndJsonCarryTheFigures) {
   r.residual = 2;
   r.bound = 2;
   r.nal_errors = 0;
-  EXPECT_DOUBLE_EQ(OverheadPercent(r), 25.0);
-  EXPECT_DOUBLE_EQ(ResidualPercent(r), 1.0);
+  EXPECT_DOUBLE_EQ(OverheadPercent(r).value_or(-1), 25.0);
+  EXPECT_DOUBLE_EQ(ResidualPercent(r).value_or(-1), 1.0);
+  EXPECT_FALSE(BoundPacketsPercent(r).has_value());
   const std::string text = FormatReportText(r);
   EXPECT_NE(text.find("25.00 %"), std::string::npos) << text;
   EXPECT_NE(text.find("2 (1.00 %)"), std::string::npos) << text;

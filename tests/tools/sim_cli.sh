@@ -24,14 +24,16 @@ expect_refusal 1 "cannot open input file" --input "$work/does-not-exist.h264"
 expect_refusal 1 "holds no NAL unit" --input "$work/empty.h264"
 expect_refusal 1 "holds no NAL unit" --input "$work/garbage.h264"
 expect_refusal 1 "cannot read input file" --input "$work"
-expect_refusal 2 "--loss must be a number from 0 to 0.9" --loss 1.5
-expect_refusal 2 "--mtu must be a whole number from 64 to 8000" --mtu 20
+expect_refusal 2 "--loss: must be a number from 0 to 0.9" --loss 1.5
+expect_refusal 2 "--mtu: must be a whole number from 64 to 8000" --mtu 20
 expect_refusal 2 "--fec xor:G needs a group size G from 1 to 24" --fec xor:30
 expect_refusal 2 "K + M <= 256" --fec rs:250,10
-expect_refusal 2 "--burst must be a number from 1 to 1000" --burst 0.5 --loss 0.1
-expect_refusal 2 "--latency must be a number from 1 to 4000" --latency 0
-expect_refusal 2 "unknown option --bogus" --bogus
-expect_refusal 2 "needs a value" --seed
+expect_refusal 2 "--burst: must be a number from 1 to 1000" --burst 0.5 --loss 0.1
+expect_refusal 2 "--latency: must be a number from 1 to 4000" --latency 0
+expect_refusal 2 "not expected: --bogus" --bogus
+expect_refusal 2 "--seed: 1 required" --seed
+expect_refusal 2 "--plot requires --sweep" --plot "$work/never.svg"
+expect_refusal 2 "--sweep-seeds requires --sweep" --sweep-seeds 3
 
 run() { "$sim" "$@" 2> /dev/null; }
 run --fec rs:10,4 --loss 0.1 --burst 3 --jitter 20 --reorder 0.05 --seed 9 --json "$work/a.json" > "$work/a.txt"

@@ -1,30 +1,29 @@
-// A small JSON object writer: enough for flat reports and arrays of numbers.
+// JSON output of the host programs, on nlohmann-json. Keys keep the order
+// they are set in, so a report reads top to bottom like its text form.
 #ifndef TEVRTP_HOSTKIT_JSON_WRITER_H
 #define TEVRTP_HOSTKIT_JSON_WRITER_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace hostkit {
 
-std::string JsonString(const std::string& s);
-// A number with up to 6 significant decimals; non-finite values as null.
-std::string JsonNumber(double v);
+using Json = nlohmann::ordered_json;
 
-class JsonObject {
- public:
-  JsonObject& Add(const std::string& key, const std::string& raw_json);
-  JsonObject& AddString(const std::string& key, const std::string& value);
-  JsonObject& AddInt(const std::string& key, int64_t value);  // -1: null
-  JsonObject& AddNumber(const std::string& key, double value);
-  std::string Str(int indent = 0) const;
+// A measured figure kept to 6 significant digits (the rest is noise and
+// would only make diffs of reports loud); non-finite values become null.
+Json Figure(double v);
+// Unknown figures are null.
+inline Json Figure(const std::optional<double>& v) { return v.has_value() ? Figure(*v) : Json(nullptr); }
+inline Json Figure(const std::optional<int64_t>& v) { return v.has_value() ? Json(*v) : Json(nullptr); }
 
- private:
-  std::vector<std::pair<std::string, std::string>> fields_;
-};
-
-std::string JsonArray(const std::vector<std::string>& raw_items);
+// Two-space indent, one trailing newline.
+std::string DumpJson(const Json& j);
+// The number as %g prints it, for labels.
+std::string ShortNumber(double v);
 
 }  // namespace hostkit
 

@@ -1,123 +1,94 @@
 #include "options.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace hostkit {
 namespace {
 
-std::string Number(double v) {
+// CLI11 puts "--name: " in front of a validator's message.
+std::string Refusal(const std::string& kind, const std::string& lo, const std::string& hi,
+                    const std::string& got) {
+  return "must be " + kind + " from " + lo + " to " + hi + ", got '" + got + "'";
+}
+
+}  // namespace
+
+ProgramOptions::ProgramOptions(const std::string& program, const std::string& summary)
+    : app_(summary, program) {
+  app_.set_help_flag("--help", "show this text");
+  app_.get_formatter()->column_width(26);
+  app_.get_formatter()->label("REQUIRED", "");
+}
+
+std::string ProgramOptions::Bound(double v) {
   char buf[32];
   std::snprintf(buf, sizeof(buf), "%g", v);
   return buf;
 }
 
-}  // namespace
-
-const OptionSpec* Options::Find(const std::string& name) const {
-  for (const OptionSpec& s : defs_) {
-    if (s.name == name) return &s;
-  }
-  return nullptr;
+std::string ProgramOptions::Bound(int64_t v) {
+  return v == INT64_MAX ? std::string("2^63") : std::to_string(v);
 }
 
-bool Options::Parse(int argc, const char* const* argv, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
-      error = "unexpected argument '" + arg + "' (options start with --; see --help)";
-      return false;
-    }
-    std::string name = arg.substr(2);
-    std::string value;
-    bool inline_value = false;
-    const size_t eq = name.find('=');
-    if (eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      inline_value = true;
-    }
-    const OptionSpec* def = Find(name);
-    if (def == nullptr) {
-      error = "unknown option --" + name + " (see --help)";
-      return false;
-    }
-    if (values_.count(name) != 0) {
-      error = "option --" + name + " given twice";
-      return false;
-    }
-    if (!def->takes_value && inline_value) {
-      error = "option --" + name + " takes no value";
-      return false;
-    }
-    if (def->takes_value && !inline_value) {
-      if (i + 1 >= argc) {
-        error = "option --" + name + " needs a value: " + def->help;
-        return false;
-      }
-      value = argv[++i];
-    }
-    values_[name] = value;
-  }
-  return true;
+std::string ProgramOptions::Described(const std::string& help, const std::string& lo, const std::string& hi,
+                                      const std::string& shown) {
+  return help + ", " + lo + " to " + hi + " (default " + shown + ")";
 }
 
-std::string Options::Text(const std::string& name, const std::string& fallback) const {
-  auto it = values_.find(name);
-  return it == values_.end() ? fallback : it->second;
+CLI::Validator ProgramOptions::NumberRange(double lo, double hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& s) {
+        char* end = nullptr;
+        errno = 0;
+        const double v = std::strtod(s.c_str(), &end);
+        const bool ok = !s.empty() && end == s.c_str() + s.size() && errno == 0 && std::isfinite(v) &&
+                        v >= lo && v <= hi;
+        return ok ? std::string() : Refusal("a number", Bound(lo), Bound(hi), s);
+      },
+      "");
 }
 
-bool Options::Double(const std::string& name, double lo, double hi, double fallback, double& out,
-                     std::string& error) const {
-  auto it = values_.find(name);
-  if (it == values_.end()) {
-    out = fallback;
-    return true;
-  }
-  const std::string& s = it->second;
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(s.c_str(), &end);
-  if (s.empty() || end != s.c_str() + s.size() || errno != 0 || !std::isfinite(v) || v < lo ||
-      v > hi) {
-    error = "--" + name + " must be a number from " + Number(lo) + " to " + Number(hi) + ", got '" +
-            s + "'";
-    return false;
-  }
-  out = v;
-  return true;
+CLI::Validator ProgramOptions::WholeRange(int64_t lo, int64_t hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& s) {
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(s.c_str(), &end, 10);
+        const bool ok = !s.empty() && end == s.c_str() + s.size() && errno == 0 && v >= lo && v <= hi;
+        return ok ? std::string() : Refusal("a whole number", Bound(lo), Bound(hi), s);
+      },
+      "");
 }
 
-bool Options::Int(const std::string& name, int64_t lo, int64_t hi, int64_t fallback, int64_t& out,
-                  std::string& error) const {
-  auto it = values_.find(name);
-  if (it == values_.end()) {
-    out = fallback;
-    return true;
-  }
-  const std::string& s = it->second;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(s.c_str(), &end, 10);
-  if (s.empty() || end != s.c_str() + s.size() || errno != 0 || v < lo || v > hi) {
-    error = "--" + name + " must be a whole number from " + std::to_string(lo) + " to " +
-            std::to_string(hi) + ", got '" + s + "'";
-    return false;
-  }
-  out = v;
-  return true;
+CLI::Option* ProgramOptions::Text(const std::string& name, std::string& out, const std::string& help) {
+  return app_.add_option("--" + name, out, help);
 }
 
-std::string Options::Usage(const std::string& program, const std::string& summary) const {
-  std::string out = "usage: " + program + " [options]\n" + summary + "\n\noptions:\n";
-  for (const OptionSpec& s : defs_) {
-    std::string left = "  --" + s.name + (s.takes_value ? " VALUE" : "");
-    if (left.size() < 24) left += std::string(24 - left.size(), ' ');
-    out += left + " " + s.help + "\n";
+CLI::Option* ProgramOptions::Flag(const std::string& name, bool& out, const std::string& help) {
+  return app_.add_flag("--" + name, out, help);
+}
+
+CLI::Option* ProgramOptions::Number(const std::string& name, double& out, double lo, double hi,
+                                    const std::string& help, const std::string& default_text) {
+  const std::string shown = default_text.empty() ? Bound(out) : default_text;
+  return app_.add_option("--" + name, out, Described(help, Bound(lo), Bound(hi), shown))
+      ->check(NumberRange(lo, hi));
+}
+
+ProgramOptions::Outcome ProgramOptions::Parse(int argc, const char* const* argv, std::string& error) {
+  try {
+    app_.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app_.help().c_str(), stdout);
+    return Outcome::kHelp;
+  } catch (const CLI::ParseError& e) {
+    error = std::string(e.what()) + " (see --help)";
+    return Outcome::kRefused;
   }
-  return out;
+  return Outcome::kRun;
 }
 
 }  // namespace hostkit

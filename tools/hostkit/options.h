@@ -1,46 +1,53 @@
-// Command-line options of the host programs: --name VALUE or --name=VALUE,
-// and flags. Every value is checked, and a refusal names the option and its
-// allowed range.
+// Command-line options of the host programs, on CLI11. Each option is
+// declared once, with its range: the help line and the check both come
+// from that declaration, so they cannot drift apart.
 #ifndef TEVRTP_HOSTKIT_OPTIONS_H
 #define TEVRTP_HOSTKIT_OPTIONS_H
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <vector>
+
+#include <CLI/CLI.hpp>
 
 namespace hostkit {
 
-struct OptionSpec {
-  std::string name;  // without the leading dashes
-  bool takes_value = true;
-  std::string help;  // one line, the allowed values included
-};
-
-class Options {
+class ProgramOptions {
  public:
-  explicit Options(std::vector<OptionSpec> defs) : defs_(std::move(defs)) {}
+  enum class Outcome { kRun, kHelp, kRefused };
 
-  // False with a message for an unknown option, a missing value, a value
-  // given to a flag, a repeated option or a stray argument.
-  bool Parse(int argc, const char* const* argv, std::string& error);
+  ProgramOptions(const std::string& program, const std::string& summary);
 
-  bool Has(const std::string& name) const { return values_.count(name) != 0; }
-  std::string Text(const std::string& name, const std::string& fallback) const;
-  // The value as a number within [lo, hi]; the fallback when absent. False
-  // with "--name must be ... from lo to hi" otherwise.
-  bool Double(const std::string& name, double lo, double hi, double fallback, double& out,
-              std::string& error) const;
-  bool Int(const std::string& name, int64_t lo, int64_t hi, int64_t fallback, int64_t& out,
-           std::string& error) const;
+  CLI::Option* Text(const std::string& name, std::string& out, const std::string& help);
+  CLI::Option* Flag(const std::string& name, bool& out, const std::string& help);
+  // "help, lo to hi (default D)": D is the value out holds now unless
+  // default_text names it (for defaults that depend on other options).
+  CLI::Option* Number(const std::string& name, double& out, double lo, double hi, const std::string& help,
+                      const std::string& default_text = "");
+  template <typename Int>
+  CLI::Option* Whole(const std::string& name, Int& out, int64_t lo, int64_t hi, const std::string& help,
+                     const std::string& default_text = "") {
+    const std::string shown = default_text.empty() ? std::to_string(out) : default_text;
+    return app_.add_option("--" + name, out, Described(help, Bound(lo), Bound(hi), shown))
+        ->check(WholeRange(lo, hi));
+  }
+  // An option that means nothing without another: refused when given alone.
+  static void Needs(CLI::Option* option, CLI::Option* other) { option->needs(other); }
 
-  std::string Usage(const std::string& program, const std::string& summary) const;
+  // kRefused fills error with one line that names the option; kHelp means
+  // the usage text was printed on standard output.
+  Outcome Parse(int argc, const char* const* argv, std::string& error);
+  std::string Usage() const { return app_.help(); }
+  bool Given(const std::string& name) const { return app_.count("--" + name) > 0; }
 
  private:
-  const OptionSpec* Find(const std::string& name) const;
+  static std::string Bound(double v);
+  static std::string Bound(int64_t v);
+  static std::string Described(const std::string& help, const std::string& lo, const std::string& hi,
+                               const std::string& shown);
+  static CLI::Validator NumberRange(double lo, double hi);
+  static CLI::Validator WholeRange(int64_t lo, int64_t hi);
 
-  std::vector<OptionSpec> defs_;
-  std::map<std::string, std::string> values_;
+  CLI::App app_;
 };
 
 }  // namespace hostkit

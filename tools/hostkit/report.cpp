@@ -7,18 +7,22 @@
 namespace hostkit {
 namespace {
 
-double Percent(int64_t part, int64_t whole) {
-  if (part < 0 || whole <= 0) return -1;
-  return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+Share Percent(const Count& part, const Count& whole) {
+  if (!part.has_value() || !whole.has_value() || *whole <= 0) return std::nullopt;
+  return 100.0 * static_cast<double>(*part) / static_cast<double>(*whole);
 }
 
-std::string Int(int64_t v) { return v < 0 ? "-" : std::to_string(v); }
+std::string Int(const Count& v) { return v.has_value() ? std::to_string(*v) : "-"; }
 
-std::string Pct(double v) {
-  if (v < 0) return "-";
+std::string Pct(const Share& v) {
+  if (!v.has_value()) return "-";
   char buf[32];
-  std::snprintf(buf, sizeof(buf), "%.2f %%", v);
+  std::snprintf(buf, sizeof(buf), "%.2f %%", *v);
   return buf;
+}
+
+Share Scaled(const Share& fraction) {
+  return fraction.has_value() ? Share(100.0 * *fraction) : std::nullopt;
 }
 
 std::string Line(const char* label, const std::string& value) {
@@ -30,8 +34,8 @@ std::string Line(const char* label, const std::string& value) {
 std::string RtcpText(const RtcpFigures& r) {
   std::string out = "RTCP (receiver reports, RFC 3550)\n";
   out += Line("reports sent / parsed", Int(r.reports_sent) + " / " + Int(r.reports_received));
-  out += Line("fraction lost, last report", Pct(r.fraction_lost < 0 ? -1 : 100.0 * r.fraction_lost));
-  out += Line("fraction lost, highest", Pct(r.max_fraction_lost < 0 ? -1 : 100.0 * r.max_fraction_lost));
+  out += Line("fraction lost, last report", Pct(Scaled(r.fraction_lost)));
+  out += Line("fraction lost, highest", Pct(Scaled(r.max_fraction_lost)));
   out += Line("cumulative lost", Int(r.cumulative_lost));
   out += Line("extended highest seq", Int(r.highest_seq));
   out += Line("interarrival jitter (90 kHz)", Int(r.jitter));
@@ -41,11 +45,11 @@ std::string RtcpText(const RtcpFigures& r) {
 
 }  // namespace
 
-double OverheadPercent(const RunReport& r) { return Percent(r.fec_sent, r.media_sent); }
-double ChannelLossPercent(const RunReport& r) { return Percent(r.media_lost, r.media_sent); }
-double ResidualPercent(const RunReport& r) { return Percent(r.residual, r.media_sent); }
-double BoundPercent(const RunReport& r) { return Percent(r.bound, r.media_sent); }
-double BoundPacketsPercent(const RunReport& r) { return Percent(r.bound_packets, r.media_sent); }
+Share OverheadPercent(const RunReport& r) { return Percent(r.fec_sent, r.media_sent); }
+Share ChannelLossPercent(const RunReport& r) { return Percent(r.media_lost, r.media_sent); }
+Share ResidualPercent(const RunReport& r) { return Percent(r.residual, r.media_sent); }
+Share BoundPercent(const RunReport& r) { return Percent(r.bound, r.media_sent); }
+Share BoundPacketsPercent(const RunReport& r) { return Percent(r.bound_packets, r.media_sent); }
 
 std::string FormatReportText(const RunReport& r) {
   std::string out = r.program + " report\n";
@@ -79,37 +83,44 @@ std::string FormatReportText(const RunReport& r) {
 }
 
 std::string FormatReportJson(const RunReport& r) {
-  JsonObject rtcp;
-  rtcp.AddInt("reports_sent", r.rtcp.reports_sent)
-      .AddInt("reports_received", r.rtcp.reports_received)
-      .AddNumber("fraction_lost", r.rtcp.fraction_lost)
-      .AddNumber("max_fraction_lost", r.rtcp.max_fraction_lost)
-      .AddInt("cumulative_lost", r.rtcp.cumulative_lost)
-      .AddInt("extended_highest_seq", r.rtcp.highest_seq)
-      .AddInt("jitter", r.rtcp.jitter)
-      .AddString("cname", r.rtcp.cname);
-  JsonObject o;
-  o.AddString("program", r.program).AddString("input", r.input).AddString("fec", r.fec);
-  o.AddString("channel", r.channel);
-  o.AddInt("media_packets_sent", r.media_sent).AddInt("fec_packets_sent", r.fec_sent);
-  o.AddInt("media_bytes_sent", r.media_bytes).AddInt("fec_bytes_sent", r.fec_bytes);
-  o.AddNumber("overhead_percent", OverheadPercent(r));
-  o.AddInt("media_packets_received", r.media_received);
-  o.AddInt("media_lost", r.media_lost).AddInt("fec_lost", r.fec_lost);
-  o.AddNumber("channel_loss_percent", ChannelLossPercent(r));
-  o.AddInt("rebuilt", r.rebuilt).AddInt("residual_lost", r.residual);
-  o.AddNumber("residual_loss_percent", ResidualPercent(r));
-  o.AddInt("bound_residual_lost", r.bound).AddNumber("bound_residual_percent", BoundPercent(r));
-  o.AddInt("unrebuildable_packets", r.bound_packets);
-  o.AddNumber("unrebuildable_percent", BoundPacketsPercent(r));
-  o.AddInt("nal_units_input", r.nal_total).AddInt("nal_units_intact", r.nal_intact);
-  o.AddInt("nal_units_damaged", r.nal_damaged).AddInt("nal_units_missing", r.nal_missing);
-  o.AddInt("nal_units_extra_parameter_sets", r.nal_extras);
-  o.AddInt("nal_unit_errors", r.nal_errors).AddInt("nal_units_unmatched", r.nal_unmatched);
-  o.AddInt("units_after_deadline", r.late_units);
-  o.AddInt("frames_total", r.frames_total).AddInt("frames_complete", r.frames_complete);
-  o.Add("rtcp", rtcp.Str(2));
-  return o.Str() + "\n";
+  const RtcpFigures& t = r.rtcp;
+  Json rtcp = {{"reports_sent", Figure(t.reports_sent)},
+               {"reports_received", Figure(t.reports_received)},
+               {"fraction_lost", Figure(t.fraction_lost)},
+               {"max_fraction_lost", Figure(t.max_fraction_lost)},
+               {"cumulative_lost", Figure(t.cumulative_lost)},
+               {"extended_highest_seq", Figure(t.highest_seq)},
+               {"jitter", Figure(t.jitter)},
+               {"cname", t.cname}};
+  Json o = {{"program", r.program}, {"input", r.input}, {"fec", r.fec}, {"channel", r.channel}};
+  o["media_packets_sent"] = Figure(r.media_sent);
+  o["fec_packets_sent"] = Figure(r.fec_sent);
+  o["media_bytes_sent"] = Figure(r.media_bytes);
+  o["fec_bytes_sent"] = Figure(r.fec_bytes);
+  o["overhead_percent"] = Figure(OverheadPercent(r));
+  o["media_packets_received"] = Figure(r.media_received);
+  o["media_lost"] = Figure(r.media_lost);
+  o["fec_lost"] = Figure(r.fec_lost);
+  o["channel_loss_percent"] = Figure(ChannelLossPercent(r));
+  o["rebuilt"] = Figure(r.rebuilt);
+  o["residual_lost"] = Figure(r.residual);
+  o["residual_loss_percent"] = Figure(ResidualPercent(r));
+  o["bound_residual_lost"] = Figure(r.bound);
+  o["bound_residual_percent"] = Figure(BoundPercent(r));
+  o["unrebuildable_packets"] = Figure(r.bound_packets);
+  o["unrebuildable_percent"] = Figure(BoundPacketsPercent(r));
+  o["nal_units_input"] = Figure(r.nal_total);
+  o["nal_units_intact"] = Figure(r.nal_intact);
+  o["nal_units_damaged"] = Figure(r.nal_damaged);
+  o["nal_units_missing"] = Figure(r.nal_missing);
+  o["nal_units_extra_parameter_sets"] = Figure(r.nal_extras);
+  o["nal_unit_errors"] = Figure(r.nal_errors);
+  o["nal_units_unmatched"] = Figure(r.nal_unmatched);
+  o["units_after_deadline"] = Figure(r.late_units);
+  o["frames_total"] = Figure(r.frames_total);
+  o["frames_complete"] = Figure(r.frames_complete);
+  o["rtcp"] = std::move(rtcp);
+  return DumpJson(o);
 }
 
 }  // namespace hostkit

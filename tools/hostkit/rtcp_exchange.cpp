@@ -69,9 +69,9 @@ void SenderReportReader::ReadReport(const unsigned char* packet, int len) {
   }
   for (int i = 0; i < count; ++i) {
     if (blocks[i].ssrc != ssrc_) continue;
-    figures_.reports_received = std::max<int64_t>(figures_.reports_received, 0) + 1;
+    figures_.reports_received = figures_.reports_received.value_or(0) + 1;
     figures_.fraction_lost = blocks[i].fraction_lost / 256.0;
-    figures_.max_fraction_lost = std::max(figures_.max_fraction_lost, figures_.fraction_lost);
+    figures_.max_fraction_lost = std::max(figures_.max_fraction_lost.value_or(0.0), *figures_.fraction_lost);
     // A 24-bit two's-complement count.
     int32_t lost = static_cast<int32_t>(blocks[i].cumulative_lost);
     if (lost & 0x800000) lost -= 0x1000000;

@@ -35,51 +35,36 @@ struct Config {
   int64_t drop_seed = 1;
 };
 
-hostkit::Options MakeOptions() {
-  return hostkit::Options({
-      {"bind", true, "IPv4 address to listen on (default 127.0.0.1)"},
-      {"port", true, "RTP port to listen on, 0 to 65535; 0 = any free port (default 5004)"},
-      {"port-file", true, "write the bound port number to this file once listening"},
-      {"rtcp-to", true, "port on the bind address for RTCP receiver reports, 0 = none (default port + 1)"},
-      {"output", true, "write the delivered NAL units as an Annex-B file"},
-      {"reference", true, "H.264 file to compare the delivered NAL units with"},
-      {"latency", true, "ms a frame waits after its first packet before it is forced out, 1 to 10000 (default 200)"},
-      {"idle", true, "stop after this many ms without a datagram, 100 to 600000 (default 3000)"},
-      {"first-timeout", true, "stop when no datagram came this many ms after the start, 100 to 600000 (default 10000)"},
-      {"duration", true, "stop after this many seconds in any case, 0.1 to 3600 (default 60)"},
-      {"rcvbuf", true, "socket receive buffer in bytes, 65536 to 268435456 (default 8 MiB)"},
-      {"drop", true, "throw away this share of arriving datagrams (independent), 0 to 0.9 (default 0)"},
-      {"drop-seed", true, "random seed of --drop, 0 to 2^63 (default 1)"},
-      {"json", true, "write the report as JSON to this file"},
-      {"help", false, "show this text"},
-  });
+// Every option of tevrtp-recv, declared once.
+void Declare(hostkit::ProgramOptions& o, Config& c) {
+  o.Text("bind", c.bind, "IPv4 address to listen on (default 127.0.0.1)");
+  o.Whole("port", c.port, 0, 65535, "RTP port to listen on; 0 = any free port");
+  o.Text("port-file", c.port_file, "write the bound port number to this file once listening");
+  o.Whole("rtcp-to", c.rtcp_to, 0, 65535, "port on the bind address for RTCP receiver reports, 0 = none", "port + 1");
+  o.Text("output", c.output, "write the delivered NAL units as an Annex-B file");
+  o.Text("reference", c.reference, "H.264 file to compare the delivered NAL units with");
+  o.Whole("latency", c.latency_ms, 1, 10000, "ms a frame waits after its first packet before it is forced out");
+  o.Whole("idle", c.idle_ms, 100, 600000, "stop after this many ms without a datagram");
+  o.Whole("first-timeout", c.first_ms, 100, 600000, "stop when no datagram came this many ms after the start");
+  o.Number("duration", c.duration_s, 0.1, 3600, "stop after this many seconds in any case");
+  o.Whole("rcvbuf", c.rcvbuf, 65536, 268435456, "socket receive buffer in bytes");
+  o.Number("drop", c.drop, 0, 0.9, "throw away this share of arriving datagrams (independent)");
+  o.Whole("drop-seed", c.drop_seed, 0, INT64_MAX, "random seed of --drop");
+  o.Text("json", c.json, "write the report as JSON to this file");
 }
 
 bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& error) {
-  hostkit::Options o = MakeOptions();
-  if (!o.Parse(argc, argv, error)) return false;
-  help = o.Has("help");
-  if (help) {
-    std::fputs(o.Usage("tevrtp-recv", "Receives RTP/UDP H.264 with a tevrtp session.").c_str(), stdout);
-    return true;
-  }
-  c.bind = o.Text("bind", c.bind);
-  c.output = o.Text("output", "");
-  c.reference = o.Text("reference", "");
-  c.json = o.Text("json", "");
-  c.port_file = o.Text("port-file", "");
+  hostkit::ProgramOptions o("tevrtp-recv", "Receives RTP/UDP H.264 with a tevrtp session.");
+  Declare(o, c);
+  const hostkit::ProgramOptions::Outcome outcome = o.Parse(argc, argv, error);
+  help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
+  if (outcome != hostkit::ProgramOptions::Outcome::kRun) return help;
+  if (c.rtcp_to < 0) c.rtcp_to = c.port > 0 && c.port < 65535 ? c.port + 1 : 0;
   if (!hostkit::IsIpv4Address(c.bind)) {
     error = "--bind must be an IPv4 address such as 127.0.0.1, got '" + c.bind + "'";
     return false;
   }
-  return o.Int("port", 0, 65535, 5004, c.port, error) &&
-         o.Int("latency", 1, 10000, 200, c.latency_ms, error) &&
-         o.Int("idle", 100, 600000, 3000, c.idle_ms, error) &&
-         o.Int("first-timeout", 100, 600000, 10000, c.first_ms, error) &&
-         o.Double("duration", 0.1, 3600, 60, c.duration_s, error) &&
-         o.Int("rcvbuf", 65536, 268435456, 8 << 20, c.rcvbuf, error) &&
-         o.Double("drop", 0, 0.9, 0, c.drop, error) && o.Int("drop-seed", 0, INT64_MAX, 1, c.drop_seed, error) &&
-         o.Int("rtcp-to", 0, 65535, c.port > 0 && c.port < 65535 ? c.port + 1 : 0, c.rtcp_to, error);
+  return true;
 }
 
 class Receiver {
@@ -182,9 +167,11 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx,
   if (m.seen_media()) {
     const uint32_t expected = m.stats().expected();
     r.media_sent = expected;
-    r.media_lost = m.stats().lost() > 0 ? m.stats().lost() : 0;
-    r.rebuilt = hostkit::EstimateRebuilt(m, m.stats().base_seq(), expected);
-    r.residual = r.media_lost - r.rebuilt;
+    const int64_t lost = m.stats().lost() > 0 ? m.stats().lost() : 0;
+    const int64_t rebuilt = hostkit::EstimateRebuilt(m, m.stats().base_seq(), expected);
+    r.media_lost = lost;
+    r.rebuilt = rebuilt;
+    r.residual = lost - rebuilt;
   }
   r.late_units = m.late_units();
   if (ref != nullptr) {

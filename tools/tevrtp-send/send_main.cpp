@@ -33,54 +33,43 @@ struct Config {
   hostkit::FecScheme fec;
 };
 
-hostkit::Options MakeOptions() {
-  return hostkit::Options({
-      {"input", true, "H.264 Annex-B file (default: the bundled sample)"},
-      {"dest", true, "IPv4 address to send to (default 127.0.0.1)"},
-      {"port", true, "destination RTP port, 1 to 65535 (default 5004)"},
-      {"rtcp-port", true, "local port for the receiver's RTCP, 0 = none (default port + 1)"},
-      {"sdp", true, "write an SDP file for players"},
-      {"mtu", true, "RTP payload bytes per packet, 64 to 8000 (default 1200)"},
-      {"fps", true, "frame rate, 1 to 240 (default 25)"},
-      {"rate", true, "pace at this multiple of real time, 0.1 to 100; 0 = as fast as possible (default 1)"},
-      {"fec", true, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) (default none)"},
-      {"loop", true, "send the file this many times, timestamps running on, 1 to 10000 (default 1)"},
-      {"start-delay", true, "ms to wait before the first packet (time to start a player), 0 to 60000"},
-      {"linger", true, "ms to wait for the last RTCP report after sending, 0 to 10000 (default 1500)"},
-      {"json", true, "write the report as JSON to this file"},
-      {"help", false, "show this text"},
-  });
+// Every option of tevrtp-send, declared once.
+void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec) {
+  o.Text("input", c.input, "H.264 Annex-B file (default: the bundled sample)");
+  o.Text("dest", c.dest, "IPv4 address to send to (default 127.0.0.1)");
+  o.Whole("port", c.port, 1, 65535, "destination RTP port");
+  o.Whole("rtcp-port", c.rtcp_port, 0, 65535, "local port for the receiver's RTCP, 0 = none", "port + 1");
+  o.Text("sdp", c.sdp, "write an SDP file for players");
+  o.Whole("mtu", c.mtu, 64, 8000, "RTP payload bytes per packet");
+  o.Number("fps", c.fps, 1, 240, "frame rate");
+  o.Number("rate", c.rate, 0, 100, "pace at this multiple of real time (at least 0.1); 0 = as fast as possible");
+  o.Text("fec", fec, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) (default none)");
+  o.Whole("loop", c.loops, 1, 10000, "send the file this many times, timestamps running on");
+  o.Whole("start-delay", c.start_delay_ms, 0, 60000, "ms to wait before the first packet (time to start a player)");
+  o.Whole("linger", c.linger_ms, 0, 10000, "ms to wait for the last RTCP report after sending");
+  o.Text("json", c.json, "write the report as JSON to this file");
 }
 
 bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& error) {
-  hostkit::Options o = MakeOptions();
-  if (!o.Parse(argc, argv, error)) return false;
-  help = o.Has("help");
-  if (help) {
-    std::fputs(o.Usage("tevrtp-send", "Sends an H.264 file over RTP/UDP with a tevrtp session.").c_str(), stdout);
-    return true;
-  }
-  c.input = o.Text("input", hostkit::BundledSamplePath());
-  c.dest = o.Text("dest", c.dest);
-  c.sdp = o.Text("sdp", "");
-  c.json = o.Text("json", "");
-  if (!o.Int("port", 1, 65535, 5004, c.port, error) || !o.Int("mtu", 64, 8000, 1200, c.mtu, error) ||
-      !o.Double("fps", 1, 240, 25, c.fps, error) || !o.Double("rate", 0, 100, 1, c.rate, error) ||
-      !o.Int("linger", 0, 10000, 1500, c.linger_ms, error) ||
-      !o.Int("loop", 1, 10000, 1, c.loops, error) ||
-      !o.Int("start-delay", 0, 60000, 0, c.start_delay_ms, error) ||
-      !o.Int("rtcp-port", 0, 65535, c.port < 65535 ? c.port + 1 : 0, c.rtcp_port, error)) {
-    return false;
-  }
+  hostkit::ProgramOptions o("tevrtp-send", "Sends an H.264 file over RTP/UDP with a tevrtp session.");
+  std::string fec = "none";
+  c.input = hostkit::BundledSamplePath();
+  Declare(o, c, fec);
+  const hostkit::ProgramOptions::Outcome outcome = o.Parse(argc, argv, error);
+  help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
+  if (outcome != hostkit::ProgramOptions::Outcome::kRun) return help;
+  if (c.rtcp_port < 0) c.rtcp_port = c.port < 65535 ? c.port + 1 : 0;
   if (!hostkit::IsIpv4Address(c.dest)) {
     error = "--dest must be an IPv4 address such as 127.0.0.1, got '" + c.dest + "' (not an IPv4 address)";
     return false;
   }
   if (c.rate > 0 && c.rate < 0.1) {
-    error = "--rate must be 0 (as fast as possible) or from 0.1 to 100, got " + o.Text("rate", "");
+    char got[32];
+    std::snprintf(got, sizeof(got), "%g", c.rate);
+    error = std::string("--rate must be 0 (as fast as possible) or from 0.1 to 100, got ") + got;
     return false;
   }
-  return hostkit::ParseFecScheme(o.Text("fec", "none"), c.fec, error);
+  return hostkit::ParseFecScheme(fec, c.fec, error);
 }
 
 struct Senders {
@@ -173,7 +162,7 @@ hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& strea
   r.nal_total = static_cast<int64_t>(stream.nals.size()) * c.loops;
   r.frames_total = static_cast<int64_t>(stream.units.size()) * c.loops;
   r.rtcp = reader.figures();
-  if (link.listen && r.rtcp.reports_received < 0) r.rtcp.reports_received = 0;
+  if (link.listen && !r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   return r;
 }
 

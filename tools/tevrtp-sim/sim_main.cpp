@@ -32,10 +32,7 @@ int main(int argc, char** argv) {
   tevrtp_sim::CommandLine cmd;
   std::string error;
   if (!tevrtp_sim::ParseCommandLine(argc, argv, cmd, error)) return Fail(kExitUsage, error);
-  if (cmd.help) {
-    std::fputs(tevrtp_sim::UsageText().c_str(), stdout);
-    return 0;
-  }
+  if (cmd.help) return 0;
   hostkit::InputStream stream;
   if (!hostkit::LoadInputStream(cmd.input, stream, error)) return Fail(kExitInput, error);
   if (cmd.sweep.enabled) {

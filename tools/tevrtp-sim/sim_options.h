@@ -27,9 +27,9 @@ struct CommandLine {
   SweepConfig sweep;
 };
 
-// False with a message (and the allowed range) for any bad option.
+// False with a message (and the allowed range) for any bad option; true
+// with help set after printing the usage text.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
-std::string UsageText();
 
 }  // namespace tevrtp_sim
 

@@ -266,14 +266,16 @@ void Simulation::Summarize(SimResult& result) {
   r.fec_sent = t.fec_packets;
   r.media_bytes = t.media_bytes;
   r.fec_bytes = t.fec_bytes;
-  r.media_lost = 0;
-  r.fec_lost = 0;
+  int64_t media_lost = 0, fec_lost = 0;
   for (const SentPacket& p : sent_) {
-    if (p.transit.lost) (p.datagram.fec ? r.fec_lost : r.media_lost) += 1;
+    if (p.transit.lost) (p.datagram.fec ? fec_lost : media_lost) += 1;
   }
+  r.media_lost = media_lost;
+  r.fec_lost = fec_lost;
   r.media_received = receiver_.media_received();
-  r.rebuilt = CountRebuilt();
-  r.residual = r.media_lost - r.rebuilt;
+  const int64_t rebuilt = CountRebuilt();
+  r.rebuilt = rebuilt;
+  r.residual = media_lost - rebuilt;
   const std::vector<hostkit::BlockLosses> blocks = BlockFates();
   if (config_.fec.kind != hostkit::FecScheme::Kind::kNone) {
     for (const hostkit::BlockLosses& b : blocks) result.block_sizes.push_back(b.media);
@@ -293,7 +295,7 @@ void Simulation::Summarize(SimResult& result) {
   r.late_units = receiver_.late_units();
   r.rtcp = reader_->figures();
   r.rtcp.reports_sent = rtcp_sent_;
-  if (r.rtcp.reports_received < 0) r.rtcp.reports_received = 0;
+  if (!r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   result.output = receiver_.AnnexB();
 }
 

@@ -19,14 +19,15 @@ struct Totals {
 
   void Add(const SimResult& s, const hostkit::FecScheme& fec, double p) {
     const hostkit::RunReport& r = s.report;
-    media += r.media_sent;
-    parity += r.fec_sent;
-    lost += r.media_lost;
-    residual += r.residual;
-    bound += r.bound;
-    unrebuildable += r.bound_packets;
+    // A simulation knows every figure; value_or only spells that out.
+    media += r.media_sent.value_or(0);
+    parity += r.fec_sent.value_or(0);
+    lost += r.media_lost.value_or(0);
+    residual += r.residual.value_or(0);
+    bound += r.bound.value_or(0);
+    unrebuildable += r.bound_packets.value_or(0);
     if (fec.kind == hostkit::FecScheme::Kind::kNone) {
-      block_analytic += p * static_cast<double>(r.media_sent);
+      block_analytic += p * static_cast<double>(r.media_sent.value_or(0));
     }
     for (int k : s.block_sizes) block_analytic += k * hostkit::AnalyticResidual(k, fec.m, p);
   }
@@ -80,7 +81,7 @@ hostkit::PlotSpec MakePlot(const std::vector<SchemeRun>& runs, const CommandLine
   hostkit::PlotSpec chart;
   chart.title = cmd.sim.channel.burst > 0
                    ? "Residual loss over a Gilbert-Elliott channel (mean burst " +
-                         hostkit::JsonNumber(cmd.sim.channel.burst) + ")"
+                         hostkit::ShortNumber(cmd.sim.channel.burst) + ")"
                    : "Residual loss over a channel with independent packet loss";
   chart.x_label = "channel packet loss (%)";
   chart.y_label = "residual media packet loss (%)";
@@ -110,23 +111,21 @@ hostkit::PlotSpec MakePlot(const std::vector<SchemeRun>& runs, const CommandLine
 }
 
 std::string SweepJson(const std::vector<SchemeRun>& runs, int seeds) {
-  std::vector<std::string> items;
+  hostkit::Json points = hostkit::Json::array();
   for (const SchemeRun& run : runs) {
     for (const SweepPoint& p : run.points) {
-      hostkit::JsonObject o;
-      o.AddString("fec", hostkit::FecSchemeName(run.fec));
-      o.Add("loss", hostkit::JsonNumber(p.loss)).Add("channel_loss_percent", hostkit::JsonNumber(p.channel));
-      o.Add("residual_percent", hostkit::JsonNumber(p.residual));
-      o.Add("bound_residual_percent", hostkit::JsonNumber(p.bound));
-      o.Add("unrebuildable_percent", hostkit::JsonNumber(p.unrebuildable));
-      o.Add("analytic_percent", hostkit::JsonNumber(p.analytic));
-      o.Add("analytic_block_sizes_percent", hostkit::JsonNumber(p.analytic_blocks));
-      o.Add("overhead_percent", hostkit::JsonNumber(p.overhead));
-      items.push_back(o.Str(2));
+      points.push_back({{"fec", hostkit::FecSchemeName(run.fec)},
+                        {"loss", hostkit::Figure(p.loss)},
+                        {"channel_loss_percent", hostkit::Figure(p.channel)},
+                        {"residual_percent", hostkit::Figure(p.residual)},
+                        {"bound_residual_percent", hostkit::Figure(p.bound)},
+                        {"unrebuildable_percent", hostkit::Figure(p.unrebuildable)},
+                        {"analytic_percent", hostkit::Figure(p.analytic)},
+                        {"analytic_block_sizes_percent", hostkit::Figure(p.analytic_blocks)},
+                        {"overhead_percent", hostkit::Figure(p.overhead)}});
     }
   }
-  return "{\n  \"seeds_per_point\": " + std::to_string(seeds) + ",\n  \"sweep\": " + hostkit::JsonArray(items) +
-         "\n}\n";
+  return hostkit::DumpJson({{"seeds_per_point", seeds}, {"sweep", std::move(points)}});
 }
 
 }  // namespace
@@ -149,7 +148,7 @@ bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, std::string&
         totals.Add(result, run.fec, p);
       }
       run.points.push_back(MakePoint(totals, run.fec, p));
-      bar.Step(hostkit::FecSchemeName(run.fec) + " loss " + hostkit::JsonNumber(p));
+      bar.Step(hostkit::FecSchemeName(run.fec) + " loss " + hostkit::ShortNumber(p));
     }
   }
   PrintTable(runs);
