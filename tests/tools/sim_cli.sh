@@ -36,6 +36,17 @@ expect_refusal 2 "--plot requires --sweep" --plot "$work/never.svg"
 expect_refusal 2 "--sweep-seeds requires --sweep" --sweep-seeds 3
 
 run() { "$sim" "$@" 2> /dev/null; }
+
+# The library's routine info lines stay out of a normal run; --verbose and
+# TEVRTP_TRACE=info bring them back through the stand-in trace library.
+unset TEVRTP_TRACE
+"$sim" --fec rs:10,4 --loss 0.05 > /dev/null 2> "$work/quiet.txt"
+[ ! -s "$work/quiet.txt" ] || fail "the main job wrote to stderr: $(head -3 "$work/quiet.txt")"
+"$sim" --verbose --fec rs:10,4 --loss 0.05 > /dev/null 2> "$work/verbose.txt"
+grep -q '^TEV Info: \[TevRtp\]: ' "$work/verbose.txt" || fail "--verbose shows no info line"
+TEVRTP_TRACE=info "$sim" --fec rs:10,4 --loss 0.05 > /dev/null 2> "$work/env.txt"
+# Sequence numbers start at random, so only the number of lines must match.
+[ "$(wc -l < "$work/env.txt")" = "$(wc -l < "$work/verbose.txt")" ] || fail "TEVRTP_TRACE=info and --verbose differ"
 run --fec rs:10,4 --loss 0.1 --burst 3 --jitter 20 --reorder 0.05 --seed 9 --json "$work/a.json" > "$work/a.txt"
 run --fec rs:10,4 --loss 0.1 --burst 3 --jitter 20 --reorder 0.05 --seed 9 --json "$work/b.json" > "$work/b.txt"
 # The sessions draw their first sequence numbers from the clock, so only

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "trace_level.h"
+
 namespace hostkit {
 namespace {
 
@@ -21,6 +23,7 @@ ProgramOptions::ProgramOptions(const std::string& program, const std::string& su
   app_.set_help_flag("--help", "show this text");
   app_.get_formatter()->column_width(26);
   app_.get_formatter()->label("REQUIRED", "");
+  app_.add_flag("--verbose", verbose_, "also show the library's info trace lines (TEVRTP_TRACE=info)");
 }
 
 std::string ProgramOptions::Bound(double v) {
@@ -88,6 +91,7 @@ ProgramOptions::Outcome ProgramOptions::Parse(int argc, const char* const* argv,
     error = std::string(e.what()) + " (see --help)";
     return Outcome::kRefused;
   }
+  if (verbose_) ShowInfoTraceLines();
   return Outcome::kRun;
 }
 

@@ -34,7 +34,8 @@ class ProgramOptions {
   static void Needs(CLI::Option* option, CLI::Option* other) { option->needs(other); }
 
   // kRefused fills error with one line that names the option; kHelp means
-  // the usage text was printed on standard output.
+  // the usage text was printed on standard output. Every program has
+  // --verbose, which turns the library's info trace lines on.
   Outcome Parse(int argc, const char* const* argv, std::string& error);
   std::string Usage() const { return app_.help(); }
   bool Given(const std::string& name) const { return app_.count("--" + name) > 0; }
@@ -48,6 +49,7 @@ class ProgramOptions {
   static CLI::Validator WholeRange(int64_t lo, int64_t hi);
 
   CLI::App app_;
+  bool verbose_ = false;
 };
 
 }  // namespace hostkit
