@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config python3
+  libsrtp2-dev                        # SRTP in the UDP host programs
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev            # libFuzzer and the sanitizer runtimes
   tshark                              # RTCP dissection check

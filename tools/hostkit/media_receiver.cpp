@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
+#include "wire_bytes.h"
+
 namespace hostkit {
 namespace {
 
 constexpr unsigned kMediaPayloadType = 98;
 constexpr unsigned kXorPayloadType = 110;
 constexpr unsigned kRsPayloadType = 111;
-
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t Read32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
 
 bool IsStartCode(const uint8_t* data, size_t size, size_t i) {
   return size >= 4 && i <= size - 4 && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 0 &&

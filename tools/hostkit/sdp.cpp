@@ -2,25 +2,10 @@
 
 #include <cstdio>
 
+#include "base64.h"
 #include "h264_nal.h"
 
 namespace hostkit {
-
-std::string Base64(const Bytes& data) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < data.size(); i += 3) {
-    const size_t n = data.size() - i < 3 ? data.size() - i : 3;
-    uint32_t v = static_cast<uint32_t>(data[i]) << 16;
-    if (n > 1) v |= static_cast<uint32_t>(data[i + 1]) << 8;
-    if (n > 2) v |= data[i + 2];
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += n > 1 ? kDigits[(v >> 6) & 63] : '=';
-    out += n > 2 ? kDigits[v & 63] : '=';
-  }
-  return out;
-}
 
 std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals) {
   const Bytes* sps = nullptr;

@@ -11,8 +11,6 @@
 
 namespace hostkit {
 
-std::string Base64(const Bytes& data);
-
 // Payload type 98, H264/90000, packetization-mode=1, with profile-level-id
 // and sprop-parameter-sets from the first SPS and PPS of nals when present.
 std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals);

@@ -1,0 +1,262 @@
+// The SRTP wrapper of the host kit: keys from their inline form, round
+// trips under every suite, and what a receiver refuses before the session.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "annexb.h"
+#include "base64.h"
+#include "srtp_key.h"
+#include "srtp_session.h"
+
+namespace hostkit {
+namespace {
+
+// Fixed test keys: 30 bytes 0x00..0x1d, 28 bytes 0x40..0x5b, and another 30.
+Bytes Sequence(uint8_t first, size_t n) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(first + i);
+  return b;
+}
+
+SrtpKey KeyFor(SrtpSuite suite, uint8_t first = 0) {
+  return SrtpKey(suite, Sequence(first, SrtpKeySaltLength(suite)));
+}
+
+Bytes RtpPacket(uint16_t seq, uint32_t ssrc, size_t payload = 100) {
+  Bytes p = {0x80, 98, static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq), 0, 0, 0x10, 0,
+             static_cast<uint8_t>(ssrc >> 24), static_cast<uint8_t>(ssrc >> 16), static_cast<uint8_t>(ssrc >> 8),
+             static_cast<uint8_t>(ssrc)};
+  Bytes body = Sequence(static_cast<uint8_t>(seq), payload);
+  p.insert(p.end(), body.begin(), body.end());
+  return p;
+}
+
+// An RTCP receiver report without blocks (RFC 3550 section 6.4.2).
+Bytes RtcpPacket(uint32_t ssrc) {
+  return {0x80, 201, 0, 1, static_cast<uint8_t>(ssrc >> 24), static_cast<uint8_t>(ssrc >> 16),
+          static_cast<uint8_t>(ssrc >> 8), static_cast<uint8_t>(ssrc)};
+}
+
+constexpr uint32_t kSsrc = 0x11223344;
+
+class Pair {
+ public:
+  explicit Pair(SrtpSuite suite, uint8_t rx_key = 0) {
+    std::string error;
+    ok_ = tx.Open(KeyFor(suite), error) && rx.Open(KeyFor(suite, rx_key), error);
+    error_ = error;
+  }
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+  Bytes Sent(uint16_t seq, uint32_t ssrc = kSsrc) {
+    Bytes p = RtpPacket(seq, ssrc);
+    EXPECT_TRUE(tx.ProtectRtp(p));
+    return p;
+  }
+  SrtpVerdict Hear(Bytes p, Bytes* plain = nullptr) {
+    size_t len = p.size();
+    const SrtpVerdict v = rx.UnprotectRtp(p.data(), len);
+    p.resize(len);
+    if (plain != nullptr) *plain = p;
+    return v;
+  }
+
+  SrtpSession tx, rx;
+
+ private:
+  bool ok_ = false;
+  std::string error_;
+};
+
+struct SuiteCase {
+  SrtpSuite suite;
+  size_t rtp_tag;
+};
+
+class SrtpSuiteTest : public ::testing::TestWithParam<SuiteCase> {};
+
+TEST_P(SrtpSuiteTest, RtpAndRtcpComeBackByteForByte) {
+  Pair pair(GetParam().suite);
+  if (!pair.ok()) GTEST_SKIP() << pair.error();
+  const Bytes plain = RtpPacket(1000, kSsrc);
+  Bytes wire = plain;
+  ASSERT_TRUE(pair.tx.ProtectRtp(wire));
+  ASSERT_EQ(wire.size(), plain.size() + GetParam().rtp_tag);
+  EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 12, wire.begin())) << "the header stays in the clear";
+  EXPECT_FALSE(std::equal(plain.begin() + 12, plain.end(), wire.begin() + 12)) << "the payload is encrypted";
+  Bytes back;
+  EXPECT_EQ(pair.Hear(wire, &back), SrtpVerdict::kUnprotected);
+  EXPECT_EQ(back, plain);
+
+  const Bytes report = RtcpPacket(kSsrc + 1);
+  Bytes rtcp = report;
+  ASSERT_TRUE(pair.tx.ProtectRtcp(rtcp));
+  EXPECT_GT(rtcp.size(), report.size() + 4);
+  size_t len = rtcp.size();
+  EXPECT_EQ(pair.rx.UnprotectRtcp(rtcp.data(), len), SrtpVerdict::kUnprotected);
+  rtcp.resize(len);
+  EXPECT_EQ(rtcp, report);
+  EXPECT_EQ(pair.tx.counts().protected_packets, 2);
+  EXPECT_EQ(pair.rx.counts().unprotected, 2);
+}
+
+TEST_P(SrtpSuiteTest, AnyFlippedBitDropsThatPacketOnly) {
+  Pair pair(GetParam().suite);
+  if (!pair.ok()) GTEST_SKIP() << pair.error();
+  ASSERT_EQ(pair.Hear(pair.Sent(1)), SrtpVerdict::kUnprotected);
+  uint16_t seq = 2;
+  // A bit in the sequence number, in the timestamp, in the payload and in
+  // the tag (0: the last byte).
+  for (size_t pos : {size_t{3}, size_t{6}, size_t{40}, size_t{0}}) {
+    Bytes wire = pair.Sent(seq);
+    const size_t at = pos == 0 ? wire.size() - 1 : pos;
+    wire[at] ^= 0x04;
+    EXPECT_EQ(pair.Hear(wire), SrtpVerdict::kTampered) << "bit flipped at byte " << at;
+    wire[at] ^= 0x04;
+    EXPECT_EQ(pair.Hear(wire), SrtpVerdict::kUnprotected) << "the true packet still passes";
+    ++seq;
+  }
+  EXPECT_EQ(pair.rx.counts().tampered, 4);
+  EXPECT_EQ(pair.rx.counts().wrong_key, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suites, SrtpSuiteTest,
+                         ::testing::Values(SuiteCase{SrtpSuite::kAesCm128HmacSha1_80, 10},
+                                           SuiteCase{SrtpSuite::kAesCm128HmacSha1_32, 4},
+                                           SuiteCase{SrtpSuite::kAeadAes128Gcm, 16}));
+
+TEST(SrtpReceive, ReplayedPacketsAreDropped) {
+  Pair pair(SrtpSuite::kAesCm128HmacSha1_80);
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  const Bytes first = pair.Sent(500);
+  ASSERT_EQ(pair.Hear(first), SrtpVerdict::kUnprotected);
+  EXPECT_EQ(pair.Hear(first), SrtpVerdict::kReplayed) << "the same packet again";
+  // Far behind the replay window (128 packets): refused as too old.
+  for (uint16_t s = 501; s < 800; ++s) ASSERT_EQ(pair.Hear(pair.Sent(s)), SrtpVerdict::kUnprotected);
+  EXPECT_EQ(pair.Hear(first), SrtpVerdict::kReplayed);
+  EXPECT_EQ(pair.rx.counts().replayed, 2);
+  EXPECT_EQ(pair.rx.counts().unprotected, 300);
+}
+
+TEST(SrtpReceive, WrongKeyPassesNothing) {
+  Pair pair(SrtpSuite::kAesCm128HmacSha1_80, 0x80);
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  for (uint16_t s = 0; s < 20; ++s) EXPECT_EQ(pair.Hear(pair.Sent(s)), SrtpVerdict::kWrongKey);
+  EXPECT_EQ(pair.rx.counts().wrong_key, 20);
+  EXPECT_EQ(pair.rx.counts().unprotected, 0);
+  EXPECT_EQ(pair.rx.counts().dropped(), 20);
+}
+
+TEST(SrtpReceive, UnprotectedAndMalformedDatagramsAreDropped) {
+  Pair pair(SrtpSuite::kAesCm128HmacSha1_80);
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  EXPECT_EQ(pair.Hear(RtpPacket(7, kSsrc)), SrtpVerdict::kWrongKey) << "plain RTP on a stream not yet heard";
+  ASSERT_EQ(pair.Hear(pair.Sent(8)), SrtpVerdict::kUnprotected);
+  EXPECT_EQ(pair.Hear(RtpPacket(9, kSsrc)), SrtpVerdict::kTampered) << "plain RTP injected into a stream";
+  Bytes bad_version = pair.Sent(10);
+  bad_version[0] = 0x40;
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } malformed[] = {
+      {"empty", {}},
+      {"shorter than a header", {0x80, 98, 0, 1, 0}},
+      {"a header and no tag", RtpPacket(11, kSsrc, 0)},
+      {"version 1", bad_version},
+  };
+  for (const auto& m : malformed) EXPECT_EQ(pair.Hear(m.bytes), SrtpVerdict::kMalformed) << m.name;
+  size_t len = 3;
+  uint8_t rtcp[3] = {0x80, 201, 0};
+  EXPECT_EQ(pair.rx.UnprotectRtcp(rtcp, len), SrtpVerdict::kMalformed);
+  EXPECT_EQ(pair.rx.counts().malformed, 5);
+  EXPECT_EQ(pair.Hear(pair.Sent(12)), SrtpVerdict::kUnprotected) << "the stream goes on";
+}
+
+TEST(SrtpSessionOpen, RefusesAKeyOfTheWrongLength) {
+  SrtpSession s;
+  std::string error;
+  EXPECT_FALSE(s.Open(SrtpKey(SrtpSuite::kAeadAes128Gcm, Sequence(0, 30)), error));
+  EXPECT_NE(error.find("AEAD_AES_128_GCM"), std::string::npos) << error;
+  Bytes p = RtpPacket(1, kSsrc);
+  EXPECT_FALSE(s.ProtectRtp(p)) << "an unopened session sends nothing";
+}
+
+// --- keys and suites --------------------------------------------------------
+
+const std::string kInline80 = Base64(Sequence(0, 30));
+
+struct InlineCase {
+  const char* name;
+  std::string text;
+  SrtpSuite suite;
+  const char* error_part;  // nullptr: accepted
+};
+
+TEST(SrtpKeyParse, InlineFormsAndRefusals) {
+  const InlineCase cases[] = {
+      {"bare", kInline80, SrtpSuite::kAesCm128HmacSha1_80, nullptr},
+      {"with prefix and newline", "inline:" + kInline80 + "\n", SrtpSuite::kAesCm128HmacSha1_32, nullptr},
+      {"GCM takes 28 bytes", Base64(Sequence(0, 28)), SrtpSuite::kAeadAes128Gcm, nullptr},
+      {"30 bytes for GCM", kInline80, SrtpSuite::kAeadAes128Gcm, "holds 30 bytes, AEAD_AES_128_GCM needs 28"},
+      {"28 bytes for AES-CM", Base64(Sequence(0, 28)), SrtpSuite::kAesCm128HmacSha1_80, "needs 30"},
+      {"lifetime and MKI", "inline:" + kInline80 + "|2^20|1:4", SrtpSuite::kAesCm128HmacSha1_80, "MKI"},
+      {"not base64", kInline80.substr(0, 36) + "!!!!", SrtpSuite::kAesCm128HmacSha1_80, "not valid base64"},
+      {"cut short", kInline80.substr(0, 38), SrtpSuite::kAesCm128HmacSha1_80, "not valid base64"},
+      {"empty", "", SrtpSuite::kAesCm128HmacSha1_80, "holds 0 bytes"},
+  };
+  for (const InlineCase& c : cases) {
+    SrtpKey key;
+    std::string error;
+    const bool ok = ParseSrtpInlineKey(c.text, c.suite, key, error);
+    if (c.error_part == nullptr) {
+      EXPECT_TRUE(ok) << c.name << ": " << error;
+      EXPECT_EQ(key.key_salt(), Sequence(0, SrtpKeySaltLength(c.suite))) << c.name;
+      EXPECT_EQ(key.suite(), c.suite) << c.name;
+    } else {
+      EXPECT_FALSE(ok) << c.name;
+      EXPECT_NE(error.find(c.error_part), std::string::npos) << c.name << ": " << error;
+      EXPECT_EQ(error.find(kInline80.substr(0, 8)), std::string::npos) << c.name << ": the key shows";
+    }
+  }
+}
+
+TEST(SrtpKeyParse, SuiteNamesAndTheCryptoAttribute) {
+  SrtpSuite s = SrtpSuite::kAesCm128HmacSha1_80;
+  std::string error;
+  ASSERT_TRUE(ParseSrtpSuite("AEAD_AES_128_GCM", s, error));
+  EXPECT_EQ(s, SrtpSuite::kAeadAes128Gcm);
+  EXPECT_FALSE(ParseSrtpSuite("AES_CM_128_HMAC_SHA1_64", s, error));
+  EXPECT_NE(error.find("AES_CM_128_HMAC_SHA1_80, AES_CM_128_HMAC_SHA1_32, AEAD_AES_128_GCM"), std::string::npos)
+      << error;
+  EXPECT_EQ(SrtpCryptoAttribute(KeyFor(SrtpSuite::kAesCm128HmacSha1_80)),
+            "1 AES_CM_128_HMAC_SHA1_80 inline:AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwd");
+}
+
+TEST(SrtpKeyFile, LoadsAndWarnsWhenOthersMayReadIt) {
+  const std::string path = testing::TempDir() + "srtp_key_test.key";
+  const std::string text = "inline:" + kInline80 + "\n";
+  std::string error, warning;
+  ASSERT_TRUE(WriteWholeFile(path, Bytes(text.begin(), text.end()), error)) << error;
+  for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    SrtpKey key;
+    warning.clear();
+    ASSERT_TRUE(LoadSrtpKeyFile(path, SrtpSuite::kAesCm128HmacSha1_80, key, warning, error)) << error;
+    EXPECT_EQ(key.key_salt(), Sequence(0, 30));
+    EXPECT_EQ(warning.empty(), mode == 0600) << std::oct << mode << ": " << warning;
+    EXPECT_EQ(warning.find(kInline80.substr(0, 8)), std::string::npos);
+  }
+  SrtpKey key;
+  EXPECT_FALSE(LoadSrtpKeyFile(path, SrtpSuite::kAeadAes128Gcm, key, warning, error));
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  std::remove(path.c_str());
+  EXPECT_FALSE(LoadSrtpKeyFile(path, SrtpSuite::kAesCm128HmacSha1_80, key, warning, error));
+}
+
+}  // namespace
+}  // namespace hostkit
