@@ -9,6 +9,7 @@
 
 #include "annexb.h"
 #include "base64.h"
+#include "sdp.h"
 #include "srtp_key.h"
 #include "srtp_session.h"
 
@@ -256,6 +257,29 @@ TEST(SrtpKeyFile, LoadsAndWarnsWhenOthersMayReadIt) {
   EXPECT_NE(error.find(path), std::string::npos) << error;
   std::remove(path.c_str());
   EXPECT_FALSE(LoadSrtpKeyFile(path, SrtpSuite::kAesCm128HmacSha1_80, key, warning, error));
+}
+
+TEST(SrtpKeyFile, KeyHoldingFilesAreForTheOwnerOnly) {
+  const std::string path = testing::TempDir() + "srtp_owner_only.sdp";
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(path, Bytes{'o', 'l', 'd'}, error)) << error;
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  const std::string sdp = MakeSdp("127.0.0.1", 5004, {}, SrtpCryptoAttribute(KeyFor(SrtpSuite::kAeadAes128Gcm)));
+  ASSERT_TRUE(WriteOwnerOnlyFile(path, sdp, error)) << error;
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  Bytes back;
+  ASSERT_TRUE(ReadWholeFile(path, back, error)) << error;
+  EXPECT_EQ(std::string(back.begin(), back.end()), sdp);
+  EXPECT_NE(sdp.find("m=video 5004 RTP/SAVP 98\r\na=crypto:1 AEAD_AES_128_GCM inline:" +
+                     Base64(Sequence(0, 28)) + "\r\na=rtpmap:98"),
+            std::string::npos)
+      << sdp;
+  EXPECT_NE(MakeSdp("127.0.0.1", 5004, {}).find("RTP/AVP 98"), std::string::npos);
+  std::remove(path.c_str());
+  EXPECT_FALSE(WriteOwnerOnlyFile(testing::TempDir() + "no/such/dir/x.sdp", sdp, error));
+  EXPECT_NE(error.find("no/such/dir"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 namespace hostkit {
 
-std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals) {
+std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals,
+                    const std::string& crypto) {
   const Bytes* sps = nullptr;
   const Bytes* pps = nullptr;
   for (const Bytes& n : nals) {
@@ -28,7 +29,8 @@ std::string MakeSdp(const std::string& address, uint16_t port, const std::vector
          "s=tevrtp-send\r\n"
          "c=IN IP4 " + address + "\r\n"
          "t=0 0\r\n"
-         "m=video " + std::to_string(port) + " RTP/AVP 98\r\n"
+         "m=video " + std::to_string(port) + (crypto.empty() ? " RTP/AVP" : " RTP/SAVP") + " 98\r\n" +
+         (crypto.empty() ? "" : "a=crypto:" + crypto + "\r\n") +
          "a=rtpmap:98 H264/90000\r\n" + fmtp + "\r\n";
 }
 

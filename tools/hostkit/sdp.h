@@ -13,7 +13,11 @@ namespace hostkit {
 
 // Payload type 98, H264/90000, packetization-mode=1, with profile-level-id
 // and sprop-parameter-sets from the first SPS and PPS of nals when present.
-std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals);
+// With a crypto attribute (RFC 4568: "1 AES_CM_128_HMAC_SHA1_80 inline:...")
+// the media line says RTP/SAVP and carries it as a=crypto; such a file
+// holds the key and is as secret as the key file.
+std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals,
+                    const std::string& crypto = "");
 
 }  // namespace hostkit
 

@@ -1,8 +1,12 @@
 #include "srtp_key.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "base64.h"
 
@@ -117,6 +121,21 @@ bool LoadSrtpKeyFile(const std::string& path, SrtpSuite suite, SrtpKey& out, std
     warning = "key file " + path + " can be read by other users; restrict it with chmod 600";
   }
   return true;
+}
+
+bool WriteOwnerOnlyFile(const std::string& path, const std::string& text, std::string& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
+  bool ok = fd >= 0 && fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  const int err = errno;
+  if (fd >= 0 && close(fd) != 0) ok = false;
+  if (!ok) error = "cannot write '" + path + "': " + std::strerror(err);
+  return ok;
 }
 
 std::string SrtpCryptoAttribute(const SrtpKey& key) {

@@ -50,6 +50,11 @@ bool ParseSrtpInlineKey(const std::string& text, SrtpSuite suite, SrtpKey& out, 
 bool LoadSrtpKeyFile(const std::string& path, SrtpSuite suite, SrtpKey& out, std::string& warning,
                      std::string& error);
 
+// Writes text to a file that only its owner may read (mode 0600, also
+// when it existed before): for files that hold a key, such as an SDP file
+// with a=crypto. False with a message naming the path.
+bool WriteOwnerOnlyFile(const std::string& path, const std::string& text, std::string& error);
+
 // The SDP attribute value of RFC 4568 section 9.1 for the key, tag 1:
 // "1 AES_CM_128_HMAC_SHA1_80 inline:<base64>".
 std::string SrtpCryptoAttribute(const SrtpKey& key);
