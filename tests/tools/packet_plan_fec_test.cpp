@@ -111,14 +111,25 @@ INSTANTIATE_TEST_SUITE_P(
                       FecCase{"rs:10,4x", false, {}, 0, 0}, FecCase{"RS:10,4", false, {}, 0, 0},
                       FecCase{"", false, {}, 0, 0}));
 
-TEST(SplitIntoBlocks, LastBlockIsProtectedAsItIs) {
-  const FecScheme rs{FecScheme::Kind::kRs, 4, 2};
-  const std::vector<FecBlock> blocks = SplitIntoBlocks(rs, 10);
-  ASSERT_EQ(blocks.size(), 3u);
-  EXPECT_EQ(blocks[2].first, 8);
-  EXPECT_EQ(blocks[2].count, 2);
-  EXPECT_TRUE(SplitIntoBlocks(FecScheme{}, 10).empty());
-  EXPECT_TRUE(SplitIntoBlocks(rs, 0).empty());
+struct ParityCase {
+  FecScheme fec;
+  int media;
+  int parity;
+};
+
+TEST(ParityCount, ShortBlocksPayTheirShareRoundedUp) {
+  const FecScheme rs{FecScheme::Kind::kRs, 10, 4};
+  const FecScheme xor5{FecScheme::Kind::kXor, 5, 1};
+  const ParityCase cases[] = {
+      {rs, 10, 4}, {rs, 7, 3},  {rs, 5, 2},  {rs, 3, 2},   {rs, 2, 1},    {rs, 1, 1},
+      {rs, 0, 0},  {rs, -1, 0}, {rs, 11, 4},  // a full block and no more
+      {FecScheme{FecScheme::Kind::kRs, 200, 50}, 7, 2}, {FecScheme{FecScheme::Kind::kRs, 1, 3}, 1, 3},
+      {FecScheme{FecScheme::Kind::kRs, 4, 3}, 3, 3}, {xor5, 5, 1}, {xor5, 2, 1}, {xor5, 0, 0},
+      {FecScheme{}, 10, 0},
+  };
+  for (const ParityCase& c : cases) {
+    EXPECT_EQ(ParityCount(c.fec, c.media), c.parity) << FecSchemeName(c.fec) << " over " << c.media;
+  }
 }
 
 TEST(BoundResidual, CountsWhatAnIdealDecoderMisses) {

@@ -34,6 +34,7 @@ expect_refusal 2 "not expected: --bogus" --bogus
 expect_refusal 2 "--seed: 1 required" --seed
 expect_refusal 2 "--plot requires --sweep" --plot "$work/never.svg"
 expect_refusal 2 "--sweep-seeds requires --sweep" --sweep-seeds 3
+expect_refusal 2 "--fec-span must be auto or a whole number of frames from 1 to 64" --fec-span 0
 
 run() { "$sim" "$@" 2> /dev/null; }
 
@@ -121,6 +122,22 @@ done <<'CASES'
 --fec xor:1 --loss 0.1 --burst 2 --seed 8
 --fec none --loss 0.2 --mtu 100 --seed 9
 CASES
+
+# Overhead as the scheme says: per-frame blocks pay ceil(M k / K) parity
+# for a short block, blocks over frames are nearly all full; bytes cost more
+# than packets (FEC packets are as long as their block's longest packet).
+run --fec rs:10,4 --fec-span 1 --json "$work/span1.json" > /dev/null
+run --fec rs:10,4 --json "$work/spanauto.json" > "$work/spanauto.txt"
+python3 - "$work/span1.json" "$work/spanauto.json" <<'PY' || fail "overhead: $(cat "$work/spanauto.txt")"
+import json, sys
+one, auto = (json.load(open(p)) for p in sys.argv[1:3])
+assert 40 < one["overhead_percent"] < 50, one["overhead_percent"]
+assert 40 <= auto["overhead_percent"] < 41, auto["overhead_percent"]
+for r in (one, auto):
+    assert r["overhead_bytes_percent"] > r["overhead_percent"], r
+    assert abs(r["overhead_bytes_percent"] - 100 * r["fec_bytes_sent"] / r["media_bytes_sent"]) < 1e-3, r
+PY
+grep -q 'blocks over up to 5 frames' "$work/spanauto.txt" || fail "span not reported: $(cat "$work/spanauto.txt")"
 
 # Without FEC every loss stays, and the bound says so too.
 run --fec none --loss 0.05 --seed 1 --json "$work/none.json" > /dev/null

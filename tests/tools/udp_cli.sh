@@ -23,6 +23,7 @@ expect_refusal 2 "--port: must be a whole number from 1 to 65535" "$send" --port
 expect_refusal 2 "--rate must be 0 (as fast as possible) or from 0.1 to 100" "$send" --rate 0.05
 expect_refusal 2 "--fec must be none, xor:G" "$send" --fec parity
 expect_refusal 2 "--loop: must be a whole number from 1 to 10000" "$send" --loop 0
+expect_refusal 2 "--fec-span must be auto or a whole number of frames from 1 to 64" "$send" --fec-span 65
 expect_refusal 2 "not an IPv4 address" "$send" --dest localhost --rtcp-port 0 --rate 0
 expect_refusal 2 "--port: must be a whole number from 0 to 65535" "$recv" --port 70000
 expect_refusal 2 "--idle: must be a whole number from 100 to 600000" "$recv" --idle 5

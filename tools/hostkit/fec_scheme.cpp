@@ -68,13 +68,10 @@ std::string FecSchemeName(const FecScheme& fec) {
   return "none";
 }
 
-std::vector<FecBlock> SplitIntoBlocks(const FecScheme& fec, int count) {
-  std::vector<FecBlock> blocks;
-  if (fec.kind == FecScheme::Kind::kNone || fec.k <= 0) return blocks;
-  for (int first = 0; first < count; first += fec.k) {
-    blocks.push_back(FecBlock{first, count - first < fec.k ? count - first : fec.k});
-  }
-  return blocks;
+int ParityCount(const FecScheme& fec, int count) {
+  if (fec.kind == FecScheme::Kind::kNone || fec.k <= 0 || fec.m <= 0 || count <= 0) return 0;
+  if (count >= fec.k) return fec.m;
+  return (fec.m * count + fec.k - 1) / fec.k;
 }
 
 }  // namespace hostkit

@@ -4,7 +4,6 @@
 #define TEVRTP_HOSTKIT_FEC_SCHEME_H
 
 #include <string>
-#include <vector>
 
 namespace hostkit {
 
@@ -24,16 +23,11 @@ constexpr int kMaxRsK = 255;      // k travels in an 8-bit field
 bool ParseFecScheme(const std::string& text, FecScheme& out, std::string& error);
 std::string FecSchemeName(const FecScheme& fec);
 
-// One protected block: media packets [first, first + count) of a frame.
-struct FecBlock {
-  int first = 0;
-  int count = 0;
-};
-
-// Blocks of k over a frame's count media packets; the last one may be
-// shorter (it is protected as it is rather than waiting for the next frame).
-// None for kNone or count 0.
-std::vector<FecBlock> SplitIntoBlocks(const FecScheme& fec, int count);
+// Parity packets for a block of count media packets: m for a full block of
+// k, and ceil(m * count / k) for a shorter one, so that a block cut short by
+// its frame's deadline costs its share of a full block, not the whole of it.
+// 0 for kNone or count <= 0; XOR groups always get their one packet.
+int ParityCount(const FecScheme& fec, int count);
 
 }  // namespace hostkit
 

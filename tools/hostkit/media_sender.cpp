@@ -26,7 +26,18 @@ size_t PacketCount(const std::vector<PlannedPacket>& plan) {
 int PacketBufferSize(size_t mtu) { return std::max(1248, static_cast<int>(mtu) + 64); }
 
 MediaSender::MediaSender(ITevRTPSession* session, size_t mtu, const FecScheme& fec)
-    : session_(session), mtu_(mtu), fec_(fec) {}
+    : session_(session), mtu_(mtu), fec_(fec), next_fec_(fec) {}
+
+void MediaSender::SetSpan(const SpanRule& rule, int64_t interval_us) {
+  span_ = rule;
+  next_max_frames_ = rule.max_frames;
+  interval_us_ = interval_us;
+}
+
+void MediaSender::SetNextBlock(const FecScheme& fec, int max_frames) {
+  next_fec_ = fec;
+  next_max_frames_ = max_frames < 1 ? 1 : max_frames;
+}
 
 template <class Packets>
 bool MediaSender::Packetize(std::vector<Bytes>& nals, const AccessUnit& au, uint32_t ts,
@@ -76,53 +87,67 @@ bool MediaSender::Packetize(std::vector<Bytes>& nals, const AccessUnit& au, uint
   return true;
 }
 
-template <class Packets>
-bool MediaSender::Protect(Packets& packets, int first, int count, std::vector<Datagram>& out,
-                          std::string& error) {
-  const int block = totals_.blocks++;
-  for (int i = first; i < first + count; ++i) {
-    Datagram d;
-    d.bytes = PacketBytes(packets[static_cast<size_t>(i)]);
-    d.seq = packets[static_cast<size_t>(i)].get_sequence_number();
-    d.block = block;
-    totals_.media_packets += 1;
-    totals_.media_bytes += static_cast<int64_t>(d.bytes.size());
-    out.push_back(std::move(d));
-  }
+void MediaSender::AddMedia(CTevRtpPacket& packet, std::vector<Datagram>& out) {
+  Datagram d;
+  d.bytes = PacketBytes(packet);
+  d.seq = packet.get_sequence_number();
+  d.block = open_block_;
+  totals_.media_packets += 1;
+  totals_.media_bytes += static_cast<int64_t>(d.bytes.size());
+  if (open_block_ >= 0) open_.push_back(d.bytes);
+  out.push_back(std::move(d));
+}
+
+bool MediaSender::BuildFec(int parity, std::vector<Bytes>& fec_bytes) {
+  // The block's packets come back from their wire copies: the session
+  // codes whole packets, and these are the bytes that were sent.
+  PacketArray<CTevRtpPacket> packets(open_);
+  const int count = static_cast<int>(packets.size());
   const int size = PacketBufferSize(mtu_);
-  int rc = 0;
-  std::vector<Bytes> fec_bytes;
   if (fec_.kind == FecScheme::Kind::kXor) {
     PacketArray<CRTPFECPacket> fec(1, size);
     const unsigned int mask = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1u;
-    rc = session_->CreateXorFecPackets(&packets[static_cast<size_t>(first)], count, mask, fec.data());
-    if (rc == 0) fec_bytes.push_back(PacketBytes(fec[0]));
-  } else if (fec_.kind == FecScheme::Kind::kRs) {
-    PacketArray<CRTPRSPacket> fec(static_cast<size_t>(fec_.m), size);
-    rc = session_->CreateRsFecPackets(&packets[static_cast<size_t>(first)], count, fec.data(), fec_.m);
-    for (size_t j = 0; rc == 0 && j < fec.size(); ++j) fec_bytes.push_back(PacketBytes(fec[j]));
+    if (session_->CreateXorFecPackets(packets.data(), count, mask, fec.data()) != 0) return false;
+    fec_bytes.push_back(PacketBytes(fec[0]));
+    return true;
   }
-  if (rc != 0) {
-    error = "the session refused to build FEC packets for a block of " + std::to_string(count) +
-            " (result " + std::to_string(rc) + ")";
+  PacketArray<CRTPRSPacket> fec(static_cast<size_t>(parity), size);
+  if (session_->CreateRsFecPackets(packets.data(), count, fec.data(), parity) != 0) return false;
+  for (size_t j = 0; j < fec.size(); ++j) fec_bytes.push_back(PacketBytes(fec[j]));
+  return true;
+}
+
+bool MediaSender::CloseBlock(std::vector<Datagram>& out, std::string& error) {
+  if (open_block_ < 0) return true;
+  const int count = static_cast<int>(open_.size());
+  const int parity = ParityCount(fec_, count);
+  std::vector<Bytes> fec_bytes;
+  if (count > 0 && !BuildFec(parity, fec_bytes)) {
+    error = "the session refused to build FEC packets for a block of " + std::to_string(count);
     return false;
   }
   for (Bytes& b : fec_bytes) {
     Datagram d;
     d.fec = true;
     d.seq = b.size() >= 4 ? static_cast<uint16_t>(b[2] << 8 | b[3]) : 0;
-    d.block = block;
+    d.block = open_block_;
     d.bytes = std::move(b);
     totals_.fec_packets += 1;
     totals_.fec_bytes += static_cast<int64_t>(d.bytes.size());
     out.push_back(std::move(d));
   }
+  records_.push_back(BlockRecord{count, static_cast<int>(fec_bytes.size()), open_frames_, fec_});
+  open_.clear();
+  open_block_ = -1;
+  open_frames_ = 0;
   return true;
 }
 
+bool MediaSender::Flush(std::vector<Datagram>& out, std::string& error) { return CloseBlock(out, error); }
+
 bool MediaSender::SendAccessUnit(std::vector<Bytes>& nals, const AccessUnit& au, uint32_t ts,
                                  std::vector<Datagram>& out, std::vector<MediaPacketInfo>* info,
-                                 std::string& error) {
+                                 std::string& error, int64_t send_us) {
   std::vector<size_t> sizes;
   for (size_t i = au.first; i < au.first + au.count; ++i) sizes.push_back(nals[i].size());
   const std::vector<PlannedPacket> plan = PlanAccessUnit(sizes, mtu_);
@@ -133,19 +158,20 @@ bool MediaSender::SendAccessUnit(std::vector<Bytes>& nals, const AccessUnit& au,
   // session marks every packet it stamps). Set before FEC is computed, so
   // that parity covers the bits that are sent.
   for (int i = 0; i < count; ++i) packets[static_cast<size_t>(i)].set_marker_flag(i == count - 1);
-  if (fec_.kind == FecScheme::Kind::kNone) {
-    for (int i = 0; i < count; ++i) {
-      Datagram d;
-      d.bytes = PacketBytes(packets[static_cast<size_t>(i)]);
-      d.seq = packets[static_cast<size_t>(i)].get_sequence_number();
-      totals_.media_packets += 1;
-      totals_.media_bytes += static_cast<int64_t>(d.bytes.size());
-      out.push_back(std::move(d));
+  if (open_block_ >= 0) open_frames_ += 1;
+  for (int i = 0; i < count; ++i) {
+    if (open_block_ < 0 && next_fec_.kind != FecScheme::Kind::kNone) {
+      fec_ = next_fec_;
+      span_.max_frames = next_max_frames_;
+      open_block_ = totals_.blocks++;
+      open_frames_ = 1;
+      open_first_us_ = send_us;
     }
-    return true;
+    AddMedia(packets[static_cast<size_t>(i)], out);
+    if (open_block_ >= 0 && static_cast<int>(open_.size()) >= fec_.k && !CloseBlock(out, error)) return false;
   }
-  for (const FecBlock& b : SplitIntoBlocks(fec_, count)) {
-    if (!Protect(packets, b.first, b.count, out, error)) return false;
+  if (open_block_ >= 0 && !NextFrameMayJoin(span_, open_frames_, open_first_us_, send_us + interval_us_)) {
+    return CloseBlock(out, error);
   }
   return true;
 }

@@ -2,7 +2,9 @@
 // packetizes by the plan of packet_plan.h into packet objects it owns, sets
 // the marker on the access unit's last packet only, adds the FEC packets the
 // scheme asks for block by block, and hands back the datagrams in send order
-// (each block's media packets, then its FEC).
+// (each block's media packets, then its FEC). Media packets leave at once; a
+// block may stay open over several frames (SpanRule), and its FEC leaves
+// with the frame that closes it.
 #ifndef TEVRTP_HOSTKIT_MEDIA_SENDER_H
 #define TEVRTP_HOSTKIT_MEDIA_SENDER_H
 
@@ -12,6 +14,7 @@
 
 #include "access_unit.h"
 #include "annexb.h"
+#include "block_span.h"
 #include "fec_scheme.h"
 #include "packet_plan.h"
 #include "tev_rtp_session.h"
@@ -44,6 +47,15 @@ struct SenderTotals {
   int blocks = 0;
 };
 
+// One closed block: its media and FEC packet counts, the scheme it was
+// protected with, and the frames it ran over.
+struct BlockRecord {
+  int media = 0;
+  int parity = 0;
+  int frames = 0;
+  FecScheme fec;
+};
+
 // Buffer size of every packet object for a given MTU: the media packet
 // (12 + mtu), an XOR FEC packet (24 + mtu) and an RS FEC packet (20 + 12 +
 // mtu) all fit, and never less than the session's default of 1248 bytes.
@@ -54,26 +66,48 @@ class MediaSender {
   // The session stays the caller's.
   MediaSender(ITevRTPSession* session, size_t mtu, const FecScheme& fec);
 
-  // Sends the units au of nals under timestamp ts; appends to out (and to
-  // info, when given). False with a message when the session refuses.
+  // Lets blocks run over frames sent every interval_us. Without it every
+  // block ends with its frame.
+  void SetSpan(const SpanRule& rule, int64_t interval_us);
+  // Scheme and span for the blocks that open from now on; the open block
+  // keeps what it started with.
+  void SetNextBlock(const FecScheme& fec, int max_frames);
+
+  // Sends the units au of nals under timestamp ts, as the frame sent at
+  // send_us; appends to out (and to info, when given). False with a message
+  // when the session refuses.
   bool SendAccessUnit(std::vector<Bytes>& nals, const AccessUnit& au, uint32_t ts,
                       std::vector<Datagram>& out, std::vector<MediaPacketInfo>* info,
-                      std::string& error);
+                      std::string& error, int64_t send_us = 0);
+  // Closes the open block, if any (after the last frame).
+  bool Flush(std::vector<Datagram>& out, std::string& error);
 
   const SenderTotals& totals() const { return totals_; }
+  const std::vector<BlockRecord>& blocks() const { return records_; }
 
  private:
   template <class Packets>
   bool Packetize(std::vector<Bytes>& nals, const AccessUnit& au, uint32_t ts,
                  const std::vector<PlannedPacket>& plan, Packets& packets,
                  std::vector<MediaPacketInfo>* info, std::string& error);
-  template <class Packets>
-  bool Protect(Packets& packets, int first, int count, std::vector<Datagram>& out, std::string& error);
+  void AddMedia(CTevRtpPacket& packet, std::vector<Datagram>& out);
+  bool CloseBlock(std::vector<Datagram>& out, std::string& error);
+  bool BuildFec(int parity, std::vector<Bytes>& fec_bytes);
 
   ITevRTPSession* session_;
   size_t mtu_;
-  FecScheme fec_;
+  FecScheme fec_;       // the open block's
+  FecScheme next_fec_;  // for the blocks still to open
+  SpanRule span_;
+  int next_max_frames_ = 1;
+  int64_t interval_us_ = 0;
   SenderTotals totals_;
+  std::vector<BlockRecord> records_;
+  // The open block: wire copies of its media packets, its number, frames.
+  std::vector<Bytes> open_;
+  int open_block_ = -1;
+  int open_frames_ = 0;
+  int64_t open_first_us_ = 0;
 };
 
 }  // namespace hostkit

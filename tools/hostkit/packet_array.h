@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 #include "tev_rtp_packet.h"
 
@@ -20,6 +21,14 @@ class PacketArray {
   PacketArray(size_t count, int buffer_size)
       : storage_(static_cast<Packet*>(::operator new(count * sizeof(Packet) + 1))), count_(0) {
     for (; count_ < count; ++count_) new (storage_ + count_) Packet(buffer_size);
+  }
+  // Packets read back from their wire bytes (each buffer at least the
+  // session's default size).
+  explicit PacketArray(std::vector<std::vector<unsigned char>>& wire)
+      : storage_(static_cast<Packet*>(::operator new(wire.size() * sizeof(Packet) + 1))), count_(0) {
+    for (; count_ < wire.size(); ++count_) {
+      new (storage_ + count_) Packet(wire[count_].data(), static_cast<int>(wire[count_].size()));
+    }
   }
   ~PacketArray() {
     while (count_ > 0) storage_[--count_].~Packet();

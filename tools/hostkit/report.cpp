@@ -46,6 +46,7 @@ std::string RtcpText(const RtcpFigures& r) {
 }  // namespace
 
 Share OverheadPercent(const RunReport& r) { return Percent(r.fec_sent, r.media_sent); }
+Share OverheadBytesPercent(const RunReport& r) { return Percent(r.fec_bytes, r.media_bytes); }
 Share ChannelLossPercent(const RunReport& r) { return Percent(r.media_lost, r.media_sent); }
 Share ResidualPercent(const RunReport& r) { return Percent(r.residual, r.media_sent); }
 Share BoundPercent(const RunReport& r) { return Percent(r.bound, r.media_sent); }
@@ -60,7 +61,7 @@ std::string FormatReportText(const RunReport& r) {
   out += Line("media packets sent", Int(r.media_sent));
   out += Line("FEC packets sent", Int(r.fec_sent));
   out += Line("FEC overhead (packets)", Pct(OverheadPercent(r)));
-  out += Line("FEC overhead (bytes)", Pct(Percent(r.fec_bytes, r.media_bytes)));
+  out += Line("FEC overhead (bytes)", Pct(OverheadBytesPercent(r)));
   out += Line("media packets received", Int(r.media_received));
   out += Line("media lost on the channel", Int(r.media_lost) + " (" + Pct(ChannelLossPercent(r)) + ")");
   out += Line("FEC lost on the channel", Int(r.fec_lost));
@@ -98,6 +99,7 @@ std::string FormatReportJson(const RunReport& r) {
   o["media_bytes_sent"] = Figure(r.media_bytes);
   o["fec_bytes_sent"] = Figure(r.fec_bytes);
   o["overhead_percent"] = Figure(OverheadPercent(r));
+  o["overhead_bytes_percent"] = Figure(OverheadBytesPercent(r));
   o["media_packets_received"] = Figure(r.media_received);
   o["media_lost"] = Figure(r.media_lost);
   o["fec_lost"] = Figure(r.fec_lost);

@@ -61,7 +61,8 @@ struct RunReport {
 };
 
 // Percentages of media_sent; empty when unknown.
-Share OverheadPercent(const RunReport& r);
+Share OverheadPercent(const RunReport& r);       // FEC packets over media packets
+Share OverheadBytesPercent(const RunReport& r);  // FEC bytes over media bytes
 Share ChannelLossPercent(const RunReport& r);
 Share ResidualPercent(const RunReport& r);
 Share BoundPercent(const RunReport& r);

@@ -29,12 +29,13 @@ constexpr int kExitRun = 3;
 struct Config {
   std::string input, dest = "127.0.0.1", sdp, json;
   int64_t port = 5004, rtcp_port = -1, mtu = 1200, linger_ms = 1500, loops = 1, start_delay_ms = 0;
-  double fps = 25, rate = 1;
+  double fps = 25, rate = 1, latency_ms = 200, delay_ms = 20;
   hostkit::FecScheme fec;
+  int fec_span = 1;  // 0 = auto
 };
 
 // Every option of tevrtp-send, declared once.
-void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec) {
+void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::string& span) {
   o.Text("input", c.input, "H.264 Annex-B file (default: the bundled sample)");
   o.Text("dest", c.dest, "IPv4 address to send to (default 127.0.0.1)");
   o.Whole("port", c.port, 1, 65535, "destination RTP port");
@@ -44,6 +45,9 @@ void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec) {
   o.Number("fps", c.fps, 1, 240, "frame rate");
   o.Number("rate", c.rate, 0, 100, "pace at this multiple of real time (at least 0.1); 0 = as fast as possible");
   o.Text("fec", fec, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) (default none)");
+  o.Text("fec-span", span, "frames one FEC block may run over, 1 to 64, or auto (from --latency, --delay, --fps, --rate) (default 1)");
+  o.Number("latency", c.latency_ms, 1, 10000, "the receiver's deadline per frame in ms, for --fec-span auto");
+  o.Number("delay", c.delay_ms, 0, 1000, "expected one-way delay in ms, for --fec-span auto");
   o.Whole("loop", c.loops, 1, 10000, "send the file this many times, timestamps running on");
   o.Whole("start-delay", c.start_delay_ms, 0, 60000, "ms to wait before the first packet (time to start a player)");
   o.Whole("linger", c.linger_ms, 0, 10000, "ms to wait for the last RTCP report after sending");
@@ -53,8 +57,9 @@ void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec) {
 bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& error) {
   hostkit::ProgramOptions o("tevrtp-send", "Sends an H.264 file over RTP/UDP with a tevrtp session.");
   std::string fec = "none";
+  std::string span = "1";
   c.input = hostkit::BundledSamplePath();
-  Declare(o, c, fec);
+  Declare(o, c, fec, span);
   const hostkit::ProgramOptions::Outcome outcome = o.Parse(argc, argv, error);
   help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return help;
@@ -69,7 +74,7 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
     error = std::string("--rate must be 0 (as fast as possible) or from 0.1 to 100, got ") + got;
     return false;
   }
-  return hostkit::ParseFecScheme(fec, c.fec, error);
+  return hostkit::ParseFecScheme(fec, c.fec, error) && hostkit::ParseSpan(span, c.fec_span, error);
 }
 
 struct Senders {
@@ -116,6 +121,16 @@ struct Link {
   }
 };
 
+// Lets FEC blocks run over frames as --fec-span says, with the frame
+// interval the pacing gives (none when sending as fast as possible).
+int ApplySpan(const Config& c, hostkit::MediaSender& sender) {
+  const double interval_ms = c.rate > 0 ? 1000.0 / c.fps / c.rate : 0.0;
+  const int frames =
+      c.fec_span > 0 ? c.fec_span : hostkit::AutoSpanFrames(interval_ms > 0 ? interval_ms : 1e-3, c.latency_ms, c.delay_ms);
+  sender.SetSpan(hostkit::SpanRule{frames, c.latency_ms, c.delay_ms}, static_cast<int64_t>(interval_ms * 1000.0));
+  return frames;
+}
+
 // Paces the frames (every pass of the file) and sends their datagrams;
 // counts sends the socket refused.
 bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit::MediaSender& sender,
@@ -131,7 +146,11 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
     std::vector<hostkit::Datagram> datagrams;
     const uint32_t ts = hostkit::PresentationTimestamp(order, 0, i, c.fps);
     const hostkit::AccessUnit& au = stream.units[i % stream.units.size()];
-    if (!sender.SendAccessUnit(stream.nals, au, ts, datagrams, nullptr, error)) return false;
+    const int64_t send_us = static_cast<int64_t>(at_s * 1e6);
+    if (!sender.SendAccessUnit(stream.nals, au, ts, datagrams, nullptr, error, send_us) ||
+        (i + 1 == frames && !sender.Flush(datagrams, error))) {
+      return false;
+    }
     for (const hostkit::Datagram& d : datagrams) {
       if (!link.out.SendTo(c.dest, static_cast<uint16_t>(c.port), d.bytes.data(), d.bytes.size())) {
         send_failures += 1;
@@ -148,11 +167,11 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
 
 hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& stream, const Link& link,
                               const hostkit::MediaSender& sender, const hostkit::SenderReportReader& reader,
-                              int64_t send_failures) {
+                              int64_t send_failures, int span) {
   hostkit::RunReport r;
   r.program = "tevrtp-send";
   r.input = c.input;
-  r.fec = hostkit::FecSchemeName(c.fec);
+  r.fec = hostkit::DescribeFec(c.fec, span);
   r.channel = "UDP to " + c.dest + ":" + std::to_string(c.port) +
               (send_failures > 0 ? ", " + std::to_string(send_failures) + " sends failed" : "");
   r.media_sent = sender.totals().media_packets;
@@ -179,10 +198,11 @@ int Run(const Config& c) {
   Link link;
   if (!link.Open(c, error)) return Fail(kExitRun, error);
   hostkit::MediaSender sender(link.lib.session, static_cast<size_t>(c.mtu), c.fec);
+  const int span = ApplySpan(c, sender);
   hostkit::SenderReportReader reader(link.lib.stack, kSsrc);
   int64_t send_failures = 0;
   if (!SendAll(c, stream, link, sender, reader, send_failures, error)) return Fail(kExitRun, error);
-  const hostkit::RunReport r = MakeReport(c, stream, link, sender, reader, send_failures);
+  const hostkit::RunReport r = MakeReport(c, stream, link, sender, reader, send_failures, span);
   std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
   const std::string j = hostkit::FormatReportJson(r);
   if (!c.json.empty() && !hostkit::WriteWholeFile(c.json, hostkit::Bytes(j.begin(), j.end()), error)) {

@@ -1,5 +1,6 @@
 #include "sim_options.h"
 
+#include "block_span.h"
 #include "input_stream.h"
 #include "options.h"
 
@@ -32,13 +33,16 @@ void DeclareSweep(hostkit::ProgramOptions& o, CommandLine& c) {
 }
 
 // Every option of tevrtp-sim, declared once.
-void Declare(hostkit::ProgramOptions& o, CommandLine& c, std::string& fec) {
+void Declare(hostkit::ProgramOptions& o, CommandLine& c, std::string& fec, std::string& span) {
   o.Text("input", c.input, "H.264 Annex-B file (default: the bundled sample)");
   o.Text("output", c.output, "write the delivered NAL units as an Annex-B file");
   o.Text("json", c.json, "write the report as JSON to this file");
   o.Whole("mtu", c.sim.mtu, 64, 8000, "RTP payload bytes per packet");
   o.Number("fps", c.sim.fps, 1.0, 240.0, "frame rate for RTP timestamps");
   o.Text("fec", fec, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) (default none)");
+  o.Text("fec-span", span,
+         "frames one FEC block may run over, 1 to 64, or auto: as many as --latency, --delay and --fps allow "
+         "(default auto)");
   DeclareChannel(o, c.sim.channel);
   o.Number("latency", c.sim.latency_ms, 1.0, 4000.0, "receiver deadline per frame in ms after its send time");
   o.Whole("seed", c.sim.seed, 0, INT64_MAX, "random seed");
@@ -50,12 +54,15 @@ void Declare(hostkit::ProgramOptions& o, CommandLine& c, std::string& fec) {
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
   hostkit::ProgramOptions o("tevrtp-sim", kSummary);
   std::string fec = "none";
+  std::string span = "auto";
   out.input = hostkit::BundledSamplePath();
-  Declare(o, out, fec);
+  Declare(o, out, fec, span);
   const hostkit::ProgramOptions::Outcome outcome = o.Parse(argc, argv, error);
   out.help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return out.help;
-  if (!hostkit::ParseFecScheme(fec, out.sim.fec, error)) return false;
+  if (!hostkit::ParseFecScheme(fec, out.sim.fec, error) || !hostkit::ParseSpan(span, out.sim.fec_span, error)) {
+    return false;
+  }
   if (out.sim.fec.kind == hostkit::FecScheme::Kind::kXor) out.sweep.xor_fec = out.sim.fec;
   if (out.sim.fec.kind == hostkit::FecScheme::Kind::kRs) out.sweep.rs_fec = out.sim.fec;
   return hostkit::ValidateChannel(out.sim.channel, error);

@@ -63,6 +63,7 @@ class Simulation {
 
  private:
   bool Send(std::string& error);
+  void Transmit(std::vector<Datagram>& datagrams, int64_t send_us, hostkit::Channel& forward);
   void Schedule(EventKind kind, int64_t time_us, size_t index) {
     queue_.push(Event{time_us, kind, next_order_++, index});
   }
@@ -104,26 +105,33 @@ bool Simulation::Send(std::string& error) {
   }
   sender_.reset(s);
   media_sender_ = std::make_unique<hostkit::MediaSender>(s, config_.mtu, config_.fec);
+  const hostkit::SpanRule span{EffectiveSpan(config_), config_.latency_ms, config_.channel.delay_ms};
+  media_sender_->SetSpan(span, FrameSendUs(1, config_.fps));
   hostkit::Channel forward(config_.channel, config_.seed);
   const hostkit::PictureOrder order = hostkit::ComputePictureOrder(stream_.nals, stream_.units);
   for (size_t i = 0; i < stream_.units.size(); ++i) {
     const uint32_t ts = hostkit::PresentationTimestamp(order, kTimestampBase, i, config_.fps);
     frame_ts_.push_back(ts);
     std::vector<Datagram> datagrams;
-    if (!media_sender_->SendAccessUnit(stream_.nals, stream_.units[i], ts, datagrams, &info_, error)) {
+    const int64_t send_us = FrameSendUs(i, config_.fps);
+    if (!media_sender_->SendAccessUnit(stream_.nals, stream_.units[i], ts, datagrams, &info_, error, send_us) ||
+        (i + 1 == stream_.units.size() && !media_sender_->Flush(datagrams, error))) {
       return false;
     }
-    const int64_t send_us = FrameSendUs(i, config_.fps);
-    for (Datagram& d : datagrams) {
-      SentPacket p{std::move(d), send_us, forward.Send(send_us)};
-      if (!p.transit.lost) Schedule(EventKind::kArrival, p.transit.arrival_us, sent_.size());
-      sent_.push_back(std::move(p));
-    }
+    Transmit(datagrams, send_us, forward);
     const int64_t deadline = send_us + static_cast<int64_t>(config_.latency_ms * 1000.0);
     Schedule(EventKind::kDeadline, deadline, i);
     end_us_ = std::max(end_us_, deadline);
   }
   return true;
+}
+
+void Simulation::Transmit(std::vector<Datagram>& datagrams, int64_t send_us, hostkit::Channel& forward) {
+  for (Datagram& d : datagrams) {
+    SentPacket p{std::move(d), send_us, forward.Send(send_us)};
+    if (!p.transit.lost) Schedule(EventKind::kArrival, p.transit.arrival_us, sent_.size());
+    sent_.push_back(std::move(p));
+  }
 }
 
 void Simulation::SendReceiverReport(int64_t now_us) {
@@ -260,7 +268,7 @@ void Simulation::Summarize(SimResult& result) {
   const hostkit::SenderTotals& t = media_sender_->totals();
   r.program = "tevrtp-sim";
   r.input = stream_.path;
-  r.fec = hostkit::FecSchemeName(config_.fec);
+  r.fec = hostkit::DescribeFec(config_.fec, EffectiveSpan(config_));
   r.channel = DescribeChannel(config_);
   r.media_sent = t.media_packets;
   r.fec_sent = t.fec_packets;
@@ -277,9 +285,7 @@ void Simulation::Summarize(SimResult& result) {
   r.rebuilt = rebuilt;
   r.residual = media_lost - rebuilt;
   const std::vector<hostkit::BlockLosses> blocks = BlockFates();
-  if (config_.fec.kind != hostkit::FecScheme::Kind::kNone) {
-    for (const hostkit::BlockLosses& b : blocks) result.block_sizes.push_back(b.media);
-  }
+  result.blocks = media_sender_->blocks();
   r.bound_packets = hostkit::BoundResidual(config_.fec, blocks);
   r.bound = hostkit::SinkBoundResidual(MediaFates(blocks));
   const hostkit::MatchResult m = hostkit::MatchNalUnits(stream_.nals, stream_.units, receiver_.frames());
@@ -314,6 +320,11 @@ std::string DescribeChannel(const SimConfig& c) {
                 ch.delay_ms, ch.jitter_ms, ch.reorder, static_cast<unsigned long long>(c.seed),
                 c.latency_ms);
   return out + buf;
+}
+
+int EffectiveSpan(const SimConfig& config) {
+  if (config.fec_span > 0) return config.fec_span;
+  return hostkit::AutoSpanFrames(1000.0 / config.fps, config.latency_ms, config.channel.delay_ms);
 }
 
 bool RunSimulation(const SimConfig& config, hostkit::InputStream& stream, SimResult& result,

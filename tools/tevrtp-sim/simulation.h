@@ -11,6 +11,7 @@
 #include "channel.h"
 #include "fec_scheme.h"
 #include "input_stream.h"
+#include "media_sender.h"
 #include "report.h"
 
 namespace tevrtp_sim {
@@ -21,13 +22,18 @@ struct SimConfig {
   double latency_ms = 200.0;
   uint64_t seed = 1;
   hostkit::FecScheme fec;
+  int fec_span = 0;  // frames one FEC block may run over; 0 = auto
   hostkit::ChannelConfig channel;
 };
+
+// The span a configuration sends with: fec_span, or for 0 the most frames
+// whose block still reaches the receiver before its first frame is due.
+int EffectiveSpan(const SimConfig& config);
 
 struct SimResult {
   hostkit::RunReport report;
   hostkit::Bytes output;         // the delivered units as an Annex-B stream
-  std::vector<int> block_sizes;  // media packets of each FEC block, in send order
+  std::vector<hostkit::BlockRecord> blocks;  // each FEC block, in send order
 };
 
 // False with a message when the library refuses something; the stream's

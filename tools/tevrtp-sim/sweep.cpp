@@ -29,7 +29,9 @@ struct Totals {
     if (fec.kind == hostkit::FecScheme::Kind::kNone) {
       block_analytic += p * static_cast<double>(r.media_sent.value_or(0));
     }
-    for (int k : s.block_sizes) block_analytic += k * hostkit::AnalyticResidual(k, fec.m, p);
+    for (const hostkit::BlockRecord& b : s.blocks) {
+      block_analytic += b.media * hostkit::AnalyticResidual(b.media, b.parity, p);
+    }
   }
 };
 
