@@ -1,7 +1,8 @@
 // The RTCP toolkit exported to the host: builds RTCP packets into buffers the
 // host owns and takes received RTCP packets apart. It keeps no state, writes
-// no trace lines and allocates nothing but the stack object, so one stack may
-// be used from any number of threads at once, each call with its own output.
+// no trace lines (but one when a host's sink throws) and allocates nothing but
+// the stack object, so one stack may be used from any number of threads at
+// once, each call with its own output.
 //
 // Wire notes a peer needs to know:
 // - The length field of every packet built here counts the packet's 32-bit
@@ -131,7 +132,8 @@ class ITevRTCPStack {
   // packets fill len exactly; -1 for a null sink or buf or len <= 0; -2 at a
   // packet whose length field is 0; -3 at a packet whose header or length
   // runs past len. On -2 and -3 the sink has seen every packet before the
-  // offending one and not that one.
+  // offending one and not that one. A sink must not throw: an exception from
+  // it ends the walk with -1 and an error trace line.
   virtual int SplitCompoundPacket(ITevRTCPPacketSink* sink, const unsigned char* buf, int len) = 0;
   // Version 2, type 200 ... 206, a whole header within len and a length
   // field times 4 of at most len. The padding bit is not looked at.

@@ -33,7 +33,9 @@ class ITevRTPSessionSink {
 };
 
 // Every operation returns 0 on success and -1 on a bad argument or a packet
-// too small for what it must hold; a few return 1 when they did nothing.
+// too small for what it must hold; a few return 1 when they did nothing. No
+// exception leaves a call: running out of memory inside one gives -1 and an
+// error trace line.
 class ITevRTPSession {
  public:
   virtual ~ITevRTPSession() {}

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "boundary_guard.h"
 #include "rs_model_cache_internal.h"
 
 namespace {
@@ -46,25 +47,31 @@ rs_param_* GetRsModel(int k, int n) {
   // Outside 0 ... 0xFFFF the key would alias a valid pair: (4, 6 + 65536)
   // would be handed the model of (4, 6).
   if (k < 0 || k > 0xFFFF || n < 0 || n > 0xFFFF) return nullptr;
-  std::lock_guard<std::mutex> guard(CacheLock());
-  rs_param_*& slot = RsMap()[PairKey(k, n)];
-  if (slot == nullptr) slot = CRsFec::CreateRsModel(k, n);
-  return slot;
+  return tevrtp::GuardedCall("GetRsModel", static_cast<rs_param_*>(nullptr), [&] {
+    std::lock_guard<std::mutex> guard(CacheLock());
+    rs_param_*& slot = RsMap()[PairKey(k, n)];
+    if (slot == nullptr) slot = CRsFec::CreateRsModel(k, n);
+    return slot;
+  });
 }
 
 void RsMapRetain(void) {
-  std::lock_guard<std::mutex> guard(CacheLock());
-  if (RsMapRefCount == 0) EmptyCache();
-  ++RsMapRefCount;
+  tevrtp::GuardedCall("RsMapRetain", [] {
+    std::lock_guard<std::mutex> guard(CacheLock());
+    if (RsMapRefCount == 0) EmptyCache();
+    ++RsMapRefCount;
+  });
 }
 
 void RsMapRelease(void) {
-  std::lock_guard<std::mutex> guard(CacheLock());
-  --RsMapRefCount;
-  if (RsMapRefCount < 1) {
-    RsMapRefCount = 0;
-    EmptyCache();
-  }
+  tevrtp::GuardedCall("RsMapRelease", [] {
+    std::lock_guard<std::mutex> guard(CacheLock());
+    --RsMapRefCount;
+    if (RsMapRefCount < 1) {
+      RsMapRefCount = 0;
+      EmptyCache();
+    }
+  });
 }
 
 namespace tevrtp {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "boundary_guard.h"
 #include "packet_bytes.h"
 
 namespace {
@@ -166,10 +167,12 @@ bool CTevRtpPacket::get_extension(unsigned short id, unsigned char* out, int* le
 
 void CTevRtpPacket::set_extension(unsigned short id, unsigned char* data, int len) {
   if (data == nullptr || len <= 0 || len > kMaxSetExtensionLen || get_extension_flag()) return;
-  WorkList list(static_cast<std::size_t>(len) + 3);
-  list.Append(data, static_cast<std::size_t>(len));
-  list.PadToWords();
-  PlaceExtension(*this, id, list);
+  tevrtp::GuardedCall("CTevRtpPacket::set_extension", [&] {
+    WorkList list(static_cast<std::size_t>(len) + 3);
+    list.Append(data, static_cast<std::size_t>(len));
+    list.PadToWords();
+    PlaceExtension(*this, id, list);
+  });
 }
 
 bool CTevRtpPacket::get_onebyte_extension_element(unsigned char* p, unsigned char id, unsigned char*& element,
@@ -202,21 +205,23 @@ bool CTevRtpPacket::add_onebyte_extension_element(unsigned char id, unsigned cha
 
 bool CTevRtpPacket::add_onebyte_extension_elements(unsigned char* const, unsigned char** const elements,
                                                    int* const lens, int count) {
-  if (count < 0 || (count > 0 && (elements == nullptr || lens == nullptr))) return false;
-  std::size_t added = 0;
-  for (int i = 0; i < count; ++i) {
-    if (elements[i] == nullptr || lens[i] < 1 || lens[i] > kMaxElementSize) return false;
-    added += static_cast<std::size_t>(lens[i]);
-    if (added > kMaxExtensionData) return false;
-  }
-  const bool rebuild = get_extension_flag();
-  std::uint16_t profile = 0;
-  tevrtp::ByteReader data(nullptr, 0);
-  if (rebuild && (!ExtensionData(*this, &profile, &data) || profile != kOneByteProfile)) return false;
-  WorkList list(data.size() + added + 3);
-  if (!CollectElements(data, &list)) return false;
-  for (int i = 0; i < count; ++i) list.Append(elements[i], static_cast<std::size_t>(lens[i]));
-  list.PadToWords();
-  if (rebuild && list.size() > kMaxRebuiltList) return false;
-  return PlaceExtension(*this, kOneByteProfile, list);
+  return tevrtp::GuardedCall("CTevRtpPacket::add_onebyte_extension_elements", false, [&] {
+    if (count < 0 || (count > 0 && (elements == nullptr || lens == nullptr))) return false;
+    std::size_t added = 0;
+    for (int i = 0; i < count; ++i) {
+      if (elements[i] == nullptr || lens[i] < 1 || lens[i] > kMaxElementSize) return false;
+      added += static_cast<std::size_t>(lens[i]);
+      if (added > kMaxExtensionData) return false;
+    }
+    const bool rebuild = get_extension_flag();
+    std::uint16_t profile = 0;
+    tevrtp::ByteReader data(nullptr, 0);
+    if (rebuild && (!ExtensionData(*this, &profile, &data) || profile != kOneByteProfile)) return false;
+    WorkList list(data.size() + added + 3);
+    if (!CollectElements(data, &list)) return false;
+    for (int i = 0; i < count; ++i) list.Append(elements[i], static_cast<std::size_t>(lens[i]));
+    list.PadToWords();
+    if (rebuild && list.size() > kMaxRebuiltList) return false;
+    return PlaceExtension(*this, kOneByteProfile, list);
+  });
 }

@@ -4,12 +4,26 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "packet_bytes.h"
+#include "trace_line.h"
 
 namespace {
 
-unsigned char* NewZeroedBlock(int size) { return new unsigned char[static_cast<std::size_t>(size)](); }
+// Null, with an error line, when there is no memory: a packet never throws
+// into its host, and every member bounds itself by the recorded size, which
+// the callers set to 0 then.
+unsigned char* NewBlock(int size, bool zeroed) {
+  const std::size_t n = static_cast<std::size_t>(size);
+  unsigned char* block = zeroed ? new (std::nothrow) unsigned char[n]() : new (std::nothrow) unsigned char[n];
+  if (block == nullptr) {
+    TEV_ERROR << "CTevRtpPacket out of memory, size = " << size;
+  }
+  return block;
+}
+
+unsigned char* NewZeroedBlock(int size) { return NewBlock(size, true); }
 
 // True when [data, data + len) starts inside [block, block + size) but runs
 // past its end: copying it would read beyond the packet's own buffer.
@@ -30,6 +44,7 @@ CTevRtpPacket::CTevRtpPacket(int size)
       m_buffer_size(std::max(size, 0)),
       m_packet_type(packet_type_partial) {
   m_buffer = NewZeroedBlock(m_buffer_size);
+  if (m_buffer == nullptr) m_buffer_size = 0;
   set_version(2);
 }
 
@@ -40,6 +55,7 @@ CTevRtpPacket::CTevRtpPacket(unsigned char* data, int len)
       m_buffer_size(std::max(len, tevrtp::kDefaultPacketBufferSize)),
       m_packet_type(packet_type_partial) {
   m_buffer = NewZeroedBlock(m_buffer_size);
+  if (m_buffer == nullptr) m_buffer_size = 0;
   from_buffer(data, len);
 }
 
@@ -50,6 +66,7 @@ CTevRtpPacket::CTevRtpPacket(CTevRtpPacket& other)
       m_buffer_size(std::max(other.m_packet_size, tevrtp::kDefaultPacketBufferSize)),
       m_packet_type(other.m_packet_type) {
   m_buffer = NewZeroedBlock(m_buffer_size);
+  if (m_buffer == nullptr) m_buffer_size = 0;
   from_buffer(other.m_buffer, std::min(other.m_packet_size, other.m_buffer_size));
 }
 
@@ -59,6 +76,7 @@ CTevRtpPacket& CTevRtpPacket::operator=(const CTevRtpPacket& other) {
   if (this == &other) return *this;
   if (m_buffer_size < other.m_buffer_size) {
     unsigned char* block = NewZeroedBlock(other.m_buffer_size);
+    if (block == nullptr) return *this;
     delete[] m_buffer;
     m_buffer = block;
   }
@@ -77,7 +95,8 @@ void CTevRtpPacket::from_buffer(unsigned char* data, int len) {
   if (RunsOutOfBlock(data, len, m_buffer, m_buffer_size)) return;
   if (len > m_buffer_size) {
     // The bytes may come from the block being replaced: take them first.
-    unsigned char* block = new unsigned char[static_cast<std::size_t>(len)];
+    unsigned char* block = NewBlock(len, false);
+    if (block == nullptr) return;
     std::memcpy(block, data, static_cast<std::size_t>(len));
     delete[] m_buffer;
     m_buffer = block;

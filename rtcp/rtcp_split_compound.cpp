@@ -1,4 +1,5 @@
 // Walking a compound packet.
+#include "boundary_guard.h"
 #include "rtcp_stack.h"
 
 using tevrtp::ByteReader;
@@ -19,17 +20,20 @@ constexpr int kOverrun = -3;
 // before a bad one; a packet that is not wholly within len is not handed
 // over at all, and neither is a trailing piece too short for a header.
 int CTevRTCPStack::SplitCompoundPacket(ITevRTCPPacketSink* sink, const unsigned char* buf, int len) {
-  if (sink == nullptr || buf == nullptr || len <= 0) return -1;
-  const ByteReader all = ByteReader::FromInt(buf, len);
-  std::size_t offset = 0;
-  while (offset < all.size()) {
-    const ByteReader rest = all.Sub(offset, all.size() - offset);
-    if (!rest.Has(0, tevrtp::rtcp::kHeaderBytes)) return kOverrun;
-    const std::size_t bytes = static_cast<std::size_t>(ReadLength(rest)) * 4u;
-    if (bytes == 0) return kZeroLength;
-    if (bytes > rest.size()) return kOverrun;
-    sink->OnRTCPPacket(rest.data(), static_cast<int>(bytes));
-    offset += bytes;
-  }
-  return 0;
+  // The one operation that calls out: the host's sink.
+  return tevrtp::GuardedCall("CTevRTCPStack::SplitCompoundPacket", -1, [&] {
+    if (sink == nullptr || buf == nullptr || len <= 0) return -1;
+    const ByteReader all = ByteReader::FromInt(buf, len);
+    std::size_t offset = 0;
+    while (offset < all.size()) {
+      const ByteReader rest = all.Sub(offset, all.size() - offset);
+      if (!rest.Has(0, tevrtp::rtcp::kHeaderBytes)) return kOverrun;
+      const std::size_t bytes = static_cast<std::size_t>(ReadLength(rest)) * 4u;
+      if (bytes == 0) return kZeroLength;
+      if (bytes > rest.size()) return kOverrun;
+      sink->OnRTCPPacket(rest.data(), static_cast<int>(bytes));
+      offset += bytes;
+    }
+    return 0;
+  });
 }

@@ -4,11 +4,13 @@
 
 #include <new>
 
+#include "boundary_guard.h"
 #include "rtcp_stack.h"
 
 void CreateTevRTCPStack(ITevRTCPStack** stack) {
   if (stack == nullptr) return;
-  *stack = new (std::nothrow) CTevRTCPStack();
+  *stack = nullptr;
+  tevrtp::GuardedCall("CreateTevRTCPStack", [&] { *stack = new (std::nothrow) CTevRTCPStack(); });
 }
 
 void DestroyTevRTCPStack(ITevRTCPStack* stack) { delete stack; }

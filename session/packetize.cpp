@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "boundary_guard.h"
 #include "payload_area.h"
 #include "trace_line.h"
 
@@ -58,17 +59,19 @@ int CMMRTPSessionBase::setPacketPayload(int index, int count, int len, unsigned 
 // One NAL unit in one packet (RFC 6184 section 5.6); marker 1.
 int CMMRTPSessionBase::CreateSinglePacket(unsigned int timestamp, int nal_len, unsigned char* nal_buf,
                                           CTevRtpPacket* pRtpPacket) {
-  if (pRtpPacket == nullptr || nal_buf == nullptr) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateSinglePacket invalid parameter: nal_buf = " << nal_buf
-              << ", pRtpPacket = " << pRtpPacket;
-    return -1;
-  }
-  if (nal_len < 0) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateSinglePacket invalid parameter: nal_len = " << nal_len;
-    return -1;
-  }
-  setPacketHeader(timestamp, pRtpPacket);
-  return setPacketPayload(1, 1, nal_len, nal_buf, pRtpPacket);
+  return tevrtp::GuardedCall("CMMRTPSessionBase::CreateSinglePacket", -1, [&] {
+    if (pRtpPacket == nullptr || nal_buf == nullptr) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateSinglePacket invalid parameter: nal_buf = " << nal_buf
+                << ", pRtpPacket = " << pRtpPacket;
+      return -1;
+    }
+    if (nal_len < 0) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateSinglePacket invalid parameter: nal_len = " << nal_len;
+      return -1;
+    }
+    setPacketHeader(timestamp, pRtpPacket);
+    return setPacketPayload(1, 1, nal_len, nal_buf, pRtpPacket);
+  });
 }
 
 // Several NAL units of one timestamp in one STAP-A packet (RFC 6184
@@ -76,20 +79,22 @@ int CMMRTPSessionBase::CreateSinglePacket(unsigned int timestamp, int nal_len, u
 // one sequence number, marker 1.
 int CMMRTPSessionBase::CreateStapaPacket(unsigned int timestamp, int nal_count, int* nal_len, unsigned char** nal_buf,
                                          CTevRtpPacket* pRtpPacket) {
-  if (pRtpPacket == nullptr || nal_buf == nullptr || nal_len == nullptr) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateStapaPacket invalid parameter: nal_buf = " << nal_buf
-              << ", nal_len = " << nal_len << ", pRtpPacket = " << pRtpPacket;
-    return -1;
-  }
-  int ret = setPacketHeader(timestamp, pRtpPacket);
-  for (int i = 0; i < nal_count; ++i) {
-    ret = setPacketPayload(i + 1, 0, nal_len[i], nal_buf[i], pRtpPacket);
-    if (ret != 0) {
-      TEV_WARNING << "CMMRTPSessionBase::CreateStapaPacket ret = " << ret << ", nal_index = " << i + 1;
-      return ret;
+  return tevrtp::GuardedCall("CMMRTPSessionBase::CreateStapaPacket", -1, [&] {
+    if (pRtpPacket == nullptr || nal_buf == nullptr || nal_len == nullptr) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateStapaPacket invalid parameter: nal_buf = " << nal_buf
+                << ", nal_len = " << nal_len << ", pRtpPacket = " << pRtpPacket;
+      return -1;
     }
-  }
-  return ret;
+    int ret = setPacketHeader(timestamp, pRtpPacket);
+    for (int i = 0; i < nal_count; ++i) {
+      ret = setPacketPayload(i + 1, 0, nal_len[i], nal_buf[i], pRtpPacket);
+      if (ret != 0) {
+        TEV_WARNING << "CMMRTPSessionBase::CreateStapaPacket ret = " << ret << ", nal_index = " << i + 1;
+        return ret;
+      }
+    }
+    return ret;
+  });
 }
 
 // One NAL unit over packet_count FU-A packets (RFC 6184 section 5.8) with
@@ -98,36 +103,38 @@ int CMMRTPSessionBase::CreateStapaPacket(unsigned int timestamp, int nal_count, 
 // unit's header byte, which the first fragment's FU bytes carry instead.
 int CMMRTPSessionBase::CreateFuaPackets(unsigned int timestamp, int nal_len, unsigned char* nal_buf, int packet_count,
                                         CTevRtpPacket* pRtpPacket) {
-  if (pRtpPacket == nullptr || nal_buf == nullptr) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateFuaPackets invalid parameter: nal_buf = " << nal_buf
-              << ", pRtpPacket = " << pRtpPacket;
-    return -1;
-  }
-  // A negative count builds nothing, as callers have always seen it.
-  if (packet_count < 0) return 0;
-  // No count can carry an empty unit (the FU bytes need its header byte);
-  // a zero count would divide by zero, and too large a count would leave
-  // the last fragments with negative lengths.
-  const std::int64_t fragment = nal_len < 1 ? -1 : FuaFragmentLength(nal_len, packet_count);
-  if (fragment < 0) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateFuaPackets invalid parameter: nal_len = " << nal_len
-              << ", packet_count = " << packet_count;
-    return -1;
-  }
-  int ret = 0;
-  std::int64_t offset = 0;
-  for (int i = 0; i < packet_count; ++i) {
-    CTevRtpPacket* packet = &pRtpPacket[i];
-    setPacketHeader(timestamp, packet);
-    const std::int64_t rest = nal_len - offset;
-    const int len = static_cast<int>(fragment < rest ? fragment : rest);
-    ret = setPacketPayload(i + 1, packet_count, len, nal_buf + offset, packet);
-    if (ret != 0) {
-      TEV_WARNING << "CMMRTPSessionBase::CreateFuaPackets ret = " << ret << ", packet_index = " << i + 1;
-      return ret;
+  return tevrtp::GuardedCall("CMMRTPSessionBase::CreateFuaPackets", -1, [&] {
+    if (pRtpPacket == nullptr || nal_buf == nullptr) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateFuaPackets invalid parameter: nal_buf = " << nal_buf
+                << ", pRtpPacket = " << pRtpPacket;
+      return -1;
     }
-    packet->set_marker_flag(i + 1 == packet_count);
-    offset += len;
-  }
-  return ret;
+    // A negative count builds nothing, as callers have always seen it.
+    if (packet_count < 0) return 0;
+    // No count can carry an empty unit (the FU bytes need its header byte);
+    // a zero count would divide by zero, and too large a count would leave
+    // the last fragments with negative lengths.
+    const std::int64_t fragment = nal_len < 1 ? -1 : FuaFragmentLength(nal_len, packet_count);
+    if (fragment < 0) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateFuaPackets invalid parameter: nal_len = " << nal_len
+                << ", packet_count = " << packet_count;
+      return -1;
+    }
+    int ret = 0;
+    std::int64_t offset = 0;
+    for (int i = 0; i < packet_count; ++i) {
+      CTevRtpPacket* packet = &pRtpPacket[i];
+      setPacketHeader(timestamp, packet);
+      const std::int64_t rest = nal_len - offset;
+      const int len = static_cast<int>(fragment < rest ? fragment : rest);
+      ret = setPacketPayload(i + 1, packet_count, len, nal_buf + offset, packet);
+      if (ret != 0) {
+        TEV_WARNING << "CMMRTPSessionBase::CreateFuaPackets ret = " << ret << ", packet_index = " << i + 1;
+        return ret;
+      }
+      packet->set_marker_flag(i + 1 == packet_count);
+      offset += len;
+    }
+    return ret;
+  });
 }

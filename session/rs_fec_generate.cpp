@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "boundary_guard.h"
 #include "rs_fec.h"
 #include "rs_model_cache.h"
 #include "rtp_rs_packet.h"
@@ -122,64 +123,66 @@ void FillTables(CTevRtpPacket* media, int k, CTevRtpPacket* fecs, int m, RsTable
  */
 int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum, CTevRtpPacket* pFecPacket,
                                           int fecNum) {
-  if (pPacket == nullptr || pFecPacket == nullptr) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets invalid parameter: pPacket = " << pPacket
-              << ", pFecPacket = " << pFecPacket;
-    return -1;
-  }
-  if (fecNum < 0) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets invalid parameter: fecNum = " << fecNum;
-    return -1;
-  }
-  const int k = packetNum;
-  const int m = fecNum;
-  if (k > kMaxRsBlocks - m) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets total number of packet and fec is over 256.";
-    return -1;
-  }
-  if (!PacketSizesFit(pPacket, k)) return -1;
-  const RsBlock block = ScanBlock(pPacket, k);
-  const int span = static_cast<unsigned short>(block.last - block.first) + 1;
-  if (span != k) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets packet seq numbers are discontinuous.";
-    return -1;
-  }
-  if (!FecPacketsHaveRoom(pFecPacket, m, block.largest)) return -1;
+  return tevrtp::GuardedCall("CMMRTPSessionBase::CreateRsFecPackets", -1, [&] {
+    if (pPacket == nullptr || pFecPacket == nullptr) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets invalid parameter: pPacket = " << pPacket
+                << ", pFecPacket = " << pFecPacket;
+      return -1;
+    }
+    if (fecNum < 0) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets invalid parameter: fecNum = " << fecNum;
+      return -1;
+    }
+    const int k = packetNum;
+    const int m = fecNum;
+    if (k > kMaxRsBlocks - m) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets total number of packet and fec is over 256.";
+      return -1;
+    }
+    if (!PacketSizesFit(pPacket, k)) return -1;
+    const RsBlock block = ScanBlock(pPacket, k);
+    const int span = static_cast<unsigned short>(block.last - block.first) + 1;
+    if (span != k) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets packet seq numbers are discontinuous.";
+      return -1;
+    }
+    if (!FecPacketsHaveRoom(pFecPacket, m, block.largest)) return -1;
 
-  for (int j = 0; j < m; ++j) {
-    CTevRtpPacket& fec = pFecPacket[j];
-    fec.reset();
-    fec.set_version(2);
-    fec.set_payload_type(kRsFecPayloadType);
-    fec.set_sync_source(SourceID);
-    fec.set_timestamp(block.latest);
-    fec.set_payload_size(block.largest + kRsHeaderSize);
-  }
+    for (int j = 0; j < m; ++j) {
+      CTevRtpPacket& fec = pFecPacket[j];
+      fec.reset();
+      fec.set_version(2);
+      fec.set_payload_type(kRsFecPayloadType);
+      fec.set_sync_source(SourceID);
+      fec.set_timestamp(block.latest);
+      fec.set_payload_size(block.largest + kRsHeaderSize);
+    }
 
-  RsTables t;
-  FillTables(pPacket, k, pFecPacket, m, &t);
+    RsTables t;
+    FillTables(pPacket, k, pFecPacket, m, &t);
 
-  rs_param_* model = GetRsModel(k, k + m);
-  if (model == nullptr) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets get rs model failed"
-              << ", k = " << k << ", n = " << k + m;
-    return 1;
-  }
-  // The encoder only fails on arguments checked above.
-  CRsFec::Encode(model, t.dataSource, t.dataSize, t.dataParity);
-  CRsFec::Encode(model, t.lengthSource, kLengthBlockSize, t.lengthParity);
+    rs_param_* model = GetRsModel(k, k + m);
+    if (model == nullptr) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets get rs model failed"
+                << ", k = " << k << ", n = " << k + m;
+      return 1;
+    }
+    // The encoder only fails on arguments checked above.
+    CRsFec::Encode(model, t.dataSource, t.dataSize, t.dataParity);
+    CRsFec::Encode(model, t.lengthSource, kLengthBlockSize, t.lengthParity);
 
-  for (int j = 0; j < m; ++j) {
-    CTevRtpPacket& fec = pFecPacket[j];
-    CreatedFECPacketNumber += 1;
-    fec.set_sequence_number(FECSequenceNumber);
-    FECSequenceNumber = static_cast<unsigned short>(FECSequenceNumber + 1);
-    CRTPRSPacket::set_rs_sequence_number_base(fec, block.first);
-    CRTPRSPacket::set_rs_mask(fec, static_cast<unsigned char>(k));
-    CRTPRSPacket::set_rs_index(fec, static_cast<unsigned char>(j));
-    CRTPRSPacket::set_rs_count(fec, static_cast<unsigned char>(m));
-    const unsigned char* parity = t.lengthBlock[k + j];
-    CRTPRSPacket::set_rs_recover_length(fec, static_cast<unsigned short>(parity[0] | (parity[1] << 8)));
-  }
-  return 0;
+    for (int j = 0; j < m; ++j) {
+      CTevRtpPacket& fec = pFecPacket[j];
+      CreatedFECPacketNumber += 1;
+      fec.set_sequence_number(FECSequenceNumber);
+      FECSequenceNumber = static_cast<unsigned short>(FECSequenceNumber + 1);
+      CRTPRSPacket::set_rs_sequence_number_base(fec, block.first);
+      CRTPRSPacket::set_rs_mask(fec, static_cast<unsigned char>(k));
+      CRTPRSPacket::set_rs_index(fec, static_cast<unsigned char>(j));
+      CRTPRSPacket::set_rs_count(fec, static_cast<unsigned char>(m));
+      const unsigned char* parity = t.lengthBlock[k + j];
+      CRTPRSPacket::set_rs_recover_length(fec, static_cast<unsigned short>(parity[0] | (parity[1] << 8)));
+    }
+    return 0;
+  });
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "boundary_guard.h"
 #include "mmrtp_session_svc.h"
 #include "trace_line.h"
 
@@ -16,7 +17,8 @@ void CreateTevRTPSession(ITevRTPSession** out, ITevRTPSessionSink* sink, unsigne
     *out = nullptr;
     return;
   }
-  *out = new (std::nothrow) CMMRTPSession4SVC(sink, sourceId);
+  *out = nullptr;
+  tevrtp::GuardedCall("CreateTevRTPSession", [&] { *out = new (std::nothrow) CMMRTPSession4SVC(sink, sourceId); });
 }
 
 void DestroyTevRTPSession(ITevRTPSession* session) { delete session; }

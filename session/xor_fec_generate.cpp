@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "boundary_guard.h"
 #include "payload_area.h"
 #include "trace_line.h"
 
@@ -166,38 +167,40 @@ void CMMRTPSessionBase::xorBuffers(unsigned char* dst, const unsigned char* a, c
  */
 int CMMRTPSessionBase::CreateXorFecPackets(CTevRtpPacket* pPacket, int packetNum, unsigned int mask,
                                            CTevRtpPacket* pFecPacket) {
-  if (pPacket == nullptr || pFecPacket == nullptr) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid parameter: pPacket = " << pPacket
-              << ", pFecPacket = " << pFecPacket;
-    return -1;
-  }
-  XorSelection sel;
-  if (!ScanSelection(pPacket, packetNum, mask, &sel)) return -1;
-  if (sel.count == 0) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid mask count"
-              << ", mask = " << mask << ", count = " << sel.count;
-    return -1;
-  }
-  const std::int64_t need = static_cast<std::int64_t>(kXorFecHeaderSize) + sel.longest;
-  if (pFecPacket->get_buffer() == nullptr || need > pFecPacket->get_buffer_size()) {
-    TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets fec packet buffer is too small, bufferSize = "
-              << pFecPacket->get_buffer_size() << ", needSize = " << static_cast<int>(need);
-    return -1;
-  }
+  return tevrtp::GuardedCall("CMMRTPSessionBase::CreateXorFecPackets", -1, [&] {
+    if (pPacket == nullptr || pFecPacket == nullptr) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid parameter: pPacket = " << pPacket
+                << ", pFecPacket = " << pFecPacket;
+      return -1;
+    }
+    XorSelection sel;
+    if (!ScanSelection(pPacket, packetNum, mask, &sel)) return -1;
+    if (sel.count == 0) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid mask count"
+                << ", mask = " << mask << ", count = " << sel.count;
+      return -1;
+    }
+    const std::int64_t need = static_cast<std::int64_t>(kXorFecHeaderSize) + sel.longest;
+    if (pFecPacket->get_buffer() == nullptr || need > pFecPacket->get_buffer_size()) {
+      TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets fec packet buffer is too small, bufferSize = "
+                << pFecPacket->get_buffer_size() << ", needSize = " << static_cast<int>(need);
+      return -1;
+    }
 
-  CreatedFECPacketNumber += 1;
-  CTevRtpPacket& fec = *pFecPacket;
-  fec.reset();
-  fec.set_version(2);
-  fec.set_payload_type(kXorFecPayloadType);
-  fec.set_sync_source(SourceID);
-  fec.set_sequence_number(FECSequenceNumber);
-  FECSequenceNumber = static_cast<unsigned short>(FECSequenceNumber + 1);
-  fec.set_timestamp(sel.latest);
-  fec.set_payload_size(sel.longest + kFixedHeaderSize);
-  // Zeroed by the reset, and sel.longest bytes long by the check above.
-  unsigned char* parity = fec.get_buffer() + kXorFecHeaderSize;
-  const XorRecovery r = AccumulateParity(pPacket, packetNum, mask, sel, parity);
-  WriteXorFecHeader(fec, sel.base, r);
-  return 0;
+    CreatedFECPacketNumber += 1;
+    CTevRtpPacket& fec = *pFecPacket;
+    fec.reset();
+    fec.set_version(2);
+    fec.set_payload_type(kXorFecPayloadType);
+    fec.set_sync_source(SourceID);
+    fec.set_sequence_number(FECSequenceNumber);
+    FECSequenceNumber = static_cast<unsigned short>(FECSequenceNumber + 1);
+    fec.set_timestamp(sel.latest);
+    fec.set_payload_size(sel.longest + kFixedHeaderSize);
+    // Zeroed by the reset, and sel.longest bytes long by the check above.
+    unsigned char* parity = fec.get_buffer() + kXorFecHeaderSize;
+    const XorRecovery r = AccumulateParity(pPacket, packetNum, mask, sel, parity);
+    WriteXorFecHeader(fec, sel.base, r);
+    return 0;
+  });
 }

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "rtcp_stack_fixture.h"
+#include "trace_capture.h"
 #include "tev_rtcp_stack.h"
 
 namespace tevrtp_test {
@@ -67,6 +69,24 @@ TEST_F(RtcpStackTest, SplitHandsEachPacketToTheSink) {
   EXPECT_EQ(sink.calls[0], std::make_pair(compound.data(), 8));
   EXPECT_EQ(sink.calls[1], std::make_pair(compound.data() + 8, 16));
   EXPECT_EQ(sink.calls[2], std::make_pair(compound.data() + 24, 12));
+}
+
+// A sink that throws (a host breaking its rule) must not unwind through the
+// library: the walk ends there with -1 and one error line.
+TEST_F(RtcpStackTest, SplitStopsAnExceptionFromTheSink) {
+  struct ThrowingSink : ITevRTCPPacketSink {
+    int calls = 0;
+    int OnRTCPPacket(const unsigned char*, int) override {
+      if (++calls == 2) throw std::bad_alloc();
+      return 0;
+    }
+  } sink;
+  const Bytes compound = Cat({kRr, kSdesHello, kBye});
+  ClearTraceLines();
+  EXPECT_EQ(stack_->SplitCompoundPacket(&sink, compound.data(), static_cast<int>(compound.size())), -1);
+  EXPECT_EQ(sink.calls, 2);
+  EXPECT_EQ(TakeTraceTexts(),
+            std::vector<std::string>{"TEV Error: [TevRtp]: CTevRTCPStack::SplitCompoundPacket failed: out of memory"});
 }
 
 struct SplitCase {

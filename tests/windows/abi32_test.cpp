@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "rs_fec.h"
 #include "rtp_fec_packet.h"
 #include "rtp_rs_packet.h"
 #include "tev_rtp_packet.h"
 #include "text_formator.h"
+#include "trace_capture.h"
 
 namespace {
 
@@ -75,6 +77,28 @@ TEST(Abi32Layout, ReedSolomonTagHoldsTheWholeMatrixAddress) {
   EXPECT_EQ(sizeof(rs_param_), 4u * 4u);
   CRsFec::DeleteRsModel(a);
   CRsFec::DeleteRsModel(b);
+}
+
+// A 32-bit process cannot hold two gigabytes in one block: the packet comes
+// out empty, with one error line, and nothing is thrown into the host.
+TEST(Abi32Memory, PacketsLargerThanTheAddressSpaceAreEmptyNotThrown) {
+  ASSERT_TRUE(tevrtp_test::TraceCaptureAvailable());
+  tevrtp_test::ClearTraceLines();
+  CTevRtpPacket huge(INT_MAX);
+  EXPECT_EQ(huge.get_buffer(), nullptr);
+  EXPECT_EQ(huge.get_buffer_size(), 0);
+  EXPECT_EQ(huge.get_version(), 0u);
+  huge.set_payload_size(1);
+  EXPECT_EQ(huge.get_packet_size(), 0);
+
+  CTevRtpPacket small(16);
+  unsigned char byte = 0x80;
+  small.from_buffer(&byte, INT_MAX - 1);  // refused before any byte is read
+  EXPECT_EQ(small.get_buffer_size(), 16);
+  EXPECT_EQ(small.get_packet_size(), 0);
+  EXPECT_EQ(tevrtp_test::TakeTraceTexts(),
+            (std::vector<std::string>{"TEV Error: [TevRtp]: CTevRtpPacket out of memory, size = 2147483647",
+                                      "TEV Error: [TevRtp]: CTevRtpPacket out of memory, size = 2147483646"}));
 }
 
 }  // namespace
