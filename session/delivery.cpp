@@ -2,6 +2,7 @@
 // host's forced handover of a late frame, and the statistics lines.
 #include "mmrtp_session_base.h"
 
+#include "no_throw.h"
 #include "packet_view.h"
 #include "trace_line.h"
 
@@ -38,7 +39,19 @@ void CMMRTPSessionBase::forceHandoverPacket(CTevRtpPacket* packet) {
   delivePacket(packet);
 }
 
+// As InputReceivedData: no exception reaches the host.
 int CMMRTPSessionBase::ForceHandoverFrame(unsigned int timestamp) {
+  try {
+    return handOverFrame(timestamp);
+  } catch (...) {
+    tevrtp::TraceNoThrow([&] {
+      TEV_ERROR << "CMMRTPSessionBase::ForceHandoverFrame handover failed, timestamp = " << timestamp;
+    });
+    return -1;
+  }
+}
+
+int CMMRTPSessionBase::handOverFrame(unsigned int timestamp) {
   auto frame = frameMap.find(timestamp);
   if (frame == frameMap.end()) return 1;
   int handed = 0;

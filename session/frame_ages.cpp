@@ -2,38 +2,19 @@
 
 namespace tevrtp {
 
-void FrameAges::Add(unsigned int createTime) {
-  ++count_;
-  auto at = counts_.find(createTime);
-  if (at == counts_.end()) {
-    nodes_.Insert(counts_, createTime, 1);
-  } else {
-    ++at->second;
-  }
-}
+void FrameAges::Add(unsigned int createTime, unsigned int ts) { ages_.emplace(createTime, ts); }
 
-void FrameAges::Remove(unsigned int createTime) {
-  auto at = counts_.find(createTime);
-  if (at == counts_.end()) return;
-  --count_;
-  if (--at->second == 0) nodes_.Erase(counts_, at);
-}
+void FrameAges::Remove(unsigned int createTime, unsigned int ts) { ages_.erase({createTime, ts}); }
 
-void FrameAges::Clear() {
-  nodes_.EraseAll(counts_);
-  count_ = 0;
-}
-
-bool FrameAges::AnyOlderThan(unsigned int now, unsigned int limit) const {
-  if (counts_.empty()) return false;
-  // The times that count as too old form the arc [first, last].
-  const unsigned int first = now + 1;
-  const unsigned int last = now - limit - 1;
-  if (first <= last) {
-    auto at = counts_.lower_bound(first);
-    return at != counts_.end() && at->first <= last;
-  }
-  return counts_.rbegin()->first >= first || counts_.begin()->first <= last;
+// Walking the circle of clock values upwards from now - 2^31, the times
+// already past come first, oldest first, then those "after" now.
+bool FrameAges::Oldest(unsigned int now, unsigned int* createTime, unsigned int* ts) const {
+  if (ages_.empty()) return false;
+  auto at = ages_.lower_bound({now - 0x80000000u, 0u});
+  if (at == ages_.end()) at = ages_.begin();
+  *createTime = at->first;
+  *ts = at->second;
+  return true;
 }
 
 }  // namespace tevrtp

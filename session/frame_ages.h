@@ -1,33 +1,38 @@
-// The creation times of the live frame records, so that the expiry pass
-// after each stored packet can tell without visiting every frame whether
-// any of them is old enough to go; only then does it walk them.
+// The live frame records in order of their creation times, so that expiry
+// and the byte cap take the oldest frame first without visiting the others:
+// each frame that goes costs one lookup, however many frames are stored.
 #ifndef TEVRTP_SESSION_FRAME_AGES_H
 #define TEVRTP_SESSION_FRAME_AGES_H
 
 #include <cstddef>
-#include <map>
-
-#include "spare_nodes.h"
+#include <set>
+#include <utility>
 
 namespace tevrtp {
 
+// Milliseconds from then to now on the host's 32-bit clock. A difference
+// above 2^31 means that the clock stepped back, so none has elapsed: a
+// clock that steps back 1 ms must not make every stored frame look ancient.
+inline unsigned int ElapsedMs(unsigned int now, unsigned int then) {
+  const unsigned int d = now - then;
+  return d > 0x80000000u ? 0u : d;
+}
+
 class FrameAges {
  public:
-  void Add(unsigned int createTime);
-  void Remove(unsigned int createTime);
-  void Clear();
+  void Add(unsigned int createTime, unsigned int ts);
+  void Remove(unsigned int createTime, unsigned int ts);
+  void Clear() { ages_.clear(); }
   // Frames known, one per record.
-  std::size_t size() const { return count_; }
-  // True when some frame has now - createTime > limit, on unsigned 32-bit
-  // values (so modulo 2^32): its creation time lies outside
-  // [now - limit, now] on the circle.
-  bool AnyOlderThan(unsigned int now, unsigned int limit) const;
+  std::size_t size() const { return ages_.size(); }
+  // The frame with the most time elapsed (ElapsedMs) at now: false when
+  // there is none. Among frames created "after" now (a clock that stepped
+  // back), which all count as new, one of them.
+  bool Oldest(unsigned int now, unsigned int* createTime, unsigned int* ts) const;
 
  private:
-  using Counts = std::map<unsigned int, std::size_t>;
-  Counts counts_;
-  MapNodePool<Counts> nodes_;
-  std::size_t count_ = 0;
+  // (createTime, ts): timestamps are unique among live frames.
+  std::set<std::pair<unsigned int, unsigned int>> ages_;
 };
 
 }  // namespace tevrtp

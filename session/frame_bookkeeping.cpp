@@ -4,21 +4,19 @@
 
 #include <algorithm>
 
-namespace {
-
-// A frame is dropped once more than this many milliseconds of the host's
-// clock have passed since its record was made.
-constexpr unsigned int kFrameTimeoutMs = 5000;
-
-}  // namespace
-
 frame_info_t* CMMRTPSessionBase::findOrCreateFrame(unsigned int ts) {
   auto it = frameMap.find(ts);
   if (it != frameMap.end()) return it->second;
   frame_info_t* frame = frameRecords_.New();
   frame->createTime = LastReceivedTime;
-  frameNodes_.Insert(frameMap, ts, frame);
-  frameAges_.Add(frame->createTime);
+  try {
+    frameNodes_.Insert(frameMap, ts, frame);
+  } catch (...) {
+    frameRecords_.Free(frame);
+    throw;
+  }
+  // Should this fail, the next expiry pass reads frameMap in afresh.
+  frameAges_.Add(frame->createTime, ts);
   return frame;
 }
 
@@ -71,9 +69,10 @@ unit_info_t* CMMRTPSessionBase::getUnitInfo(unsigned int ts, unsigned short seq)
   return unit == frame->second->unitMap.end() ? nullptr : unit->second;
 }
 
-// Frees the frame's unit records and every packet it lists, and gives the
-// record back; the caller removes it from frameMap.
-void CMMRTPSessionBase::dropFrame(frame_info_t* frame) {
+// Frees the frame's unit records, every packet it lists and the record
+// itself, and takes it out of frameMap.
+void CMMRTPSessionBase::dropFrame(std::map<unsigned int, frame_info_t*>::iterator entry) {
+  frame_info_t* frame = entry->second;
   for (auto& unit : frame->unitMap) unitRecords_.Free(unit.second);
   unitNodes_.EraseAll(frame->unitMap);
   for (unsigned short seq : frame->mediaSeqList) {
@@ -91,26 +90,25 @@ void CMMRTPSessionBase::dropFrame(frame_info_t* frame) {
     eraseFECPacket(it);
   }
   seqNodes_.EraseAll(frame->fecSeqList);
-  frameAges_.Remove(frame->createTime);
+  frameAges_.Remove(frame->createTime, entry->first);
   frameRecords_.Free(frame);
+  frameNodes_.Erase(frameMap, entry);
 }
 
-// Walks every frame only when one of them has expired (or, for tests, on
-// the walks as first written, always); a walk that would drop nothing is
-// left out. Frame records put into frameMap outside the
-// receive path (by a test) are read in first.
+// Frames leave oldest first, each found through the index of creation
+// times, so the pass costs nothing for the frames that stay. Frame records
+// put into frameMap outside the receive path (by a test) are read in first.
 void CMMRTPSessionBase::removeTimeoutFrames() {
   if (frameAges_.size() != frameMap.size()) {
     frameAges_.Clear();
-    for (const auto& entry : frameMap) frameAges_.Add(entry.second->createTime);
+    for (const auto& entry : frameMap) frameAges_.Add(entry.second->createTime, entry.first);
   }
-  if (!usesReferenceWalks() && !frameAges_.AnyOlderThan(LastReceivedTime, kFrameTimeoutMs)) return;
-  for (auto it = frameMap.begin(); it != frameMap.end();) {
-    auto current = it++;
-    if (LastReceivedTime - current->second->createTime > kFrameTimeoutMs) {
-      dropFrame(current->second);
-      frameNodes_.Erase(frameMap, current);
-    }
+  if (usesReferenceWalks()) return removeTimeoutFramesByWalk();
+  unsigned int createTime = 0;
+  unsigned int ts = 0;
+  while (frameAges_.Oldest(LastReceivedTime, &createTime, &ts) &&
+         tevrtp::ElapsedMs(LastReceivedTime, createTime) > kFrameTimeoutMs) {
+    dropFrame(frameMap.find(ts));
   }
 }
 

@@ -38,6 +38,9 @@ class CMMRTPSessionBase : public ITevRTPSession {
   static constexpr int kRsFecHeaderSize = 20;
   static constexpr int kRsHeaderSize = 8;
   static constexpr int kMaxRsBlocks = 256;
+  // A frame is dropped once more than this many milliseconds of the host's
+  // clock have passed since its record was made.
+  static constexpr unsigned int kFrameTimeoutMs = 5000;
 
   CMMRTPSessionBase(ITevRTPSessionSink* sink, unsigned int sourceId);
   ~CMMRTPSessionBase() override;
@@ -109,8 +112,9 @@ class CMMRTPSessionBase : public ITevRTPSession {
   frame_info_t* findOrCreateFrame(unsigned int ts);
   // Recounts an incomplete unit's packets from its start up to the first gap.
   void updateUnitExtent(unit_info_t* unit);
-  // Frees the frame's units and listed packets and the record itself.
-  void dropFrame(frame_info_t* frame);
+  // Frees the frame's units and listed packets and the record itself, and
+  // removes it from frameMap.
+  void dropFrame(std::map<unsigned int, frame_info_t*>::iterator entry);
   // One recovery attempt with every kept FEC packet, ascending.
   void retryKeptFECPackets();
   // Moves the rebuilt packets into the media store; the number merged.
@@ -123,6 +127,13 @@ class CMMRTPSessionBase : public ITevRTPSession {
   void storeRecoveredPacket(unsigned short seq, CTevRtpPacket* packet);
   void storeFECPacket(unsigned short seq, CTevRtpPacket* fecPacket);
   void eraseFECPacket(std::map<unsigned short, CTevRtpPacket*>::iterator entry);
+  // Deletes the stored media (or FEC) packet seq and forgets it.
+  void unstorePacket(unsigned short seq, bool fec);
+  // Lists a just stored packet in the frame of its timestamp.
+  void listInFrameOrUnstore(CTevRtpPacket* packet, unsigned short seq, bool fec);
+  // InputReceivedData without its guard against exceptions.
+  int receiveDatagram(unsigned char* data, int dataLen, unsigned int receivedTime);
+  int handOverFrame(unsigned int timestamp);
   // A recovery attempt that keeps its FEC packet only because too few of
   // the packets it needs are at hand says which numbers it waits for.
   void noteFECWaiting(unsigned short base, int span, unsigned short fecBase, int fecSpan);
@@ -132,6 +143,7 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // The walks and the re-scan as first written: every kept FEC packet
   // tried after each stored media packet.
   void retryAllKeptFECPackets();
+  void removeTimeoutFramesByWalk();
 
   // ---- Fields, in their fixed order ---------------------------------------
   ITevRTPSessionSink* sink;

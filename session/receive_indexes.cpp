@@ -4,16 +4,33 @@
 // and go, instead of from walks over the stores.
 #include "mmrtp_session_base.h"
 
+#include <memory>
+
 void CMMRTPSessionBase::storeMediaPacket(unsigned short seq, CTevRtpPacket* packet) {
   packetNodes_.Insert(mediaPacketMap, seq, packet);
   unitIndex_.Insert(seq, isUnitStart(seq) != 0, isUnitEnd(seq) != 0);
   fecRetry_.MediaPresent(seq);
 }
 
+void CMMRTPSessionBase::unstorePacket(unsigned short seq, bool fec) {
+  auto& store = fec ? fecPacketMap : mediaPacketMap;
+  auto entry = store.find(seq);
+  if (entry == store.end()) return;
+  delete entry->second;
+  if (fec) {
+    eraseFECPacket(entry);
+  } else {
+    packetNodes_.Erase(mediaPacketMap, entry);
+    unitIndex_.Erase(seq);
+  }
+}
+
 void CMMRTPSessionBase::storeRecoveredPacket(unsigned short seq, CTevRtpPacket* packet) {
   auto entry = recoveredPacketMap.find(seq);
   if (entry == recoveredPacketMap.end()) {
+    std::unique_ptr<CTevRtpPacket> owned(packet);
     packetNodes_.Insert(recoveredPacketMap, seq, packet);
+    owned.release();
     ++recoveredCount_;
   } else {
     // Never drop a packet already waiting under the same number without freeing it.

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
+#include "no_throw.h"
 #include "packet_view.h"
 #include "rtp_fec_packet.h"
 #include "trace_line.h"
@@ -36,7 +39,22 @@ void WarnMalformed(CTevRtpPacket& packet, unsigned int pt) {
 
 }  // namespace
 
+// No exception may cross into the host, which may be built by another
+// compiler: a datagram that cannot be held is dropped with the line of a
+// packet that could not be made.
 int CMMRTPSessionBase::InputReceivedData(unsigned char* data, int dataLen, unsigned int receivedTime) {
+  try {
+    return receiveDatagram(data, dataLen, receivedTime);
+  } catch (...) {
+    tevrtp::TraceNoThrow([&] {
+      TEV_ERROR << "CMMRTPSessionBase::InputReceivedData load data failed" << ", data = " << data
+                << ", dataLen = " << dataLen;
+    });
+    return -1;
+  }
+}
+
+int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigned int receivedTime) {
   if (FirstPacketFlag == 1) {
     FirstReceivedTime = receivedTime;
     FirstPacketFlag = 0;
@@ -59,11 +77,11 @@ int CMMRTPSessionBase::InputReceivedData(unsigned char* data, int dataLen, unsig
   const tevrtp::ByteReader datagram = tevrtp::ByteReader::FromInt(data, dataLen);
   std::uint8_t second = 0;
   datagram.U8(1, &second);
-  CTevRtpPacket* packet = nullptr;
+  std::unique_ptr<CTevRtpPacket> packet;
   if ((second & 0x7F) == kXorFecPayloadType) {
-    packet = new CRTPFECPacket(data, dataLen);
+    packet.reset(new CRTPFECPacket(data, dataLen));
   } else {
-    packet = new CTevRtpPacket(data, dataLen);
+    packet.reset(new CTevRtpPacket(data, dataLen));
   }
 
   const unsigned int pt = packet->get_payload_type();
@@ -71,57 +89,76 @@ int CMMRTPSessionBase::InputReceivedData(unsigned char* data, int dataLen, unsig
     ReceivedFECPacketNumber += 1;
     if (!HoldsItsHeaders(*packet, pt)) {
       WarnMalformed(*packet, pt);
-      delete packet;
       return -1;
     }
-    return inputReceivedFECPacket(packet);
+    return inputReceivedFECPacket(packet.release());
   }
   if (pt == static_cast<unsigned int>(MediaPayloadType)) {
     ReceivedMediaPacketNumber += 1;
     if (!HoldsItsHeaders(*packet, pt)) {
       WarnMalformed(*packet, pt);
-      delete packet;
       return -1;
     }
-    return inputReceivedMediaPacket(packet);
+    return inputReceivedMediaPacket(packet.release());
   }
   TEV_INFO << "CMMRTPSessionBase::InputReceivedData payload type is unknown" << ", type  = " << pt;
-  delete packet;
   return 1;
 }
 
+// Expiry runs first, so that a number whose packet has left the window is
+// free again before the duplicate check: a flood of numbers must not shut
+// out the real stream that follows it.
 int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
+  std::unique_ptr<CTevRtpPacket> owned(packet);
+  removeTimeoutFrames();
   const unsigned short seq = packet->get_sequence_number();
-  if (getMediaPacket(seq) != nullptr) {
-    delete packet;
-    return 0;
-  }
+  if (getMediaPacket(seq) != nullptr) return 0;
   ReceivedValidMediaPacketNumber += 1;
   storeMediaPacket(seq, packet);
-  addMediaPacketToFrame(packet->get_timestamp(), seq);
+  owned.release();
+  listInFrameOrUnstore(packet, seq, false);
   dealPacket(packet);
   dealFECPacketList();
-  removeTimeoutFrames();
   return 0;
 }
 
+// FEC-only traffic runs expiry too, or kept FEC packets would never go.
 int CMMRTPSessionBase::inputReceivedFECPacket(CTevRtpPacket* fecPacket) {
+  std::unique_ptr<CTevRtpPacket> owned(fecPacket);
+  removeTimeoutFrames();
   const unsigned short seq = fecPacket->get_sequence_number();
-  if (getFECPacket(seq) != nullptr) {
-    delete fecPacket;
-    return 0;
-  }
+  if (getFECPacket(seq) != nullptr) return 0;
   ReceivedValidFECPacketNumber += 1;
   int keep = 1;
   recoverPacketWithFEC(fecPacket, &keep);
   if (keep == 1) {
     storeFECPacket(seq, fecPacket);
-    addFECPacketToFrame(fecPacket->get_timestamp(), seq);
+    owned.release();
+    listInFrameOrUnstore(fecPacket, seq, true);
   } else {
-    delete fecPacket;
+    owned.reset();
   }
   dealRecoverPacketList();
   return 0;
+}
+
+// A stored packet that no frame lists would never expire: when listing it
+// fails for want of memory, it leaves the store again.
+void CMMRTPSessionBase::listInFrameOrUnstore(CTevRtpPacket* packet, unsigned short seq, bool fec) {
+  const unsigned int ts = packet->get_timestamp();
+  try {
+    if (fec) {
+      addFECPacketToFrame(ts, seq);
+    } else {
+      addMediaPacketToFrame(ts, seq);
+    }
+  } catch (...) {
+    auto frame = frameMap.find(ts);
+    const std::list<unsigned short>* list = nullptr;
+    if (frame != frameMap.end()) list = fec ? &frame->second->fecSeqList : &frame->second->mediaSeqList;
+    if (list == nullptr || list->empty() || list->back() != seq) unstorePacket(seq, fec);
+    throw;
+  }
 }
 
 // One walk, in ascending sequence order, over the kept FEC packets that may
@@ -157,26 +194,28 @@ void CMMRTPSessionBase::dealFECPacketList() {
 }
 
 // Moves every rebuilt packet into the media store in ascending order;
-// returns how many were new.
+// returns how many were new. Each leaves the recovered store before it is
+// stored, so that a failure on the way leaves it owned by one store only.
 int CMMRTPSessionBase::mergeRecoveredPackets() {
   int merged = 0;
-  for (auto& entry : recoveredPacketMap) {
-    CTevRtpPacket* packet = entry.second;
+  while (!recoveredPacketMap.empty()) {
+    std::unique_ptr<CTevRtpPacket> packet(recoveredPacketMap.begin()->second);
+    packetNodes_.Erase(recoveredPacketMap, recoveredPacketMap.begin());
+    if (recoveredCount_ > 0) recoveredCount_ -= 1;
     const unsigned short seq = packet->get_sequence_number();
-    if (getMediaPacket(seq) == nullptr) {
-      RecoveredMediaPacketNumber += 1;
-      storeMediaPacket(seq, packet);
-      addMediaPacketToFrame(packet->get_timestamp(), seq);
-      dealPacket(packet);
-      merged += 1;
-    } else {
+    if (getMediaPacket(seq) != nullptr) {
       TEV_WARNING << "CMMRTPSessionBase::dealRecoverPacketList recover repeat packet: seq = " << seq
                   << ", ts = " << packet->get_timestamp();
-      delete packet;
+      continue;
     }
+    RecoveredMediaPacketNumber += 1;
+    CTevRtpPacket* stored = packet.get();
+    storeMediaPacket(seq, stored);
+    packet.release();
+    listInFrameOrUnstore(stored, seq, false);
+    dealPacket(stored);
+    merged += 1;
   }
-  packetNodes_.EraseAll(recoveredPacketMap);
-  recoveredCount_ = 0;
   return merged;
 }
 

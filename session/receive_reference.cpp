@@ -25,10 +25,20 @@ void CMMRTPSessionBase::retryAllKeptFECPackets() {
   }
 }
 
+void CMMRTPSessionBase::removeTimeoutFramesByWalk() {
+  for (auto it = frameMap.begin(); it != frameMap.end();) {
+    auto current = it++;
+    if (tevrtp::ElapsedMs(LastReceivedTime, current->second->createTime) > kFrameTimeoutMs) dropFrame(current);
+  }
+}
+
+// The walk stops at a packet that ends another unit: what lies behind it
+// belongs to no unit that started before it.
 int CMMRTPSession4SVC::walkUnitStartSeq(unsigned short seq, unsigned short* start) {
   unsigned short s = seq;
   for (int steps = 0; steps < kSequenceSpace; ++steps) {
     if (getMediaPacket(s) == nullptr) return 0;
+    if (s != seq && isUnitEnd(s)) return 0;
     if (isUnitStart(s)) {
       *start = s;
       return 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "packet_view.h"
@@ -166,7 +167,7 @@ bool StoreRebuilt(CMMRTPSessionBase& session, const RsBlock& b, const std::array
                   int outLen, const std::array<unsigned char*, kMaxBlocks>& lengthOuts) {
   bool mismatch = false;
   for (int t = 0; t < b.missingCount; ++t) {
-    CTevRtpPacket* packet = BuildRebuilt(b, t, outs[t], outLen, LoadLE32(lengthOuts[t]));
+    std::unique_ptr<CTevRtpPacket> packet(BuildRebuilt(b, t, outs[t], outLen, LoadLE32(lengthOuts[t])));
     if (packet == nullptr) continue;
     const unsigned short expected = static_cast<unsigned short>(b.base + b.missing[t]);
     const unsigned short seq = packet->get_sequence_number();
@@ -174,12 +175,11 @@ bool StoreRebuilt(CMMRTPSessionBase& session, const RsBlock& b, const std::array
       TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recover seq number is differ with request"
                   << ", recoveredSeq = " << seq << ", requestSeq = " << expected;
       mismatch = true;
-      delete packet;
       continue;
     }
     TEV_INFO << "CMMRTPSessionBase::recoverPacketWithRSFEC recoveredSeq = " << seq
              << ", recoveredTS = " << packet->get_timestamp() << ", sourceID = " << session.SourceID;
-    session.storeRecoveredPacket(seq, packet);
+    session.storeRecoveredPacket(seq, packet.release());
   }
   return mismatch;
 }

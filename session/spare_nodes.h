@@ -26,7 +26,14 @@ class MapNodePool {
     node.mapped() = std::move(value);
     return map.insert(std::move(node)).position;
   }
-  void Erase(Map& map, typename Map::iterator entry) { spare_.push_back(map.extract(entry)); }
+  // Never throws: a node that finds no room among the spares is freed.
+  void Erase(Map& map, typename Map::iterator entry) {
+    typename Map::node_type node = map.extract(entry);
+    try {
+      spare_.push_back(std::move(node));
+    } catch (...) {
+    }
+  }
   void EraseAll(Map& map) {
     while (!map.empty()) Erase(map, map.begin());
   }
@@ -64,7 +71,16 @@ class RecordPool {
     spare_.pop_back();
     return record;
   }
-  void Free(T* record) { spare_.emplace_back(record); }
+  // Never throws: a record that finds no room among the spares is deleted.
+  void Free(T* record) {
+    try {
+      if (spare_.size() == spare_.capacity()) spare_.reserve(2 * spare_.size() + 1);
+    } catch (...) {
+      delete record;
+      return;
+    }
+    spare_.emplace_back(record);
+  }
 
  private:
   std::vector<std::unique_ptr<T>> spare_;

@@ -2,7 +2,8 @@
 
 namespace tevrtp {
 
-UnitBoundaryIndex::UnitBoundaryIndex() : stored_(false), gapOrStart_(true), gapOrEnd_(true) {}
+UnitBoundaryIndex::UnitBoundaryIndex()
+    : stored_(false), gapOrStart_(true), gapOrEnd_(true), gapOrBoundary_(true) {}
 
 void UnitBoundaryIndex::Insert(unsigned short seq, bool start, bool end) {
   if (!stored_.Test(seq)) ++count_;
@@ -17,6 +18,11 @@ void UnitBoundaryIndex::Insert(unsigned short seq, bool start, bool end) {
   } else {
     gapOrEnd_.Clear(seq);
   }
+  if (start || end) {
+    gapOrBoundary_.Set(seq);
+  } else {
+    gapOrBoundary_.Clear(seq);
+  }
 }
 
 void UnitBoundaryIndex::Erase(unsigned short seq) {
@@ -25,20 +31,29 @@ void UnitBoundaryIndex::Erase(unsigned short seq) {
   stored_.Clear(seq);
   gapOrStart_.Set(seq);
   gapOrEnd_.Set(seq);
+  gapOrBoundary_.Set(seq);
 }
 
 void UnitBoundaryIndex::Clear() {
   stored_.Fill(false);
   gapOrStart_.Fill(true);
   gapOrEnd_.Fill(true);
+  gapOrBoundary_.Fill(true);
   count_ = 0;
 }
 
 int UnitBoundaryIndex::FindStart(unsigned short seq, unsigned short* start) const {
   if (!stored_.Test(seq)) return 0;
-  const int stop = gapOrStart_.FindBackwardCyclic(seq);
-  if (stop < 0 || !stored_.Test(static_cast<unsigned short>(stop))) return 0;
-  *start = static_cast<unsigned short>(stop);
+  if (!gapOrStart_.Test(seq)) {
+    // Behind seq, the walk ends at a gap, at a start, or at a packet that
+    // ends another unit; only a start that ends nothing opens seq's unit.
+    const int stop = gapOrBoundary_.FindBackwardCyclic(static_cast<unsigned short>(seq - 1));
+    if (stop < 0 || stop == seq) return 0;
+    const unsigned short at = static_cast<unsigned short>(stop);
+    if (!stored_.Test(at) || gapOrEnd_.Test(at)) return 0;
+    seq = at;
+  }
+  *start = seq;
   return 1;
 }
 

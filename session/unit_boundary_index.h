@@ -23,8 +23,9 @@ class UnitBoundaryIndex {
   std::size_t size() const { return count_; }
 
   // The walk backwards from seq over stored numbers to the first one that
-  // starts a unit: 1 with *start written, or 0 (seq not stored, a gap
-  // first, or all 65536 numbers stored with no start among them).
+  // starts a unit: 1 with *start written, or 0 (seq not stored, a gap or a
+  // packet that ends another unit first, or all 65536 numbers stored with
+  // no start among them).
   int FindStart(unsigned short seq, unsigned short* start) const;
   // The walk forwards from seq to the first stored number that ends a
   // unit: 1 with *end written; 0 at a gap, *end then holding the last
@@ -37,6 +38,7 @@ class UnitBoundaryIndex {
   // A walk stops at the numbers in these sets: a gap, or a boundary.
   SeqBitset gapOrStart_;
   SeqBitset gapOrEnd_;
+  SeqBitset gapOrBoundary_;
   std::size_t count_ = 0;
 };
 

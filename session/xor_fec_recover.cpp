@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "packet_view.h"
@@ -169,17 +170,16 @@ void CMMRTPSessionBase::recoverPacketWithXORFEC(CTevRtpPacket* fecPacket, int* p
     *pKeep = 1;
     return;
   }
-  CTevRtpPacket* rebuilt = recoverPacket(missingSeq, fecPacket);
+  std::unique_ptr<CTevRtpPacket> rebuilt(recoverPacket(missingSeq, fecPacket));
   if (rebuilt == nullptr) return;
   if (rebuilt->get_sequence_number() != missingSeq) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithXORFEC recover seq number is differ with request"
                 << ", recoveredSeq = " << rebuilt->get_sequence_number() << ", requestSeq = " << missingSeq;
-    delete rebuilt;
     return;
   }
   TEV_INFO << "CMMRTPSessionBase::recoverPacketWithXORFEC recoveredSeq = " << rebuilt->get_sequence_number()
            << ", recoveredTS = " << rebuilt->get_timestamp() << ", sourceID = " << SourceID;
-  storeRecoveredPacket(missingSeq, rebuilt);
+  storeRecoveredPacket(missingSeq, rebuilt.release());
 }
 
 CTevRtpPacket* CMMRTPSessionBase::recoverPacket(unsigned short seq, CTevRtpPacket* fecPacket) {

@@ -238,17 +238,35 @@ TEST_F(ReceivePathTest, FrameLivesExactly5000MsThenGoesWithAllItsPackets) {
   EXPECT_EQ(session.ForceHandoverFrame(111), 1);
 }
 
-TEST_F(ReceivePathTest, ClockGoingBackwardsExpiresTheFrame) {
+// A clock that steps back counts as no time elapsed; the frames made before
+// the step still go once their own 5000 ms have passed.
+TEST_F(ReceivePathTest, ClockSteppingBackKeepsTheFrame) {
   Feed(session, Rtp(1, 10, Payload(0x41, 5, 1)), 5000);
   Feed(session, Rtp(2, 20, Payload(0x41, 5, 1)), 4999);
-  EXPECT_EQ(session.frameMap.count(10u), 0u);
+  EXPECT_EQ(session.frameMap.count(10u), 1u);
   EXPECT_EQ(session.frameMap.count(20u), 1u);
+  Feed(session, Rtp(3, 30, Payload(0x41, 5, 1)), 10000);
+  EXPECT_EQ(session.frameMap.count(10u), 1u);
+  EXPECT_EQ(session.frameMap.count(20u), 0u);
+  Feed(session, Rtp(4, 40, Payload(0x41, 5, 1)), 10001);
+  EXPECT_EQ(session.frameMap.count(10u), 0u);
+  EXPECT_EQ(session.mediaPacketMap.size(), 2u);
 }
 
-TEST_F(ReceivePathTest, FecArrivalAloneRunsNoExpiry) {
+// FEC-only traffic ages the frames out too, and before the duplicate check.
+TEST_F(ReceivePathTest, FecArrivalRunsExpiryFirst) {
   Feed(session, Rtp(1, 10, Payload(0x41, 5, 1)), 0);
-  Feed(session, XorFec(9, 10, 1, 0x800000, {Rtp(1, 10, Payload(0x41, 5, 1))}), 9000);
-  EXPECT_EQ(session.frameMap.count(10u), 1u);
+  const Bytes fec = XorFec(9, 20, 50, 0xC00000, {Rtp(50, 20, Payload(0x41, 5, 1)), Rtp(51, 20, Payload(0x41, 5, 1))});
+  Feed(session, fec, 5001);
+  EXPECT_EQ(session.frameMap.count(10u), 0u);
+  EXPECT_TRUE(session.mediaPacketMap.empty());
+  Feed(session, fec, 10001);  // frame 20 is 5000 ms old: a duplicate
+  EXPECT_EQ(session.ReceivedValidFECPacketNumber, 1u);
+  // Then the kept FEC packet leaves with its frame, and its copy is new.
+  Feed(session, fec, 10002);
+  EXPECT_EQ(session.fecPacketMap.count(9u), 1u);
+  EXPECT_EQ(session.ReceivedValidFECPacketNumber, 2u);
+  EXPECT_EQ(session.frameMap.at(20u)->createTime, 10002u);
 }
 
 TEST_F(ReceivePathTest, RebuiltPacketAlreadyStoredIsWarnedAndDeleted) {

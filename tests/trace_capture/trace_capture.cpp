@@ -23,11 +23,16 @@ std::mutex g_lock;
 std::vector<Line> g_lines;
 thread_local std::string g_read;
 
-void Capture(int level, const char* format, va_list args) {
+// A C entry point throws nothing: a line that finds no memory is lost, as
+// a real trace library would lose it.
+void Capture(int level, const char* format, va_list args) noexcept {
   char buf[4096];
   std::vsnprintf(buf, sizeof(buf), format, args);
   std::lock_guard<std::mutex> lock(g_lock);
-  g_lines.push_back({level, buf});
+  try {
+    g_lines.push_back({level, buf});
+  } catch (...) {
+  }
 }
 }  // namespace
 

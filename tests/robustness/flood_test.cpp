@@ -1,0 +1,110 @@
+// Hostile streams through a session from the factory: each must leave the
+// session serving the real stream after it, and must not make it deliver a
+// unit twice or invent one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "flood_datagrams.h"
+#include "mmrtp_session_base.h"
+#include "stream_harness.h"
+
+namespace tevrtp_robust {
+namespace {
+
+Bytes SingleNal(uint8_t seed) { return {0x41, seed, 0xBB, 0xCC}; }
+
+// A single NAL unit stream: count packets from seq, one frame of four per
+// 3000 ticks of ts, one packet per millisecond from t.
+void FeedSingles(Receiver& rx, uint16_t seq, uint32_t ts, uint32_t t, int count) {
+  for (int i = 0; i < count; ++i) {
+    ASSERT_EQ(rx.Input(RtpDatagram(static_cast<uint16_t>(seq + i), ts + static_cast<uint32_t>(i / 4) * kFrameStep,
+                                   SingleNal(static_cast<uint8_t>(i))),
+                       t + static_cast<uint32_t>(i)),
+              0);
+    if (i % 4096 == 0) DropTraceLines();
+  }
+}
+
+// Every number stored once, all within one window: the stream that comes
+// 10 s later reuses those numbers and must get through whole.
+TEST(FloodTest, EveryNumberStoredDoesNotShutOutTheNextStream) {
+  Receiver rx;
+  for (int i = 0; i < 65536; ++i) {
+    rx.Input(RtpDatagram(static_cast<uint16_t>(i), 7 + static_cast<uint32_t>(i), SingleNal(1)),
+             static_cast<uint32_t>(i / 16));
+  }
+  const size_t flood = rx.deliveries().size();
+  EXPECT_EQ(flood, 65536u);
+  FeedSingles(rx, 1000, 900000, 14096, 6000);
+  EXPECT_EQ(rx.deliveries().size() - flood, 6000u);
+}
+
+// After a complete FU-A unit, fragments without a start belong to no unit:
+// the walk back from them stops at the fragment that ended the unit.
+TEST(FloodTest, TrailingFragmentsDeliverNoUnitAgain) {
+  Receiver rx;
+  rx.Input(RtpDatagram(10, 3000, FuAPayload(true, false, {1, 2})));
+  rx.Input(RtpDatagram(11, 3000, FuAPayload(false, false, {3})));
+  rx.Input(RtpDatagram(12, 3000, FuAPayload(false, true, {4})));
+  for (uint16_t seq = 13; seq < 213; ++seq) rx.Input(RtpDatagram(seq, 3000, FuAPayload(false, false, {5})));
+  ASSERT_EQ(rx.deliveries().size(), 1u);
+  EXPECT_EQ(rx.deliveries()[0].type, packet_type_complete);
+  EXPECT_EQ(rx.deliveries()[0].payload, WithStartCode({0x65, 1, 2, 3, 4}));
+  EXPECT_EQ(rx.Handover(3000), 1);
+  EXPECT_EQ(rx.deliveries().size(), 1u);
+}
+
+// A middle fragment right after a single NAL unit packet must not turn that
+// packet into the first fragment of a NAL unit of type 26.
+TEST(FloodTest, AFragmentAfterASingleNalUnitMakesNoUnit) {
+  Receiver rx;
+  rx.Input(RtpDatagram(20, 6000, {0x41, 0x9A, 0xBB, 0xCC}));
+  rx.Input(RtpDatagram(21, 6000, {0x7C, 0x05, 0xDD}));
+  EXPECT_EQ(rx.Handover(6000), 1);
+  ASSERT_EQ(rx.deliveries().size(), 1u);
+  EXPECT_EQ(rx.deliveries()[0].payload, WithStartCode({0x41, 0x9A, 0xBB, 0xCC}));
+}
+
+// A host clock that steps back 1 ms in the middle of each unit: no time has
+// passed, so no frame is old, and every unit comes through.
+TEST(FloodTest, ClockSteppingBackInsideUnitsLosesNone) {
+  Receiver rx;
+  constexpr int kUnits = 10000;
+  for (int u = 0; u < kUnits; ++u) {
+    const uint16_t seq = static_cast<uint16_t>(3 * u);
+    const uint32_t ts = static_cast<uint32_t>(u) * kFrameStep;
+    const uint32_t t = 0xFFFFF000u + static_cast<uint32_t>(u);  // across the wrap of the clock too
+    rx.Input(RtpDatagram(seq, ts, FuAPayload(true, false, {1})), t);
+    rx.Input(RtpDatagram(static_cast<uint16_t>(seq + 1), ts, FuAPayload(false, false, {2})), t - 1);
+    rx.Input(RtpDatagram(static_cast<uint16_t>(seq + 2), ts, FuAPayload(false, true, {3})), t);
+  }
+  ASSERT_EQ(rx.deliveries().size(), static_cast<size_t>(kUnits));
+  for (const Delivery& d : rx.deliveries()) ASSERT_EQ(d.type, packet_type_complete);
+}
+
+CMMRTPSessionBase& StoreOf(Receiver& rx) { return *dynamic_cast<CMMRTPSessionBase*>(rx.session()); }
+
+// RFC 2733 section 3.2: an XOR FEC packet whose mask names two packets of
+// numbers far from anything stored, so it is kept and waits.
+Bytes WaitingXorFec(uint16_t seq, uint32_t ts) {
+  Bytes fec = {0x9C, 0x40, 0x00, 0x10, 0x62, 0xC0, 0x00, 0x00, 0, 0, 0, 0};
+  fec.resize(12 + 16, 0xAA);
+  return RtpDatagram(seq, ts, fec, 110);
+}
+
+// FEC packets alone run expiry too: kept ones that can never rebuild
+// anything leave with their window.
+TEST(FloodTest, FecOnlyTrafficExpires) {
+  Receiver rx;
+  for (int i = 0; i < 100; ++i) rx.Input(WaitingXorFec(static_cast<uint16_t>(i), static_cast<uint32_t>(i)), 0);
+  ASSERT_EQ(StoreOf(rx).fecPacketMap.size(), 100u);
+  for (int i = 100; i < 150; ++i) rx.Input(WaitingXorFec(static_cast<uint16_t>(i), static_cast<uint32_t>(i)), 5001);
+  EXPECT_EQ(StoreOf(rx).fecPacketMap.size(), 50u);
+  EXPECT_EQ(StoreOf(rx).frameMap.size(), 50u);
+  EXPECT_EQ(StoreOf(rx).fecPacketMap.begin()->first, 100u);
+}
+
+}  // namespace
+}  // namespace tevrtp_robust
