@@ -43,7 +43,12 @@ void CMMRTPSessionBase::addMediaPacketToFrame(unsigned int ts, unsigned short se
   if (unit == frame->unitMap.end()) {
     unit_info_t* record = unitRecords_.New();
     *record = unit_info_t{start, 1, 0, 0};
-    unit = unitNodes_.Insert(frame->unitMap, start, record);
+    try {
+      unit = unitNodes_.Insert(frame->unitMap, start, record);
+    } catch (...) {
+      unitRecords_.Free(record);
+      throw;
+    }
   }
   updateUnitExtent(unit->second);
 }
