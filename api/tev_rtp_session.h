@@ -62,10 +62,13 @@ class ITevRTPSession {
   // packets of consecutive sequence numbers; each FEC packet needs room for
   // 20 bytes plus the longest media packet. 1 when no code model exists.
   virtual int CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum, CTevRtpPacket* pFecPacket, int fecNum) = 0;
-  // One received datagram; receivedTime in milliseconds of the host's clock.
+  // One received datagram; receivedTime in milliseconds of the host's clock
+  // (a step back counts as no time passed). 0 stored, used or a duplicate;
+  // 1 an unknown payload type; -1 for null data, a datagram too short for
+  // its headers, or one that could not be held for want of memory.
   virtual int InputReceivedData(unsigned char* data, int dataLen, unsigned int receivedTime) = 0;
   // Hands over every undelivered unit of the frame: 0 when something was
-  // handed over, 1 when not.
+  // handed over, 1 when not, -1 when memory ran out on the way.
   virtual int ForceHandoverFrame(unsigned int timestamp) = 0;
 };
 

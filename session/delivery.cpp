@@ -2,7 +2,7 @@
 // host's forced handover of a late frame, and the statistics lines.
 #include "mmrtp_session_base.h"
 
-#include "no_throw.h"
+#include "boundary_guard.h"
 #include "packet_view.h"
 #include "trace_line.h"
 
@@ -39,16 +39,8 @@ void CMMRTPSessionBase::forceHandoverPacket(CTevRtpPacket* packet) {
   delivePacket(packet);
 }
 
-// As InputReceivedData: no exception reaches the host.
 int CMMRTPSessionBase::ForceHandoverFrame(unsigned int timestamp) {
-  try {
-    return handOverFrame(timestamp);
-  } catch (...) {
-    tevrtp::TraceNoThrow([&] {
-      TEV_ERROR << "CMMRTPSessionBase::ForceHandoverFrame handover failed, timestamp = " << timestamp;
-    });
-    return -1;
-  }
+  return tevrtp::GuardedCall("CMMRTPSessionBase::ForceHandoverFrame", -1, [&] { return handOverFrame(timestamp); });
 }
 
 int CMMRTPSessionBase::handOverFrame(unsigned int timestamp) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "no_throw.h"
+#include "boundary_guard.h"
 #include "packet_view.h"
 #include "rtp_fec_packet.h"
 #include "trace_line.h"
@@ -39,19 +39,9 @@ void WarnMalformed(CTevRtpPacket& packet, unsigned int pt) {
 
 }  // namespace
 
-// No exception may cross into the host, which may be built by another
-// compiler: a datagram that cannot be held is dropped with the line of a
-// packet that could not be made.
 int CMMRTPSessionBase::InputReceivedData(unsigned char* data, int dataLen, unsigned int receivedTime) {
-  try {
-    return receiveDatagram(data, dataLen, receivedTime);
-  } catch (...) {
-    tevrtp::TraceNoThrow([&] {
-      TEV_ERROR << "CMMRTPSessionBase::InputReceivedData load data failed" << ", data = " << data
-                << ", dataLen = " << dataLen;
-    });
-    return -1;
-  }
+  return tevrtp::GuardedCall("CMMRTPSessionBase::InputReceivedData", -1,
+                             [&] { return receiveDatagram(data, dataLen, receivedTime); });
 }
 
 int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigned int receivedTime) {
@@ -84,6 +74,12 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
     packet.reset(new CTevRtpPacket(data, dataLen));
   }
 
+  // A packet that found no memory for its copy holds nothing.
+  if (packet->get_buffer() == nullptr) {
+    TEV_ERROR << "CMMRTPSessionBase::InputReceivedData load data failed" << ", data = " << data
+              << ", dataLen = " << dataLen;
+    return -1;
+  }
   const unsigned int pt = packet->get_payload_type();
   if (isFECPayloadType(pt)) {
     ReceivedFECPacketNumber += 1;
