@@ -9,7 +9,7 @@ port=$(free_port_pair)
 mkdir -p "$work" && rm -f "$work"/ffmpeg-out.h264 "$work"/stream.sdp
 # The SDP comes from a first, unpaced run while nobody listens yet; its
 # datagrams are simply dropped by the kernel.
-timeout 20 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 0 --linger 0 \
+timeout 20 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 0 \
   --sdp "$work/stream.sdp" > /dev/null 2>&1 || fail "tevrtp-send --sdp failed"
 grep -q '^a=rtpmap:98 H264/90000' "$work/stream.sdp" || fail "SDP lacks the rtpmap line"
 grep -q 'packetization-mode=1' "$work/stream.sdp" || fail "SDP lacks packetization-mode=1"

@@ -10,7 +10,7 @@ port=$(free_port_pair)
 mkdir -p "$work" && rm -f "$work"/gst-out.h264
 # A first, unpaced run to a port nobody listens on tells how many datagrams
 # the stream makes, so that the pipeline can end by itself after the last.
-timeout 20 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 0 --linger 0 \
+timeout 20 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 0 \
   --json "$work/count.json" > /dev/null 2>&1 || fail "tevrtp-send failed"
 packets=$(json_int "$work/count.json" media_packets_sent)
 caps="application/x-rtp,media=video,encoding-name=H264,clock-rate=90000,payload=98"

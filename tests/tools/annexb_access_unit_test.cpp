@@ -3,6 +3,7 @@
 
 #include "access_unit.h"
 #include "annexb.h"
+#include "annexb_check.h"
 #include "media_receiver.h"
 
 namespace hostkit {
@@ -35,6 +36,43 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"two_zero_bytes_only", {0, 0}, {}},
         SplitCase{"empty_input", {}, {}}),
     [](const ::testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
+
+struct StreamCheckCase {
+  const char* name;
+  Bytes file;
+  const char* why;  // empty: accepted
+};
+
+class CheckAnnexBStreamTest : public ::testing::TestWithParam<StreamCheckCase> {};
+
+TEST_P(CheckAnnexBStreamTest, RefusesWhatNoByteStreamHolds) {
+  const StreamCheckCase& c = GetParam();
+  std::string why;
+  const bool ok = CheckAnnexBStream(c.file, SplitAnnexB(c.file.data(), c.file.size()), why);
+  EXPECT_EQ(ok, std::string(c.why).empty()) << why;
+  EXPECT_NE(why.find(c.why), std::string::npos) << why;
+}
+
+Bytes ZerosThenUnit(size_t zeros) {
+  Bytes b(zeros, 0);
+  b.insert(b.end(), {1, 0x67, 0x42});
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CheckAnnexBStreamTest,
+    ::testing::Values(
+        StreamCheckCase{"sps_pps_idr", {0, 0, 0, 1, 0x67, 1, 0, 0, 1, 0x68, 2, 0, 0, 1, 0x65, 3}, ""},
+        StreamCheckCase{"svc_prefix_and_extension", {0, 0, 1, 0x6E, 1, 0, 0, 1, 0x74, 2}, ""},
+        StreamCheckCase{"most_leading_zeros", ZerosThenUnit(kMaxLeadingZeros + 2), ""},
+        StreamCheckCase{"too_many_leading_zeros", ZerosThenUnit(kMaxLeadingZeros + 3), "does not open with a start code"},
+        StreamCheckCase{"mp4_box", {0, 0, 0, 0x20, 'f', 't', 'y', 'p', 0, 0, 1, 0x65}, "does not open with a start code"},
+        StreamCheckCase{"elf_header", {0x7F, 'E', 'L', 'F', 0, 0, 1, 0x41}, "does not open with a start code"},
+        StreamCheckCase{"forbidden_bit", {0, 0, 1, 0x67, 1, 0, 0, 1, 0xE5, 2}, "NAL unit 2 has the forbidden bit set"},
+        StreamCheckCase{"type_0", {0, 0, 1, 0x60, 1}, "NAL unit 1 has type 0"},
+        StreamCheckCase{"type_24", {0, 0, 1, 0x65, 1, 0, 0, 1, 0x78, 2}, "NAL unit 2 has type 24"},
+        StreamCheckCase{"type_31", {0, 0, 1, 0x7F, 2}, "has type 31"}),
+    [](const ::testing::TestParamInfo<StreamCheckCase>& i) { return std::string(i.param.name); });
 
 TEST(JoinAnnexB, RoundTripsThroughSplit) {
   const std::vector<Bytes> nals = {{0x67, 1, 2, 3}, {0x68, 4}, {0x65, 0, 0, 3, 1}};

@@ -24,6 +24,15 @@ expect_refusal 1 "cannot open input file" --input "$work/does-not-exist.h264"
 expect_refusal 1 "holds no NAL unit" --input "$work/empty.h264"
 expect_refusal 1 "holds no NAL unit" --input "$work/garbage.h264"
 expect_refusal 1 "cannot read input file" --input "$work"
+# Files that are no H.264 byte stream at all: a program, an MP4 file's first
+# box, units with the forbidden bit or a type no byte stream carries.
+printf '\0\0\0\040ftypisom\0\0\002\0isomiso2avc1mp41\0\0\0\1\145\210' > "$work/movie.mp4"
+printf '\0\0\0\1\147\102\0\0\0\1\345\210' > "$work/forbidden.h264"
+printf '\0\0\0\1\147\102\0\0\0\1\170\210' > "$work/stap.h264"
+expect_refusal 1 "is not an H.264 Annex-B byte stream: it does not open with a start code" --input "$sim"
+expect_refusal 1 "is not an H.264 Annex-B byte stream: it does not open with a start code" --input "$work/movie.mp4"
+expect_refusal 1 "NAL unit 2 has the forbidden bit set" --input "$work/forbidden.h264"
+expect_refusal 1 "NAL unit 2 has type 24" --input "$work/stap.h264"
 expect_refusal 2 "--loss: must be a number from 0 to 0.9" --loss 1.5
 expect_refusal 2 "--mtu: must be a whole number from 64 to 8000" --mtu 20
 expect_refusal 2 "--fec xor:G needs a group size G from 1 to 24" --fec xor:30
@@ -35,6 +44,16 @@ expect_refusal 2 "--seed: 1 required" --seed
 expect_refusal 2 "--plot requires --sweep" --plot "$work/never.svg"
 expect_refusal 2 "--sweep-seeds requires --sweep" --sweep-seeds 3
 expect_refusal 2 "--fec-span must be auto or a whole number of frames from 1 to 64" --fec-span 0
+expect_refusal 2 "--burst requires --loss or --sweep" --burst 3
+expect_refusal 2 "--loss excludes --sweep" --sweep --loss 0.1
+expect_refusal 2 "--output excludes --sweep" --sweep --output "$work/never.h264"
+
+# Nothing is written before a refused run, and outputs are claimed before
+# the run starts.
+expect_refusal 1 "not an H.264 Annex-B byte stream" --input "$sim" --output "$work/never.h264" --json "$work/never.json"
+expect_refusal 3 "cannot open output file '$work/none/x.json'" --output "$work/never.h264" --json "$work/none/x.json"
+[ ! -e "$work/never.h264" ] && [ ! -e "$work/never.json" ] && [ ! -e "$work/never.svg" ] ||
+  fail "a refused run left files: $(ls "$work"/never.* 2>&1)"
 
 run() { "$sim" "$@" 2> /dev/null; }
 

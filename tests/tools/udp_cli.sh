@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tevrtp-send and tevrtp-recv from the outside: refusals with their exit
-# status and message, and a receiver that hears nothing ends on its own.
+# status and message (before anything is written), a receiver that hears
+# nothing ends on its own and says so, and host names and IPv6 work.
 # Arguments: tevrtp-send tevrtp-recv work-dir
 set -euo pipefail
 send=$1 recv=$2 work=$3
@@ -24,18 +25,58 @@ expect_refusal 2 "--rate must be 0 (as fast as possible) or from 0.1 to 100" "$s
 expect_refusal 2 "--fec must be none, xor:G" "$send" --fec parity
 expect_refusal 2 "--loop: must be a whole number from 1 to 10000" "$send" --loop 0
 expect_refusal 2 "--fec-span must be auto or a whole number of frames from 1 to 64" "$send" --fec-span 65
-expect_refusal 2 "not an IPv4 address" "$send" --dest localhost --rtcp-port 0 --rate 0
+expect_refusal 2 "--dest: 'no such host' is not a host name" "$send" --dest "no such host" --rtcp-port 0
+expect_refusal 2 "--linger waits for RTCP reports" "$send" --rtcp-port 0 --linger 100
+expect_refusal 1 "is not an H.264 Annex-B byte stream" "$send" --input "$send" --rtcp-port 0 --sdp "$work/never.sdp"
+[ ! -e "$work/never.sdp" ] || fail "a refused input left an SDP file"
+expect_refusal 3 "cannot open output file '$work/none/s.json'" "$send" --rtcp-port 0 --sdp "$work/never.sdp" \
+  --json "$work/none/s.json"
+[ ! -e "$work/never.sdp" ] || fail "a refused output left the other output behind"
 expect_refusal 2 "--port: must be a whole number from 0 to 65535" "$recv" --port 70000
 expect_refusal 2 "--idle: must be a whole number from 100 to 600000" "$recv" --idle 5
 expect_refusal 2 "--first-timeout: must be a whole number from 100 to 600000" "$recv" --first-timeout 0
 expect_refusal 2 "--drop: must be a number from 0 to 0.9" "$recv" --drop 1
 expect_refusal 1 "cannot open input file" "$recv" --reference "$work/missing.h264" --port 0
 expect_refusal 2 "not expected: --listen" "$recv" --listen
-expect_refusal 2 "--bind must be an IPv4 address" "$recv" --bind ::1
+expect_refusal 2 "--bind: 'a;b' is not a host name" "$recv" --bind "a;b"
+expect_refusal 2 "--drop-seed requires --drop" "$recv" --drop-seed 4
+# A reception cannot be repeated: a bad output path is refused at once, not
+# after the datagrams are gone (the long first timeout would show otherwise).
+expect_refusal 3 "cannot open output file '$work/none/r.h264'" "$recv" --port 0 --first-timeout 600000 \
+  --json "$work/r.json" --output "$work/none/r.h264"
+[ ! -e "$work/r.json" ] || fail "a refused reception left a JSON file"
 
-# Nothing arrives: the receiver stops after its idle time with an empty report.
-rc=0
-timeout 20 "$recv" --port 0 --idle 300 --first-timeout 300 --json "$work/idle.json" > "$work/idle.txt" 2>/dev/null || rc=$?
-[ "$rc" = 0 ] || fail "an idle receiver exited with $rc"
+# Nothing arrives: the receiver stops after its first timeout and says so.
+expect_refusal 4 "nothing arrived on 127.0.0.1:" "$recv" --port 0 --idle 300 --first-timeout 300 \
+  --json "$work/idle.json"
 grep -q '"media_packets_received": 0' "$work/idle.json" || fail "idle report: $(cat "$work/idle.json")"
+
+# send_to HOST: a short stream from tevrtp-send to tevrtp-recv, both given
+# HOST; every NAL unit of the sample must arrive.
+send_to() {
+  local host=$1 port=""
+  rm -f "$work/pf" "$work/to.json"
+  timeout 30 "$recv" --bind "$host" --port 0 --port-file "$work/pf" --rtcp-to 0 --idle 500 \
+    --json "$work/to.json" > /dev/null 2> "$work/to-err.txt" &
+  local rx=$!
+  for _ in $(seq 200); do
+    if [ -s "$work/pf" ]; then port=$(cat "$work/pf"); break; fi
+    kill -0 "$rx" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -z "$port" ]; then
+    wait "$rx" || true
+    return 3
+  fi
+  timeout 20 "$send" --dest "$host" --port "$port" --rtcp-port 0 --rate 0 > /dev/null 2>&1 || fail "send to $host failed"
+  wait "$rx" || fail "receiving on $host failed: $(cat "$work/to-err.txt")"
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(r["media_packets_received"] < 600)' \
+    "$work/to.json" || fail "too little arrived on $host: $(cat "$work/to.json")"
+}
+send_to localhost || fail "tevrtp-recv could not listen on localhost: $(cat "$work/to-err.txt")"
+if send_to ::1; then
+  echo "IPv6 loopback: stream received"
+else
+  echo "IPv6 case skipped: this machine has no IPv6 loopback ($(cat "$work/to-err.txt"))"
+fi
 echo "tevrtp-send and tevrtp-recv command lines: all checks passed"

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "annexb_check.h"
+
 #ifndef TEVRTP_SAMPLE_PATH
 #define TEVRTP_SAMPLE_PATH "data/sample.h264"
 #endif
@@ -15,6 +17,11 @@ bool LoadInputStream(const std::string& path, InputStream& out, std::string& err
   out.nals = SplitAnnexB(file.data(), file.size());
   if (out.nals.empty()) {
     error = "input file '" + path + "' holds no NAL unit (expected an H.264 Annex-B byte stream)";
+    return false;
+  }
+  std::string why;
+  if (!CheckAnnexBStream(file, out.nals, why)) {
+    error = "input file '" + path + "' is not an H.264 Annex-B byte stream: " + why;
     return false;
   }
   out.units = GroupAccessUnits(out.nals);

@@ -18,8 +18,8 @@ struct InputStream {
   std::vector<AccessUnit> units;
 };
 
-// False with a message for a missing or unreadable file, and for one that
-// holds no NAL unit.
+// False with a message for a missing or unreadable file, for one that holds
+// no NAL unit, and for one that is not an Annex-B byte stream.
 bool LoadInputStream(const std::string& path, InputStream& out, std::string& error);
 
 // The bundled sample (data/sample.h264 of the source tree).

@@ -24,10 +24,12 @@ std::string MakeSdp(const std::string& address, uint16_t port, const std::vector
   if (sps != nullptr && pps != nullptr) {
     fmtp += ";sprop-parameter-sets=" + Base64(*sps) + "," + Base64(*pps);
   }
+  // RFC 4566 section 5.7: the address type follows the address.
+  const std::string in = address.find(':') != std::string::npos ? "IN IP6 " : "IN IP4 ";
   return "v=0\r\n"
-         "o=- 0 0 IN IP4 " + address + "\r\n"
+         "o=- 0 0 " + in + address + "\r\n"
          "s=tevrtp-send\r\n"
-         "c=IN IP4 " + address + "\r\n"
+         "c=" + in + address + "\r\n"
          "t=0 0\r\n"
          "m=video " + std::to_string(port) + (crypto.empty() ? " RTP/AVP" : " RTP/SAVP") + " 98\r\n" +
          (crypto.empty() ? "" : "a=crypto:" + crypto + "\r\n") +

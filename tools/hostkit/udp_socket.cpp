@@ -1,9 +1,9 @@
 #include "udp_socket.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,26 +12,99 @@
 namespace hostkit {
 namespace {
 
-bool MakeAddress(const std::string& address, uint16_t port, sockaddr_in& out) {
-  std::memset(&out, 0, sizeof(out));
-  out.sin_family = AF_INET;
-  out.sin_port = htons(port);
-  return inet_pton(AF_INET, address.c_str(), &out.sin_addr) == 1;
+// Letters, digits, '-', '.' (names and IPv4), ':' and '%' (IPv6 with a zone).
+bool LooksLikeHost(const std::string& host) {
+  if (host.empty() || host.size() > 253) return false;
+  for (char c : host) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '.' || c == ':' || c == '%' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void SetPort(UdpEndpoint& e, uint16_t port) {
+  if (e.family == AF_INET6) {
+    reinterpret_cast<sockaddr_in6*>(&e.address)->sin6_port = htons(port);
+  } else {
+    reinterpret_cast<sockaddr_in*>(&e.address)->sin_port = htons(port);
+  }
 }
 
 }  // namespace
 
-bool IsIpv4Address(const std::string& address) {
-  in_addr a;
-  return inet_pton(AF_INET, address.c_str(), &a) == 1;
+UdpEndpoint UdpEndpoint::WithPort(uint16_t port) const {
+  UdpEndpoint e = *this;
+  SetPort(e, port);
+  return e;
+}
+
+UdpEndpoint UdpEndpoint::Loopback(uint16_t port) const {
+  UdpEndpoint e;
+  e.family = family == AF_INET6 ? AF_INET6 : AF_INET;
+  if (e.family == AF_INET6) {
+    auto* a = reinterpret_cast<sockaddr_in6*>(&e.address);
+    a->sin6_family = AF_INET6;
+    a->sin6_addr = in6addr_loopback;
+    e.length = sizeof(sockaddr_in6);
+  } else {
+    auto* a = reinterpret_cast<sockaddr_in*>(&e.address);
+    a->sin_family = AF_INET;
+    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    e.length = sizeof(sockaddr_in);
+  }
+  SetPort(e, port);
+  return e;
+}
+
+uint16_t UdpEndpoint::Port() const {
+  // sin_port and sin6_port lie at the same offset.
+  return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+}
+
+std::string UdpEndpoint::Host() const {
+  char host[INET6_ADDRSTRLEN] = "?";
+  if (family == AF_INET6) {
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr, host, sizeof(host));
+  } else {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr, host, sizeof(host));
+  }
+  return host;
+}
+
+std::string UdpEndpoint::Text() const {
+  const std::string host = Host();
+  return (family == AF_INET6 ? "[" + host + "]" : host) + ":" + std::to_string(Port());
+}
+
+bool ResolveUdp(const std::string& host, uint16_t port, UdpEndpoint& out, std::string& error) {
+  if (!LooksLikeHost(host)) {
+    error = "'" + host + "' is not a host name or an IPv4 or IPv6 address";
+    return false;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (rc != 0 || found == nullptr) {
+    error = "cannot resolve '" + host + "': " + gai_strerror(rc);
+    return false;
+  }
+  std::memcpy(&out.address, found->ai_addr, found->ai_addrlen);
+  out.length = static_cast<socklen_t>(found->ai_addrlen);
+  out.family = found->ai_family;
+  freeaddrinfo(found);
+  SetPort(out, port);
+  return true;
 }
 
 UdpSocket::~UdpSocket() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool UdpSocket::Open(std::string& error) {
-  fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+bool UdpSocket::Open(int family, std::string& error) {
+  fd_ = socket(family, SOCK_DGRAM, 0);
   if (fd_ < 0) {
     error = std::string("cannot open a UDP socket: ") + std::strerror(errno);
     return false;
@@ -39,15 +112,10 @@ bool UdpSocket::Open(std::string& error) {
   return true;
 }
 
-bool UdpSocket::Bind(const std::string& address, uint16_t port, std::string& error) {
-  sockaddr_in addr;
-  if (!MakeAddress(address, port, addr)) {
-    error = "not an IPv4 address: '" + address + "'";
-    return false;
-  }
-  if (!Open(error)) return false;
-  if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-    error = "cannot bind UDP " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+bool UdpSocket::Bind(const UdpEndpoint& at, std::string& error) {
+  if (!Open(at.family, error)) return false;
+  if (bind(fd_, reinterpret_cast<const sockaddr*>(&at.address), at.length) != 0) {
+    error = "cannot bind UDP " + at.Text() + ": " + std::strerror(errno);
     return false;
   }
   return true;
@@ -58,16 +126,15 @@ void UdpSocket::SetReceiveBuffer(int bytes) {
 }
 
 uint16_t UdpSocket::LocalPort() const {
-  sockaddr_in addr;
+  sockaddr_storage addr{};
   socklen_t len = sizeof(addr);
   if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
-  return ntohs(addr.sin_port);
+  return ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
 }
 
-bool UdpSocket::SendTo(const std::string& address, uint16_t port, const uint8_t* data, size_t len) {
-  sockaddr_in addr;
-  if (fd_ < 0 || !MakeAddress(address, port, addr)) return false;
-  const ssize_t n = sendto(fd_, data, len, 0, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+bool UdpSocket::SendTo(const UdpEndpoint& to, const uint8_t* data, size_t len) {
+  if (fd_ < 0) return false;
+  const ssize_t n = sendto(fd_, data, len, 0, reinterpret_cast<const sockaddr*>(&to.address), to.length);
   return n == static_cast<ssize_t>(len);
 }
 

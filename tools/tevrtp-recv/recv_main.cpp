@@ -3,6 +3,10 @@
 // units as Annex-B, sends RTCP receiver reports once a second and prints
 // the common report (against --reference when one is given). It stops
 // after --idle ms without a datagram or after --duration seconds.
+//
+// Exit status: 0 after a reception, 1 for a reference that is not an H.264
+// byte stream, 2 for a bad option, 3 when a socket or an output file
+// cannot be opened, 4 when no RTP media arrived (the report is printed).
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -16,6 +20,7 @@
 #include "rebuilt_estimate.h"
 #include "report.h"
 #include "rtcp_exchange.h"
+#include "run_outputs.h"
 #include "udp_socket.h"
 
 namespace {
@@ -25,6 +30,7 @@ constexpr uint32_t kSsrc = 0x7E5E2002;
 constexpr int kExitInput = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRun = 3;
+constexpr int kExitNothing = 4;
 constexpr size_t kMaxDatagram = 65536;
 
 struct Config {
@@ -33,11 +39,12 @@ struct Config {
   double duration_s = 60;
   double drop = 0;  // share of arriving datagrams thrown away, to exercise FEC on loopback
   int64_t drop_seed = 1;
+  hostkit::UdpEndpoint at;  // bind and port, resolved
 };
 
 // Every option of tevrtp-recv, declared once.
 void Declare(hostkit::ProgramOptions& o, Config& c) {
-  o.Text("bind", c.bind, "IPv4 address to listen on (default 127.0.0.1)");
+  o.Text("bind", c.bind, "host name, IPv4 or IPv6 address to listen on (default 127.0.0.1)");
   o.Whole("port", c.port, 0, 65535, "RTP port to listen on; 0 = any free port");
   o.Text("port-file", c.port_file, "write the bound port number to this file once listening");
   o.Whole("rtcp-to", c.rtcp_to, 0, 65535, "port on the bind address for RTCP receiver reports, 0 = none", "port + 1");
@@ -48,8 +55,8 @@ void Declare(hostkit::ProgramOptions& o, Config& c) {
   o.Whole("first-timeout", c.first_ms, 100, 600000, "stop when no datagram came this many ms after the start");
   o.Number("duration", c.duration_s, 0.1, 3600, "stop after this many seconds in any case");
   o.Whole("rcvbuf", c.rcvbuf, 65536, 268435456, "socket receive buffer in bytes");
-  o.Number("drop", c.drop, 0, 0.9, "throw away this share of arriving datagrams (independent)");
-  o.Whole("drop-seed", c.drop_seed, 0, INT64_MAX, "random seed of --drop");
+  CLI::Option* drop = o.Number("drop", c.drop, 0, 0.9, "throw away this share of arriving datagrams (independent)");
+  hostkit::ProgramOptions::Needs(o.Whole("drop-seed", c.drop_seed, 0, INT64_MAX, "random seed of --drop"), drop);
   o.Text("json", c.json, "write the report as JSON to this file");
 }
 
@@ -60,8 +67,8 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
   help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return help;
   if (c.rtcp_to < 0) c.rtcp_to = c.port > 0 && c.port < 65535 ? c.port + 1 : 0;
-  if (!hostkit::IsIpv4Address(c.bind)) {
-    error = "--bind must be an IPv4 address such as 127.0.0.1, got '" + c.bind + "'";
+  if (!hostkit::ResolveUdp(c.bind, static_cast<uint16_t>(c.port), c.at, error)) {
+    error = "--bind: " + error;
     return false;
   }
   return true;
@@ -78,6 +85,7 @@ class Receiver {
   int64_t reports_sent() const { return reports_sent_; }
   int64_t truncated() const { return truncated_; }
   int64_t dropped() const { return dropped_; }
+  int64_t datagrams() const { return datagrams_; }
 
  private:
   uint32_t NowMs() const {
@@ -97,6 +105,7 @@ class Receiver {
   int64_t truncated_ = 0;
   hostkit::Channel dropper_;
   int64_t dropped_ = 0;
+  int64_t datagrams_ = 0;
 
   static hostkit::ChannelConfig DropChannel(const Config& c) {
     hostkit::ChannelConfig ch;
@@ -118,7 +127,7 @@ void Receiver::MaybeReport(uint32_t now, bool force) {
   next_report_ms_ = now + 1000;
   const hostkit::Bytes rr = hostkit::BuildReceiverReport(stack_, kSsrc, media_.media_ssrc(),
                                                          media_.stats().MakeReport(), "receiver@tevrtp-recv");
-  if (!rr.empty() && sock_.SendTo(c_.bind, static_cast<uint16_t>(c_.rtcp_to), rr.data(), rr.size())) {
+  if (!rr.empty() && sock_.SendTo(c_.at.WithPort(static_cast<uint16_t>(c_.rtcp_to)), rr.data(), rr.size())) {
     reports_sent_ += 1;
   }
 }
@@ -136,6 +145,7 @@ void Receiver::Loop() {
     bool truncated = false;
     const long n = sock_.Receive(buf.data(), buf.size(), 10, &truncated);
     const uint32_t at = NowMs();
+    if (n > 0) datagrams_ += 1;
     if (n > 0 && !truncated) {
       last_packet = at;
       quiet_limit = static_cast<uint32_t>(c_.idle_ms);
@@ -161,7 +171,7 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx,
   r.program = "tevrtp-recv";
   r.input = ref != nullptr ? ref->path : "-";
   r.fec = "-";
-  r.channel = "UDP on " + c.bind + ":" + std::to_string(port);
+  r.channel = "UDP on " + c.at.WithPort(port).Text();
   if (c.drop > 0) r.channel += ", " + std::to_string(rx.dropped()) + " datagrams dropped on purpose";
   r.media_received = m.media_received();
   if (m.seen_media()) {
@@ -199,13 +209,36 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
+// Says what came when no media did: a receiver that heard nothing must not
+// look like one that received a clean stream.
+int NothingArrived(const Config& c, uint16_t port, const Receiver& rx) {
+  const std::string where = c.at.WithPort(port).Text();
+  if (rx.datagrams() == 0) return Fail(kExitNothing, "nothing arrived on " + where);
+  return Fail(kExitNothing, std::to_string(rx.datagrams()) + " datagrams arrived on " + where +
+                                ", none of them RTP media of payload type 98");
+}
+
+int Report(const Config& c, uint16_t port, Receiver& rx, const hostkit::InputStream* ref) {
+  std::string error;
+  const hostkit::RunReport r = MakeReport(c, port, rx, ref);
+  std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
+  if (rx.truncated() > 0) std::printf("  %lld datagrams over 64 KiB dropped\n", static_cast<long long>(rx.truncated()));
+  if (!c.output.empty() && !hostkit::WriteWholeFile(c.output, rx.media().AnnexB(), error)) return Fail(kExitRun, error);
+  const std::string j = hostkit::FormatReportJson(r);
+  if (!c.json.empty() && !hostkit::WriteWholeFile(c.json, hostkit::Bytes(j.begin(), j.end()), error)) {
+    return Fail(kExitRun, error);
+  }
+  return rx.media().media_received() > 0 ? 0 : NothingArrived(c, port, rx);
+}
+
 int Run(const Config& c) {
   std::string error;
   hostkit::InputStream ref;
   if (!c.reference.empty() && !hostkit::LoadInputStream(c.reference, ref, error)) return Fail(kExitInput, error);
   hostkit::UdpSocket sock;
-  if (!sock.Bind(c.bind, static_cast<uint16_t>(c.port), error)) return Fail(kExitRun, error);
+  if (!sock.Bind(c.at, error)) return Fail(kExitRun, error);
   sock.SetReceiveBuffer(static_cast<int>(c.rcvbuf));
+  if (!hostkit::ClaimOutputFiles({c.port_file, c.output, c.json}, error)) return Fail(kExitRun, error);
   if (!c.port_file.empty()) {
     const std::string port = std::to_string(sock.LocalPort()) + "\n";
     if (!hostkit::WriteWholeFile(c.port_file, hostkit::Bytes(port.begin(), port.end()), error)) {
@@ -221,15 +254,7 @@ int Run(const Config& c) {
   }
   rx.Loop();
   DestroyTevRTCPStack(stack);
-  const hostkit::RunReport r = MakeReport(c, sock.LocalPort(), rx, c.reference.empty() ? nullptr : &ref);
-  std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
-  if (rx.truncated() > 0) std::printf("  %lld datagrams over 64 KiB dropped\n", static_cast<long long>(rx.truncated()));
-  if (!c.output.empty() && !hostkit::WriteWholeFile(c.output, rx.media().AnnexB(), error)) return Fail(kExitRun, error);
-  if (!c.json.empty()) {
-    const std::string j = hostkit::FormatReportJson(r);
-    if (!hostkit::WriteWholeFile(c.json, hostkit::Bytes(j.begin(), j.end()), error)) return Fail(kExitRun, error);
-  }
-  return 0;
+  return Report(c, sock.LocalPort(), rx, c.reference.empty() ? nullptr : &ref);
 }
 
 }  // namespace

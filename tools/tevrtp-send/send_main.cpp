@@ -2,6 +2,10 @@
 // and sends it over UDP, paced in real time (or faster), with an SDP file
 // a player can open. It listens for the receiver's RTCP reports and prints
 // what they say in the common report.
+//
+// Exit status: 0 after sending, 1 for an input that is not an H.264 byte
+// stream, 2 for a bad option or a destination that does not resolve, 3
+// when a socket or an output file cannot be opened.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -15,6 +19,7 @@
 #include "picture_order.h"
 #include "report.h"
 #include "rtcp_exchange.h"
+#include "run_outputs.h"
 #include "sdp.h"
 #include "udp_socket.h"
 
@@ -32,12 +37,13 @@ struct Config {
   double fps = 25, rate = 1, latency_ms = 200, delay_ms = 20;
   hostkit::FecScheme fec;
   int fec_span = 1;  // 0 = auto
+  hostkit::UdpEndpoint to;  // dest and port, resolved
 };
 
 // Every option of tevrtp-send, declared once.
 void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::string& span) {
   o.Text("input", c.input, "H.264 Annex-B file (default: the bundled sample)");
-  o.Text("dest", c.dest, "IPv4 address to send to (default 127.0.0.1)");
+  o.Text("dest", c.dest, "host name, IPv4 or IPv6 address to send to (default 127.0.0.1)");
   o.Whole("port", c.port, 1, 65535, "destination RTP port");
   o.Whole("rtcp-port", c.rtcp_port, 0, 65535, "local port for the receiver's RTCP, 0 = none", "port + 1");
   o.Text("sdp", c.sdp, "write an SDP file for players");
@@ -64,8 +70,12 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
   help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return help;
   if (c.rtcp_port < 0) c.rtcp_port = c.port < 65535 ? c.port + 1 : 0;
-  if (!hostkit::IsIpv4Address(c.dest)) {
-    error = "--dest must be an IPv4 address such as 127.0.0.1, got '" + c.dest + "' (not an IPv4 address)";
+  if (c.rtcp_port == 0 && o.Given("linger")) {
+    error = "--linger waits for RTCP reports, which --rtcp-port 0 turns off";
+    return false;
+  }
+  if (!hostkit::ResolveUdp(c.dest, static_cast<uint16_t>(c.port), c.to, error)) {
+    error = "--dest: " + error;
     return false;
   }
   if (c.rate > 0 && c.rate < 0.1) {
@@ -117,7 +127,10 @@ struct Link {
       return false;
     }
     listen = c.rtcp_port > 0;
-    return out.Open(error) && (!listen || rtcp_in.Bind("127.0.0.1", static_cast<uint16_t>(c.rtcp_port), error));
+    // The receiver sends its reports to its own address, so they arrive
+    // on the loopback of the family it was reached by.
+    return out.Open(c.to.family, error) &&
+           (!listen || rtcp_in.Bind(c.to.Loopback(static_cast<uint16_t>(c.rtcp_port)), error));
   }
 };
 
@@ -152,7 +165,7 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
       return false;
     }
     for (const hostkit::Datagram& d : datagrams) {
-      if (!link.out.SendTo(c.dest, static_cast<uint16_t>(c.port), d.bytes.data(), d.bytes.size())) {
+      if (!link.out.SendTo(c.to, d.bytes.data(), d.bytes.size())) {
         send_failures += 1;
       }
     }
@@ -172,7 +185,7 @@ hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& strea
   r.program = "tevrtp-send";
   r.input = c.input;
   r.fec = hostkit::DescribeFec(c.fec, span);
-  r.channel = "UDP to " + c.dest + ":" + std::to_string(c.port) +
+  r.channel = "UDP to " + c.to.Text() +
               (send_failures > 0 ? ", " + std::to_string(send_failures) + " sends failed" : "");
   r.media_sent = sender.totals().media_packets;
   r.fec_sent = sender.totals().fec_packets;
@@ -189,8 +202,9 @@ int Run(const Config& c) {
   std::string error;
   hostkit::InputStream stream;
   if (!hostkit::LoadInputStream(c.input, stream, error)) return Fail(kExitInput, error);
+  if (!hostkit::ClaimOutputFiles({c.sdp, c.json}, error)) return Fail(kExitRun, error);
   if (!c.sdp.empty()) {
-    const std::string sdp = hostkit::MakeSdp(c.dest, static_cast<uint16_t>(c.port), stream.nals);
+    const std::string sdp = hostkit::MakeSdp(c.to.Host(), static_cast<uint16_t>(c.port), stream.nals);
     if (!hostkit::WriteWholeFile(c.sdp, hostkit::Bytes(sdp.begin(), sdp.end()), error)) {
       return Fail(kExitRun, error);
     }

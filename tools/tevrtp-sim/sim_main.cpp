@@ -2,11 +2,18 @@
 // packetizes and protects an H.264 stream, a simulated network loses,
 // delays and reorders the packets, a receiver session rebuilds and
 // delivers, and the report compares what came out with what went in.
+//
+// Exit status: 0 after a run, 1 for an input that is not an H.264 byte
+// stream, 2 for a bad option, 3 when an output cannot be written or the
+// library refuses something, 4 when a unit delivered as complete differs
+// from the one sent (a library fault: the report is still printed).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "input_stream.h"
 #include "report.h"
+#include "run_outputs.h"
 #include "sim_options.h"
 #include "simulation.h"
 #include "sweep.h"
@@ -16,6 +23,7 @@ namespace {
 constexpr int kExitInput = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRun = 3;
+constexpr int kExitFault = 4;
 
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "tevrtp-sim: %s\n", message.c_str());
@@ -24,6 +32,12 @@ int Fail(int code, const std::string& message) {
 
 bool WriteText(const std::string& path, const std::string& text, std::string& error) {
   return hostkit::WriteWholeFile(path, hostkit::Bytes(text.begin(), text.end()), error);
+}
+
+int FaultStatus(int64_t faults) {
+  if (faults == 0) return 0;
+  return Fail(kExitFault, std::to_string(faults) +
+                              " delivered NAL units were marked complete but differ from the input: a library fault");
 }
 
 }  // namespace
@@ -35,8 +49,13 @@ int main(int argc, char** argv) {
   if (cmd.help) return 0;
   hostkit::InputStream stream;
   if (!hostkit::LoadInputStream(cmd.input, stream, error)) return Fail(kExitInput, error);
+  const std::vector<std::string> outputs =
+      cmd.sweep.enabled ? std::vector<std::string>{cmd.sweep.plot, cmd.json}
+                        : std::vector<std::string>{cmd.output, cmd.json};
+  if (!hostkit::ClaimOutputFiles(outputs, error)) return Fail(kExitRun, error);
   if (cmd.sweep.enabled) {
-    return tevrtp_sim::RunSweep(cmd, stream, error) ? 0 : Fail(kExitRun, error);
+    int64_t faults = 0;
+    return tevrtp_sim::RunSweep(cmd, stream, faults, error) ? FaultStatus(faults) : Fail(kExitRun, error);
   }
   tevrtp_sim::SimResult result;
   if (!tevrtp_sim::RunSimulation(cmd.sim, stream, result, error)) return Fail(kExitRun, error);
@@ -47,5 +66,5 @@ int main(int argc, char** argv) {
   if (!cmd.json.empty() && !WriteText(cmd.json, hostkit::FormatReportJson(result.report), error)) {
     return Fail(kExitRun, error);
   }
-  return 0;
+  return FaultStatus(result.report.nal_errors.value_or(0));
 }

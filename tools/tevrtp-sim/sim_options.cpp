@@ -11,18 +11,23 @@ constexpr const char* kSummary =
     "Sends an H.264 stream through a sender and a receiver session of tevrtp over a simulated\n"
     "lossy network and reports what arrived, what FEC rebuilt and what was lost.";
 
-void DeclareChannel(hostkit::ProgramOptions& o, hostkit::ChannelConfig& ch) {
-  o.Number("loss", ch.loss, 0.0, 0.9, "average packet loss probability");
+// Returns --loss, which --sweep replaces.
+CLI::Option* DeclareChannel(hostkit::ProgramOptions& o, hostkit::ChannelConfig& ch) {
+  CLI::Option* loss = o.Number("loss", ch.loss, 0.0, 0.9, "average packet loss probability");
   o.Number("burst", ch.burst, 1.0, 1000.0, "mean loss burst length in packets (Gilbert-Elliott)",
            "independent losses");
   o.Number("reorder", ch.reorder, 0.0, 1.0, "probability that a packet is held back up to 10 ms");
   o.Number("jitter", ch.jitter_ms, 0.0, 1000.0, "arrival jitter in ms, uniform");
   o.Number("delay", ch.delay_ms, 0.0, 1000.0, "one-way base delay in ms");
+  return loss;
 }
 
-void DeclareSweep(hostkit::ProgramOptions& o, CommandLine& c) {
+// A sweep sets the loss rate itself and writes no stream, so --loss and
+// --output would do nothing beside it.
+void DeclareSweep(hostkit::ProgramOptions& o, CommandLine& c, CLI::Option* loss, CLI::Option* output) {
   CLI::Option* sweep = o.Flag("sweep", c.sweep.enabled,
                               "run a range of loss rates for none, XOR and RS and plot residual loss");
+  sweep->excludes(loss)->excludes(output);
   hostkit::ProgramOptions::Needs(o.Number("sweep-max", c.sweep.max_loss, 0.01, 0.9, "highest loss rate of the sweep"),
                                  sweep);
   hostkit::ProgramOptions::Needs(o.Whole("sweep-points", c.sweep.points, 2, 101, "loss rates in the sweep"), sweep);
@@ -35,7 +40,7 @@ void DeclareSweep(hostkit::ProgramOptions& o, CommandLine& c) {
 // Every option of tevrtp-sim, declared once.
 void Declare(hostkit::ProgramOptions& o, CommandLine& c, std::string& fec, std::string& span) {
   o.Text("input", c.input, "H.264 Annex-B file (default: the bundled sample)");
-  o.Text("output", c.output, "write the delivered NAL units as an Annex-B file");
+  CLI::Option* output = o.Text("output", c.output, "write the delivered NAL units as an Annex-B file");
   o.Text("json", c.json, "write the report as JSON to this file");
   o.Whole("mtu", c.sim.mtu, 64, 8000, "RTP payload bytes per packet");
   o.Number("fps", c.sim.fps, 1.0, 240.0, "frame rate for RTP timestamps");
@@ -43,10 +48,10 @@ void Declare(hostkit::ProgramOptions& o, CommandLine& c, std::string& fec, std::
   o.Text("fec-span", span,
          "frames one FEC block may run over, 1 to 64, or auto: as many as --latency, --delay and --fps allow "
          "(default auto)");
-  DeclareChannel(o, c.sim.channel);
+  CLI::Option* loss = DeclareChannel(o, c.sim.channel);
   o.Number("latency", c.sim.latency_ms, 1.0, 4000.0, "receiver deadline per frame in ms after its send time");
   o.Whole("seed", c.sim.seed, 0, INT64_MAX, "random seed");
-  DeclareSweep(o, c);
+  DeclareSweep(o, c, loss, output);
 }
 
 }  // namespace
@@ -60,6 +65,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
   const hostkit::ProgramOptions::Outcome outcome = o.Parse(argc, argv, error);
   out.help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return out.help;
+  // Bursts shape losses that --loss (or each point of a sweep) sets.
+  if (o.Given("burst") && !o.Given("loss") && !out.sweep.enabled) {
+    error = "--burst requires --loss or --sweep";
+    return false;
+  }
   if (!hostkit::ParseFecScheme(fec, out.sim.fec, error) || !hostkit::ParseSpan(span, out.sim.fec_span, error)) {
     return false;
   }

@@ -132,7 +132,7 @@ std::string SweepJson(const std::vector<SchemeRun>& runs, int seeds) {
 
 }  // namespace
 
-bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, std::string& error) {
+bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, int64_t& faults, std::string& error) {
   std::vector<SchemeRun> runs = {{hostkit::FecScheme{}, {}}, {cmd.sweep.xor_fec, {}}, {cmd.sweep.rs_fec, {}}};
   hostkit::ProgressBar bar("sweep", static_cast<int>(runs.size()) * cmd.sweep.points);
   for (SchemeRun& run : runs) {
@@ -147,6 +147,7 @@ bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, std::string&
         if (!hostkit::ValidateChannel(config.channel, error)) return false;
         SimResult result;
         if (!RunSimulation(config, stream, result, error)) return false;
+        faults += result.report.nal_errors.value_or(0);
         totals.Add(result, run.fec, p);
       }
       run.points.push_back(MakePoint(totals, run.fec, p));

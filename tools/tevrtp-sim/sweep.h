@@ -10,8 +10,10 @@
 namespace tevrtp_sim {
 
 // Runs the sweep, prints its table, writes the plot (and the JSON when
-// json_path is not empty). False with a message on a failure.
-bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, std::string& error);
+// json_path is not empty). False with a message on a failure. faults counts
+// the delivered units, over all runs, that were marked complete and differ
+// from the input.
+bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, int64_t& faults, std::string& error);
 
 }  // namespace tevrtp_sim
 
