@@ -1,8 +1,8 @@
 // GF(2^8) region kernels and the choice among their variants. Internal.
 //
 // Every variant of a kernel has the same signature and gives the same bytes
-// as the reference; the fastest one the CPU supports is chosen once, at the
-// first call.
+// as the reference. The variants share one loop structure
+// (gf_kernel_driver.h); each instruction set file holds only its traits.
 #ifndef TEVRTP_FEC_GF_KERNELS_H
 #define TEVRTP_FEC_GF_KERNELS_H
 
@@ -30,9 +30,11 @@ struct GfKernelSet {
   DotProductFn dot_product;
 };
 
-// The variant in use; the first call picks it by a short timed trial of
-// every supported variant (see gf_dispatch.cpp).
+// The variant in use; unless forced, the preferred one below.
 const GfKernelSet& ActiveGfKernels();
+// The first variant this build and this CPU support, in the order GFNI,
+// AVX-512BW, AVX2, SSSE3, reference: the same on every run of one machine.
+GfKernel PreferredGfKernel();
 // Whether this build and this CPU can run a variant.
 bool GfKernelSupported(GfKernel kernel);
 // Test and benchmark hook: use the given variant from now on. False, with
@@ -40,10 +42,6 @@ bool GfKernelSupported(GfKernel kernel);
 bool ForceGfKernel(GfKernel kernel);
 // The variants themselves, whatever is active; null when not supported.
 const GfKernelSet* GfKernelVariant(GfKernel kernel);
-
-inline void MulAddRegion(uint8_t* dst, const uint8_t* src, uint8_t c, std::size_t len) {
-  ActiveGfKernels().mul_add_region(dst, src, c, len);
-}
 
 void MulAddRegionReference(uint8_t* dst, const uint8_t* src, uint8_t c, std::size_t len);
 void DotProductReference(uint8_t* const* dst, const uint8_t* const* rows, int outs,

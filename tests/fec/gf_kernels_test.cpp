@@ -128,4 +128,20 @@ TEST(GfDispatchTest, HookForcesTheReferenceAndBack) {
   EXPECT_EQ(tevrtp::fec::ActiveGfKernels().id, chosen);
 }
 
+// The choice depends on the CPU alone, so every run on one machine codes
+// with the same kernel: the widest one it supports.
+TEST(GfDispatchTest, PrefersTheWidestSupportedKernel) {
+  const GfKernel widest_first[] = {GfKernel::kGfni, GfKernel::kAvx512, GfKernel::kAvx2,
+                                   GfKernel::kSsse3, GfKernel::kReference};
+  GfKernel want = GfKernel::kReference;
+  for (GfKernel kernel : widest_first) {
+    if (tevrtp::fec::GfKernelSupported(kernel)) {
+      want = kernel;
+      break;
+    }
+  }
+  EXPECT_EQ(tevrtp::fec::PreferredGfKernel(), want);
+  EXPECT_EQ(tevrtp::fec::ActiveGfKernels().id, want);
+}
+
 }  // namespace
