@@ -46,6 +46,14 @@ expect_refusal 3 "cannot open output file '$work/none/r.h264'" "$recv" --port 0 
   --json "$work/r.json" --output "$work/none/r.h264"
 [ ! -e "$work/r.json" ] || fail "a refused reception left a JSON file"
 
+# SRTP options: the suite needs a key file, and a key must fit its suite.
+printf 'inline:AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwd\n' > "$work/srtp.key"
+chmod 600 "$work/srtp.key"
+expect_refusal 2 "--srtp-suite requires --srtp-key-file" "$send" --srtp-suite AEAD_AES_128_GCM
+expect_refusal 2 "--srtp-suite must be one of AES_CM_128_HMAC_SHA1_80" "$recv" --srtp-key-file "$work/srtp.key" --srtp-suite NULL
+expect_refusal 1 "AEAD_AES_128_GCM needs 28" "$send" --srtp-key-file "$work/srtp.key" --srtp-suite AEAD_AES_128_GCM --rtcp-port 0
+expect_refusal 1 "cannot open input file" "$recv" --srtp-key-file "$work/missing.key" --port 0
+
 # Nothing arrives: the receiver stops after its first timeout and says so.
 expect_refusal 4 "nothing arrived on 127.0.0.1:" "$recv" --port 0 --idle 300 --first-timeout 300 \
   --json "$work/idle.json"

@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "json_writer.h"
 
@@ -43,6 +44,37 @@ std::string RtcpText(const RtcpFigures& r) {
   return out;
 }
 
+// The SRTP figures once, for both forms: text label and JSON key.
+struct SrtpRow {
+  const char* label;
+  const char* key;
+  const Count& value;
+};
+
+std::vector<SrtpRow> SrtpRows(const SrtpFigures& s) {
+  return {{"packets protected", "protected", s.protected_packets},
+          {"refused by libsrtp2, not sent", "protect_failures", s.protect_failures},
+          {"packets unprotected", "unprotected", s.unprotected},
+          {"dropped: tampered", "dropped_tampered", s.tampered},
+          {"dropped: wrong key or unprotected", "dropped_wrong_key", s.wrong_key},
+          {"dropped: replayed", "dropped_replayed", s.replayed},
+          {"dropped: malformed", "dropped_malformed", s.malformed}};
+}
+
+std::string SrtpText(const SrtpFigures& s) {
+  if (s.suite.empty()) return "";
+  std::string out = "SRTP (RFC 3711)\n" + Line("suite", s.suite);
+  for (const SrtpRow& row : SrtpRows(s)) out += Line(row.label, Int(row.value));
+  return out;
+}
+
+Json SrtpJson(const SrtpFigures& s) {
+  if (s.suite.empty()) return nullptr;
+  Json o = {{"suite", s.suite}};
+  for (const SrtpRow& row : SrtpRows(s)) o[row.key] = Figure(row.value);
+  return o;
+}
+
 }  // namespace
 
 Share OverheadPercent(const RunReport& r) { return Percent(r.fec_sent, r.media_sent); }
@@ -80,6 +112,7 @@ std::string FormatReportText(const RunReport& r) {
   out += Line("delivered after deadline", Int(r.late_units));
   out += Line("frames complete", Int(r.frames_complete) + " of " + Int(r.frames_total));
   out += RtcpText(r.rtcp);
+  out += SrtpText(r.srtp);
   return out;
 }
 
@@ -122,6 +155,7 @@ std::string FormatReportJson(const RunReport& r) {
   o["frames_total"] = Figure(r.frames_total);
   o["frames_complete"] = Figure(r.frames_complete);
   o["rtcp"] = std::move(rtcp);
+  o["srtp"] = SrtpJson(r.srtp);
   return DumpJson(o);
 }
 

@@ -25,6 +25,18 @@ struct RtcpFigures {
   std::string cname;
 };
 
+// What SRTP did in a run; an empty suite means the run was in the clear.
+struct SrtpFigures {
+  std::string suite;
+  Count protected_packets;  // sent protected
+  Count protect_failures;   // libsrtp2 refused to protect them: not sent
+  Count unprotected;        // received and authenticated
+  Count tampered;           // dropped: authentication failed on a known stream
+  Count wrong_key;          // dropped: a stream that never authenticated
+  Count replayed;           // dropped: seen before or too old
+  Count malformed;          // dropped: too short, not RTP / RTCP
+};
+
 struct RunReport {
   std::string program;
   std::string input;
@@ -58,6 +70,7 @@ struct RunReport {
   Count late_units;   // units delivered after their frame's deadline
 
   RtcpFigures rtcp;
+  SrtpFigures srtp;
 };
 
 // Percentages of media_sent; empty when unknown.

@@ -9,6 +9,7 @@
 // cannot be opened, 4 when no RTP media arrived (the report is printed).
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "report.h"
 #include "rtcp_exchange.h"
 #include "run_outputs.h"
+#include "srtp_options.h"
 #include "udp_socket.h"
 
 namespace {
@@ -40,6 +42,7 @@ struct Config {
   double drop = 0;  // share of arriving datagrams thrown away, to exercise FEC on loopback
   int64_t drop_seed = 1;
   hostkit::UdpEndpoint at;  // bind and port, resolved
+  hostkit::SrtpSettings srtp;
 };
 
 // Every option of tevrtp-recv, declared once.
@@ -58,6 +61,7 @@ void Declare(hostkit::ProgramOptions& o, Config& c) {
   CLI::Option* drop = o.Number("drop", c.drop, 0, 0.9, "throw away this share of arriving datagrams (independent)");
   hostkit::ProgramOptions::Needs(o.Whole("drop-seed", c.drop_seed, 0, INT64_MAX, "random seed of --drop"), drop);
   o.Text("json", c.json, "write the report as JSON to this file");
+  hostkit::DeclareSrtpOptions(o, c.srtp);
 }
 
 bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& error) {
@@ -71,13 +75,15 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
     error = "--bind: " + error;
     return false;
   }
-  return true;
+  return hostkit::CheckSrtpSettings(c.srtp, error);
 }
 
 class Receiver {
  public:
-  Receiver(const Config& c, hostkit::UdpSocket& sock, ITevRTCPStack* stack)
-      : c_(c), sock_(sock), stack_(stack), start_(Clock::now()), dropper_(DropChannel(c), static_cast<uint64_t>(c.drop_seed)) {}
+  // srtp (null: in the clear) stays the caller's.
+  Receiver(const Config& c, hostkit::UdpSocket& sock, ITevRTCPStack* stack, hostkit::SrtpSession* srtp)
+      : c_(c), sock_(sock), stack_(stack), srtp_(srtp), start_(Clock::now()),
+        dropper_(DropChannel(c), static_cast<uint64_t>(c.drop_seed)) {}
 
   bool Open(std::string& error) { return media_.Open(kSsrc, error); }
   void Loop();
@@ -86,6 +92,7 @@ class Receiver {
   int64_t truncated() const { return truncated_; }
   int64_t dropped() const { return dropped_; }
   int64_t datagrams() const { return datagrams_; }
+  const hostkit::SrtpSession* srtp() const { return srtp_; }
 
  private:
   uint32_t NowMs() const {
@@ -94,10 +101,12 @@ class Receiver {
   }
   void CloseDue(uint32_t now, bool all);
   void MaybeReport(uint32_t now, bool force);
+  void Deliver(uint8_t* data, size_t len, uint32_t at);
 
   const Config& c_;
   hostkit::UdpSocket& sock_;
   ITevRTCPStack* stack_;
+  hostkit::SrtpSession* srtp_;
   hostkit::MediaReceiver media_;
   Clock::time_point start_;
   uint32_t next_report_ms_ = 1000;
@@ -125,11 +134,19 @@ void Receiver::CloseDue(uint32_t now, bool all) {
 void Receiver::MaybeReport(uint32_t now, bool force) {
   if (c_.rtcp_to <= 0 || !media_.seen_media() || (!force && now < next_report_ms_)) return;
   next_report_ms_ = now + 1000;
-  const hostkit::Bytes rr = hostkit::BuildReceiverReport(stack_, kSsrc, media_.media_ssrc(),
-                                                         media_.stats().MakeReport(), "receiver@tevrtp-recv");
-  if (!rr.empty() && sock_.SendTo(c_.at.WithPort(static_cast<uint16_t>(c_.rtcp_to)), rr.data(), rr.size())) {
+  hostkit::Bytes rr = hostkit::BuildReceiverReport(stack_, kSsrc, media_.media_ssrc(), media_.stats().MakeReport(),
+                                                   "receiver@tevrtp-recv");
+  if (rr.empty() || (srtp_ != nullptr && !srtp_->ProtectRtcp(rr))) return;
+  if (sock_.SendTo(c_.at.WithPort(static_cast<uint16_t>(c_.rtcp_to)), rr.data(), rr.size())) {
     reports_sent_ += 1;
   }
+}
+
+// Under SRTP only what authenticates reaches the session; the rest is
+// counted by reason and forgotten, at the cost of one check each.
+void Receiver::Deliver(uint8_t* data, size_t len, uint32_t at) {
+  if (srtp_ != nullptr && srtp_->UnprotectRtp(data, len) != hostkit::SrtpVerdict::kUnprotected) return;
+  media_.Input(data, len, at, at * 90u);
 }
 
 void Receiver::Loop() {
@@ -153,7 +170,7 @@ void Receiver::Loop() {
       const bool rtcp = n >= 2 && (buf[1] & 0x7F) >= 72 && (buf[1] & 0x7F) <= 78;
       const bool drop = !rtcp && dropper_.Send(0).lost;
       if (drop) dropped_ += 1;
-      if (!rtcp && !drop) media_.Input(buf.data(), static_cast<size_t>(n), at, at * 90u);
+      if (!rtcp && !drop) Deliver(buf.data(), static_cast<size_t>(n), at);
     } else if (truncated) {
       truncated_ += 1;
     }
@@ -164,8 +181,7 @@ void Receiver::Loop() {
   MaybeReport(NowMs(), true);
 }
 
-hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx,
-                              const hostkit::InputStream* ref) {
+hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, const hostkit::InputStream* ref) {
   hostkit::MediaReceiver& m = rx.media();
   hostkit::RunReport r;
   r.program = "tevrtp-recv";
@@ -201,6 +217,7 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx,
   r.rtcp.cumulative_lost = f.cumulative_lost;
   r.rtcp.highest_seq = f.extended_highest;
   r.rtcp.jitter = f.jitter;
+  r.srtp = hostkit::SrtpReport(rx.srtp());
   return r;
 }
 
@@ -209,11 +226,22 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
+// Protected datagrams came and none authenticated: say why nothing was
+// delivered. Empty when that is not the case.
+std::string NoneAuthenticated(const hostkit::SrtpSession* srtp) {
+  if (srtp == nullptr || srtp->counts().unprotected > 0 || srtp->counts().dropped() == 0) return "";
+  return "none of the " + std::to_string(srtp->counts().dropped()) + " datagrams passed SRTP authentication (" +
+         hostkit::SrtpSuiteName(srtp->suite()) +
+         "): the sender uses another key or suite, or does not protect its stream";
+}
+
 // Says what came when no media did: a receiver that heard nothing must not
 // look like one that received a clean stream.
 int NothingArrived(const Config& c, uint16_t port, const Receiver& rx) {
   const std::string where = c.at.WithPort(port).Text();
   if (rx.datagrams() == 0) return Fail(kExitNothing, "nothing arrived on " + where);
+  const std::string refused = NoneAuthenticated(rx.srtp());
+  if (!refused.empty()) return Fail(kExitNothing, refused);
   return Fail(kExitNothing, std::to_string(rx.datagrams()) + " datagrams arrived on " + where +
                                 ", none of them RTP media of payload type 98");
 }
@@ -235,6 +263,12 @@ int Run(const Config& c) {
   std::string error;
   hostkit::InputStream ref;
   if (!c.reference.empty() && !hostkit::LoadInputStream(c.reference, ref, error)) return Fail(kExitInput, error);
+  std::unique_ptr<hostkit::SrtpSession> srtp;
+  {
+    hostkit::SrtpKey key;
+    if (!hostkit::LoadSrtpKey(c.srtp, "tevrtp-recv", key, error)) return Fail(kExitInput, error);
+    if (!hostkit::OpenSrtp(c.srtp, key, srtp, error)) return Fail(kExitRun, error);
+  }
   hostkit::UdpSocket sock;
   if (!sock.Bind(c.at, error)) return Fail(kExitRun, error);
   sock.SetReceiveBuffer(static_cast<int>(c.rcvbuf));
@@ -247,7 +281,7 @@ int Run(const Config& c) {
   }
   ITevRTCPStack* stack = nullptr;
   CreateTevRTCPStack(&stack);
-  Receiver rx(c, sock, stack);
+  Receiver rx(c, sock, stack, srtp.get());
   if (stack == nullptr || !rx.Open(error)) {
     DestroyTevRTCPStack(stack);
     return Fail(kExitRun, error.empty() ? "the library gave no RTCP stack" : error);

@@ -21,12 +21,15 @@
 #include "rtcp_exchange.h"
 #include "run_outputs.h"
 #include "sdp.h"
+#include "srtp_datagram.h"
+#include "srtp_options.h"
 #include "udp_socket.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr uint32_t kSsrc = 0x7E5E1001;
+constexpr uint32_t kFecSsrc = 0x7E5E1003;  // FEC's own stream once protected (srtp_datagram.h)
 constexpr int kExitInput = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRun = 3;
@@ -38,6 +41,7 @@ struct Config {
   hostkit::FecScheme fec;
   int fec_span = 1;  // 0 = auto
   hostkit::UdpEndpoint to;  // dest and port, resolved
+  hostkit::SrtpSettings srtp;
 };
 
 // Every option of tevrtp-send, declared once.
@@ -58,6 +62,7 @@ void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::strin
   o.Whole("start-delay", c.start_delay_ms, 0, 60000, "ms to wait before the first packet (time to start a player)");
   o.Whole("linger", c.linger_ms, 0, 10000, "ms to wait for the last RTCP report after sending");
   o.Text("json", c.json, "write the report as JSON to this file");
+  hostkit::DeclareSrtpOptions(o, c.srtp);
 }
 
 bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& error) {
@@ -84,7 +89,8 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
     error = std::string("--rate must be 0 (as fast as possible) or from 0.1 to 100, got ") + got;
     return false;
   }
-  return hostkit::ParseFecScheme(fec, c.fec, error) && hostkit::ParseSpan(span, c.fec_span, error);
+  return hostkit::ParseFecScheme(fec, c.fec, error) && hostkit::ParseSpan(span, c.fec_span, error) &&
+         hostkit::CheckSrtpSettings(c.srtp, error);
 }
 
 struct Senders {
@@ -96,17 +102,6 @@ struct Senders {
   }
 };
 
-// Reads whatever RTCP is waiting, up to wait_ms for the first datagram.
-void DrainRtcp(hostkit::UdpSocket& sock, hostkit::SenderReportReader& reader, int wait_ms) {
-  uint8_t buf[2048];
-  bool truncated = false;
-  long n = sock.Receive(buf, sizeof(buf), wait_ms, &truncated);
-  while (n > 0) {
-    if (!truncated) reader.Read(buf, static_cast<size_t>(n));
-    n = sock.Receive(buf, sizeof(buf), 0, &truncated);
-  }
-}
-
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "tevrtp-send: %s\n", message.c_str());
   return code;
@@ -117,6 +112,7 @@ struct Link {
   Senders lib;
   hostkit::UdpSocket out;
   hostkit::UdpSocket rtcp_in;
+  std::unique_ptr<hostkit::SrtpSession> srtp;  // null: in the clear
   bool listen = false;
 
   bool Open(const Config& c, std::string& error) {
@@ -144,6 +140,26 @@ int ApplySpan(const Config& c, hostkit::MediaSender& sender) {
   return frames;
 }
 
+// Reads whatever RTCP is waiting, up to wait_ms for the first datagram;
+// under SRTP only what authenticates reaches the reader.
+void DrainRtcp(Link& link, hostkit::SenderReportReader& reader, int wait_ms) {
+  uint8_t buf[2048];
+  bool truncated = false;
+  long n = link.rtcp_in.Receive(buf, sizeof(buf), wait_ms, &truncated);
+  while (n > 0) {
+    size_t len = static_cast<size_t>(n);
+    const bool plain = !link.srtp || link.srtp->UnprotectRtcp(buf, len) == hostkit::SrtpVerdict::kUnprotected;
+    if (!truncated && plain) reader.Read(buf, len);
+    n = link.rtcp_in.Receive(buf, sizeof(buf), 0, &truncated);
+  }
+}
+
+// Protects a datagram when SRTP is on. False when libsrtp2 refused it: it
+// is not sent, and the SRTP figures count it.
+bool Protect(Link& link, hostkit::Datagram& d) {
+  return !link.srtp || hostkit::ProtectDatagram(*link.srtp, kFecSsrc, d);
+}
+
 // Paces the frames (every pass of the file) and sends their datagrams;
 // counts sends the socket refused.
 bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit::MediaSender& sender,
@@ -164,16 +180,17 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
         (i + 1 == frames && !sender.Flush(datagrams, error))) {
       return false;
     }
-    for (const hostkit::Datagram& d : datagrams) {
+    for (hostkit::Datagram& d : datagrams) {
+      if (!Protect(link, d)) continue;
       if (!link.out.SendTo(c.to, d.bytes.data(), d.bytes.size())) {
         send_failures += 1;
       }
     }
-    if (link.listen) DrainRtcp(link.rtcp_in, reader, 0);
+    if (link.listen) DrainRtcp(link, reader, 0);
   }
   if (link.listen) {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(c.linger_ms);
-    while (Clock::now() < until) DrainRtcp(link.rtcp_in, reader, 50);
+    while (Clock::now() < until) DrainRtcp(link, reader, 50);
   }
   return true;
 }
@@ -195,7 +212,22 @@ hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& strea
   r.frames_total = static_cast<int64_t>(stream.units.size()) * c.loops;
   r.rtcp = reader.figures();
   if (link.listen && !r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
+  r.srtp = hostkit::SrtpReport(link.srtp.get());
   return r;
+}
+
+// With SRTP the SDP carries the key (a=crypto) and is written for the
+// owner only, like the key file it comes from.
+bool WriteSdp(const Config& c, const hostkit::InputStream& stream, const hostkit::SrtpKey& key,
+              std::string& error) {
+  if (c.sdp.empty()) return true;
+  const uint16_t port = static_cast<uint16_t>(c.port);
+  if (!c.srtp.enabled()) {
+    const std::string sdp = hostkit::MakeSdp(c.to.Host(), port, stream.nals);
+    return hostkit::WriteWholeFile(c.sdp, hostkit::Bytes(sdp.begin(), sdp.end()), error);
+  }
+  const std::string crypto = hostkit::SrtpCryptoAttribute(key);
+  return hostkit::WriteOwnerOnlyFile(c.sdp, hostkit::MakeSdp(c.to.Host(), port, stream.nals, crypto), error);
 }
 
 int Run(const Config& c) {
@@ -203,14 +235,11 @@ int Run(const Config& c) {
   hostkit::InputStream stream;
   if (!hostkit::LoadInputStream(c.input, stream, error)) return Fail(kExitInput, error);
   if (!hostkit::ClaimOutputFiles({c.sdp, c.json}, error)) return Fail(kExitRun, error);
-  if (!c.sdp.empty()) {
-    const std::string sdp = hostkit::MakeSdp(c.to.Host(), static_cast<uint16_t>(c.port), stream.nals);
-    if (!hostkit::WriteWholeFile(c.sdp, hostkit::Bytes(sdp.begin(), sdp.end()), error)) {
-      return Fail(kExitRun, error);
-    }
-  }
+  hostkit::SrtpKey key;
+  if (!hostkit::LoadSrtpKey(c.srtp, "tevrtp-send", key, error)) return Fail(kExitInput, error);
+  if (!WriteSdp(c, stream, key, error)) return Fail(kExitRun, error);
   Link link;
-  if (!link.Open(c, error)) return Fail(kExitRun, error);
+  if (!link.Open(c, error) || !hostkit::OpenSrtp(c.srtp, key, link.srtp, error)) return Fail(kExitRun, error);
   hostkit::MediaSender sender(link.lib.session, static_cast<size_t>(c.mtu), c.fec);
   const int span = ApplySpan(c, sender);
   hostkit::SenderReportReader reader(link.lib.stack, kSsrc);
