@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs the built tree into a scratch prefix, then builds a consumer
-# project against it twice: through find_package(tevrtp) and through
-# pkg-config. Both programs must run.
+# Installs the built tree into a scratch prefix, then, against that prefix
+# alone:
+# - builds the consumer and the examples through find_package(tevrtp) and
+#   through pkg-config, and runs them;
+# - runs the installed programs with no environment at all (the rpath finds
+#   the library, the stand-in trace library lies beside them), quiet by
+#   default, and checks the UDP receiving example against tevrtp-send;
+# - lets a host copy the stand-in from lib/tevrtp beside its executable.
+# Arguments: build-dir consumer-dir examples-dir work-dir
 set -euo pipefail
-build=$1 consumer=$2 work=$3
+build=$1 consumer=$2 examples=$3 work=$4
+fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
 prefix="$work/prefix"
@@ -11,13 +18,54 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 test -f "$prefix/include/tevrtp/tevrtp_export.h"
 
-cmake -S "$consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" > "$work/configure.log"
-cmake --build "$work/cmake-build" > "$work/build.log"
-"$work/cmake-build/tevrtp_consumer"
+# The CMake route: only CMAKE_PREFIX_PATH.
+for project in "$consumer" "$examples"; do
+  name=$(basename "$project")
+  cmake -S "$project" -B "$work/cmake-$name" -DCMAKE_PREFIX_PATH="$prefix" > "$work/configure-$name.log"
+  cmake --build "$work/cmake-$name" > "$work/build-$name.log"
+done
+"$work/cmake-consumer/tevrtp_consumer"
+"$work/cmake-examples/fec_roundtrip"
 
+# The pkg-config route: PKG_CONFIG_PATH, and the library directory as rpath.
 libdir=$(find "$prefix" -name tevrtp.pc -printf '%h\n' | head -n 1)
 export PKG_CONFIG_PATH="$libdir"
-# shellcheck disable=SC2046
-c++ -std=c++17 "$consumer/main.cpp" -o "$work/pc-consumer" $(pkg-config --cflags --libs tevrtp) \
-  -Wl,-rpath,"$(pkg-config --variable=libdir tevrtp)"
-"$work/pc-consumer"
+pc() {
+  # shellcheck disable=SC2046
+  c++ -std=c++17 "$1" -o "$2" $(pkg-config --cflags --libs tevrtp) -Wl,-rpath,"$(pkg-config --variable=libdir tevrtp)"
+}
+pc "$consumer/main.cpp" "$work/pc-consumer" && "$work/pc-consumer"
+pc "$examples/fec_roundtrip.cpp" "$work/pc-fec_roundtrip" && "$work/pc-fec_roundtrip"
+
+# A host copies the stand-in beside its executable and gets the lines.
+cp "$prefix"/lib*/tevrtp/libdozevuvi.so "$work/"
+TEVRTP_TRACE=info "$work/pc-fec_roundtrip" 2> "$work/host-trace.txt" > /dev/null
+grep -q '^TEV Info: \[TevRtp\]: CMMRTPSessionBase::displayStatisticInfo' "$work/host-trace.txt" ||
+  fail "a host with the copied stand-in got no trace lines"
+
+[ -x "$prefix/bin/tevrtp-sim" ] || { echo "programs not built: installed programs not checked"; exit 0; }
+readelf -d "$prefix/bin/tevrtp-sim" | grep -q 'R.*PATH.*\$ORIGIN/\.\./lib' || fail "tevrtp-sim has no \$ORIGIN rpath"
+env -i "$prefix/bin/tevrtp-sim" --fec rs:10,4 --loss 0.05 --output "$work/sim.h264" > "$work/sim.txt" 2> "$work/sim-err.txt" ||
+  fail "installed tevrtp-sim failed: $(cat "$work/sim-err.txt")"
+[ ! -s "$work/sim-err.txt" ] || fail "installed tevrtp-sim is not quiet: $(head -3 "$work/sim-err.txt")"
+grep -q "share/tevrtp/sample.h264" "$work/sim.txt" || fail "installed tevrtp-sim does not use its own sample"
+env -i TEVRTP_TRACE=info "$prefix/bin/tevrtp-sim" > /dev/null 2> "$work/sim-info.txt"
+grep -q '^TEV Info: ' "$work/sim-info.txt" || fail "installed tevrtp-sim finds no stand-in beside it"
+
+# The UDP example against the installed sender: it must write what the
+# simulation delivers over a lossless channel, byte for byte.
+"$work/cmake-examples/udp_receiver" 0 "$work/udp.h264" > "$work/udp.txt" &
+rx=$!
+port=""
+for _ in $(seq 200); do
+  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/udp.txt")
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+[ -n "$port" ] || fail "udp_receiver did not start"
+timeout 30 env -i "$prefix/bin/tevrtp-send" --port "$port" --rtcp-port 0 --rate 4 > /dev/null ||
+  fail "installed tevrtp-send failed"
+wait "$rx" || fail "udp_receiver: $(cat "$work/udp.txt")"
+env -i "$prefix/bin/tevrtp-sim" --output "$work/lossless.h264" > /dev/null
+cmp -s "$work/lossless.h264" "$work/udp.h264" || fail "udp_receiver wrote other units: $(cat "$work/udp.txt")"
+echo "installed tree: consumer, examples and programs ok"

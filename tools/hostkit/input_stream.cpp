@@ -1,8 +1,10 @@
 #include "input_stream.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "annexb_check.h"
+#include "executable_dir.h"
 
 #ifndef TEVRTP_SAMPLE_PATH
 #define TEVRTP_SAMPLE_PATH "data/sample.h264"
@@ -28,7 +30,19 @@ bool LoadInputStream(const std::string& path, InputStream& out, std::string& err
   return true;
 }
 
-std::string BundledSamplePath() { return TEVRTP_SAMPLE_PATH; }
+std::string BundledSamplePath() {
+  // An installed program carries its own copy; one in the build tree reads
+  // the source tree's.
+  const std::string dir = ExecutableDirectory();
+  if (!dir.empty()) {
+    const std::string installed = dir + "/../share/tevrtp/sample.h264";
+    if (std::FILE* f = std::fopen(installed.c_str(), "rb")) {
+      std::fclose(f);
+      return installed;
+    }
+  }
+  return TEVRTP_SAMPLE_PATH;
+}
 
 uint32_t FrameTimestamp(uint32_t base, size_t index, double fps) {
   const double ticks = std::floor(static_cast<double>(index) * 90000.0 / fps + 0.5);

@@ -22,7 +22,8 @@ struct InputStream {
 // no NAL unit, and for one that is not an Annex-B byte stream.
 bool LoadInputStream(const std::string& path, InputStream& out, std::string& error);
 
-// The bundled sample (data/sample.h264 of the source tree).
+// The bundled sample: share/tevrtp/sample.h264 of an installed prefix,
+// else data/sample.h264 of the source tree.
 std::string BundledSamplePath();
 
 // RTP timestamp (90 kHz) of access unit index at fps frames per second.
