@@ -54,15 +54,26 @@ void CMMRTPSessionBase::addMediaPacketToFrame(unsigned int ts, unsigned short se
 }
 
 void CMMRTPSessionBase::addFECPacketToFrame(unsigned int ts, unsigned short seq) {
-  seqNodes_.Append(findOrCreateFrame(ts)->fecSeqList, seq);
+  std::list<unsigned short>& list = findOrCreateFrame(ts)->fecSeqList;
+  seqNodes_.Append(list, seq);
+  rememberKeptFEC(ts, seq, std::prev(list.end()));
 }
 
+// The place kept for each kept FEC packet finds its entry at once; a list
+// entry made outside the receive path (by a test) is searched for.
 void CMMRTPSessionBase::removeFECPacketFromFrame(unsigned int ts, unsigned short seq) {
   auto it = frameMap.find(ts);
   if (it == frameMap.end()) return;
   std::list<unsigned short>& list = it->second->fecSeqList;
-  auto pos = std::find(list.begin(), list.end(), seq);
-  if (pos != list.end()) seqNodes_.Erase(list, pos);
+  auto place = fecPlaces_.find(seq);
+  if (place != fecPlaces_.end() && place->second.ts == ts) {
+    seqNodes_.Erase(list, place->second.inFrame);
+  } else {
+    auto pos = std::find(list.begin(), list.end(), seq);
+    if (pos != list.end()) seqNodes_.Erase(list, pos);
+  }
+  forgetKeptFEC(seq);
+  dropFrameIfEmpty(it);
 }
 
 unit_info_t* CMMRTPSessionBase::getUnitInfo(unsigned int ts, unsigned short seq) {
@@ -83,16 +94,17 @@ void CMMRTPSessionBase::dropFrame(std::map<unsigned int, frame_info_t*>::iterato
   for (unsigned short seq : frame->mediaSeqList) {
     auto it = mediaPacketMap.find(seq);
     if (it == mediaPacketMap.end()) continue;
-    delete it->second;
-    packetNodes_.Erase(mediaPacketMap, it);
-    unitIndex_.Erase(seq);
+    CTevRtpPacket* packet = it->second;
+    eraseMediaPacket(it);
+    delete packet;
   }
   seqNodes_.EraseAll(frame->mediaSeqList);
   for (unsigned short seq : frame->fecSeqList) {
     auto it = fecPacketMap.find(seq);
     if (it == fecPacketMap.end()) continue;
-    delete it->second;
+    CTevRtpPacket* packet = it->second;
     eraseFECPacket(it);
+    delete packet;
   }
   seqNodes_.EraseAll(frame->fecSeqList);
   frameAges_.Remove(frame->createTime, entry->first);
@@ -104,10 +116,7 @@ void CMMRTPSessionBase::dropFrame(std::map<unsigned int, frame_info_t*>::iterato
 // times, so the pass costs nothing for the frames that stay. Frame records
 // put into frameMap outside the receive path (by a test) are read in first.
 void CMMRTPSessionBase::removeTimeoutFrames() {
-  if (frameAges_.size() != frameMap.size()) {
-    frameAges_.Clear();
-    for (const auto& entry : frameMap) frameAges_.Add(entry.second->createTime, entry.first);
-  }
+  syncFrameAges();
   if (usesReferenceWalks()) return removeTimeoutFramesByWalk();
   unsigned int createTime = 0;
   unsigned int ts = 0;
@@ -115,6 +124,12 @@ void CMMRTPSessionBase::removeTimeoutFrames() {
          tevrtp::ElapsedMs(LastReceivedTime, createTime) > kFrameTimeoutMs) {
     dropFrame(frameMap.find(ts));
   }
+}
+
+void CMMRTPSessionBase::syncFrameAges() {
+  if (frameAges_.size() == frameMap.size()) return;
+  frameAges_.Clear();
+  for (const auto& entry : frameMap) frameAges_.Add(entry.second->createTime, entry.first);
 }
 
 void CMMRTPSessionBase::releaseAllPackets() {
@@ -135,4 +150,8 @@ void CMMRTPSessionBase::releaseAllPackets() {
   fecRetry_.Clear();
   frameAges_.Clear();
   recoveredCount_ = 0;
+  heldBytes_ = 0;
+  recoveredBytes_ = 0;
+  fecPlaceNodes_.EraseAll(fecPlaces_);
+  fecOrderNodes_.EraseAll(fecOrder_);
 }

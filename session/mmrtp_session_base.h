@@ -14,6 +14,7 @@
 #define TEVRTP_MMRTP_SESSION_BASE_H
 
 #include <cstddef>
+#include <list>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -134,6 +135,25 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // InputReceivedData without its guard against exceptions.
   int receiveDatagram(unsigned char* data, int dataLen, unsigned int receivedTime);
   int handOverFrame(unsigned int timestamp);
+  void eraseMediaPacket(std::map<unsigned short, CTevRtpPacket*>::iterator entry);
+  // What a stored packet counts against the held-bytes cap.
+  static std::size_t chargeOf(CTevRtpPacket& packet);
+  static void holdBytes(std::size_t* held, CTevRtpPacket& packet);
+  static void releaseBytes(std::size_t* held, CTevRtpPacket& packet);
+  // Drops the oldest frames until charge more bytes fit under the cap.
+  void makeRoomFor(std::size_t charge);
+  // Drops the FEC packets kept longest until one more fits under the cap.
+  void makeRoomForKeptFEC();
+  // Whether the window the last recovery attempt waits for starts near
+  // enough to the newest stored media number.
+  bool fecWindowInReach() const;
+  void noteNewestMedia(unsigned short seq);
+  void rememberKeptFEC(unsigned int ts, unsigned short seq, std::list<unsigned short>::iterator at);
+  void forgetKeptFEC(unsigned short seq);
+  void dropFrameIfEmpty(std::map<unsigned int, frame_info_t*>::iterator entry);
+  void syncFrameAges();
+  // Bytes the stores hold now, as the caps count them.
+  std::size_t heldBytes() const { return heldBytes_ + recoveredBytes_; }
   // A recovery attempt that keeps its FEC packet only because too few of
   // the packets it needs are at hand says which numbers it waits for.
   void noteFECWaiting(unsigned short base, int span, unsigned short fecBase, int fecSpan);
@@ -205,6 +225,23 @@ class CMMRTPSessionBase : public ITevRTPSession {
   tevrtp::RecordPool<unit_info_t> unitRecords_;
   tevrtp::RecordPool<frame_info_t> frameRecords_;
   std::size_t recoveredCount_ = 0;
+  // Charges of the media and FEC stores, and of the rebuilt packets that
+  // wait for the merge.
+  std::size_t heldBytes_ = 0;
+  std::size_t recoveredBytes_ = 0;
+  unsigned short newestMediaSeq_ = 0;
+  bool haveNewestMedia_ = false;
+  // Where each kept FEC packet sits in its frame's list and in the order
+  // of keeping, so that it leaves either without a search.
+  struct KeptFecPlace {
+    unsigned int ts;
+    std::list<unsigned short>::iterator inFrame;
+    std::list<unsigned short>::iterator inOrder;
+  };
+  std::map<unsigned short, KeptFecPlace> fecPlaces_;
+  std::list<unsigned short> fecOrder_;
+  tevrtp::MapNodePool<std::map<unsigned short, KeptFecPlace>> fecPlaceNodes_;
+  tevrtp::ListNodePool<unsigned short> fecOrderNodes_;
   // Output blocks of RS decoding, kept at the largest size a decoding needed.
   std::vector<unsigned char> rsDecodeScratch_;
   bool referenceWalks_ = false;

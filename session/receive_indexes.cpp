@@ -6,42 +6,64 @@
 
 #include <memory>
 
+#include "receive_caps.h"
+#include "trace_line.h"
+
 void CMMRTPSessionBase::storeMediaPacket(unsigned short seq, CTevRtpPacket* packet) {
   packetNodes_.Insert(mediaPacketMap, seq, packet);
+  holdBytes(&heldBytes_, *packet);
+  noteNewestMedia(seq);
   unitIndex_.Insert(seq, isUnitStart(seq) != 0, isUnitEnd(seq) != 0);
   fecRetry_.MediaPresent(seq);
+}
+
+void CMMRTPSessionBase::eraseMediaPacket(std::map<unsigned short, CTevRtpPacket*>::iterator entry) {
+  releaseBytes(&heldBytes_, *entry->second);
+  unitIndex_.Erase(entry->first);
+  packetNodes_.Erase(mediaPacketMap, entry);
 }
 
 void CMMRTPSessionBase::unstorePacket(unsigned short seq, bool fec) {
   auto& store = fec ? fecPacketMap : mediaPacketMap;
   auto entry = store.find(seq);
   if (entry == store.end()) return;
-  delete entry->second;
+  CTevRtpPacket* packet = entry->second;
   if (fec) {
     eraseFECPacket(entry);
   } else {
-    packetNodes_.Erase(mediaPacketMap, entry);
-    unitIndex_.Erase(seq);
+    eraseMediaPacket(entry);
   }
+  delete packet;
 }
 
+// Rebuilt packets wait only until the merge at the end of the call, where
+// room is made for each; while they wait, their bytes have a cap of their
+// own, so that one pass over many FEC packets cannot hold without bound.
 void CMMRTPSessionBase::storeRecoveredPacket(unsigned short seq, CTevRtpPacket* packet) {
+  std::unique_ptr<CTevRtpPacket> owned(packet);
+  if (recoveredBytes_ + chargeOf(*packet) > tevrtp::kHeldBytesCap / 4) {
+    TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithFEC recovered bytes reach the cap, packet dropped, seq = "
+                << seq << ", recoveredBytes = " << recoveredBytes_;
+    return;
+  }
   auto entry = recoveredPacketMap.find(seq);
   if (entry == recoveredPacketMap.end()) {
-    std::unique_ptr<CTevRtpPacket> owned(packet);
     packetNodes_.Insert(recoveredPacketMap, seq, packet);
-    owned.release();
     ++recoveredCount_;
   } else {
     // Never drop a packet already waiting under the same number without freeing it.
+    releaseBytes(&recoveredBytes_, *entry->second);
     delete entry->second;
     entry->second = packet;
   }
+  owned.release();
+  holdBytes(&recoveredBytes_, *packet);
   fecRetry_.MediaPresent(seq);
 }
 
 void CMMRTPSessionBase::storeFECPacket(unsigned short seq, CTevRtpPacket* fecPacket) {
   packetNodes_.Insert(fecPacketMap, seq, fecPacket);
+  holdBytes(&heldBytes_, *fecPacket);
   // Another packet of its block may now have enough at hand; the packet
   // itself was tried just now.
   fecRetry_.FecStored(seq);
@@ -54,6 +76,8 @@ void CMMRTPSessionBase::storeFECPacket(unsigned short seq, CTevRtpPacket* fecPac
 }
 
 void CMMRTPSessionBase::eraseFECPacket(std::map<unsigned short, CTevRtpPacket*>::iterator entry) {
+  releaseBytes(&heldBytes_, *entry->second);
+  forgetKeptFEC(entry->first);
   fecRetry_.Remove(entry->first);
   packetNodes_.Erase(fecPacketMap, entry);
 }
@@ -90,4 +114,10 @@ void CMMRTPSessionBase::resyncReceiveIndexes() {
     fecRetry_.Retry(entry.first);
   }
   recoveredCount_ = recoveredPacketMap.size();
+  heldBytes_ = 0;
+  for (auto* store : {&mediaPacketMap, &fecPacketMap}) {
+    for (const auto& entry : *store) holdBytes(&heldBytes_, *entry.second);
+  }
+  recoveredBytes_ = 0;
+  for (const auto& entry : recoveredPacketMap) holdBytes(&recoveredBytes_, *entry.second);
 }

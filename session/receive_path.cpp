@@ -68,11 +68,15 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
   std::uint8_t second = 0;
   datagram.U8(1, &second);
   std::unique_ptr<CTevRtpPacket> packet;
+  // The stored copy is the datagram's own size: the 1248 bytes a packet
+  // made from bytes gets would let a flood of tiny datagrams hold a
+  // hundred times their size.
   if ((second & 0x7F) == kXorFecPayloadType) {
-    packet.reset(new CRTPFECPacket(data, dataLen));
+    packet.reset(new CRTPFECPacket(dataLen));
   } else {
-    packet.reset(new CTevRtpPacket(data, dataLen));
+    packet.reset(new CTevRtpPacket(dataLen));
   }
+  packet->from_buffer(data, dataLen);
 
   // A packet that found no memory for its copy holds nothing.
   if (packet->get_buffer() == nullptr) {
@@ -110,6 +114,7 @@ int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
   const unsigned short seq = packet->get_sequence_number();
   if (getMediaPacket(seq) != nullptr) return 0;
   ReceivedValidMediaPacketNumber += 1;
+  makeRoomFor(chargeOf(*packet));
   storeMediaPacket(seq, packet);
   owned.release();
   listInFrameOrUnstore(packet, seq, false);
@@ -127,7 +132,14 @@ int CMMRTPSessionBase::inputReceivedFECPacket(CTevRtpPacket* fecPacket) {
   ReceivedValidFECPacketNumber += 1;
   int keep = 1;
   recoverPacketWithFEC(fecPacket, &keep);
+  if (keep == 1 && !fecWindowInReach()) {
+    TEV_WARNING << "CMMRTPSessionBase::inputReceivedFECPacket fec window is out of reach, seq = " << seq
+                << ", baseSeq = " << lastFecWait_.base << ", newestMediaSeq = " << newestMediaSeq_;
+    keep = 0;
+  }
   if (keep == 1) {
+    makeRoomForKeptFEC();
+    makeRoomFor(chargeOf(*fecPacket));
     storeFECPacket(seq, fecPacket);
     owned.release();
     listInFrameOrUnstore(fecPacket, seq, true);
@@ -198,6 +210,7 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
     std::unique_ptr<CTevRtpPacket> packet(recoveredPacketMap.begin()->second);
     packetNodes_.Erase(recoveredPacketMap, recoveredPacketMap.begin());
     if (recoveredCount_ > 0) recoveredCount_ -= 1;
+    releaseBytes(&recoveredBytes_, *packet);
     const unsigned short seq = packet->get_sequence_number();
     if (getMediaPacket(seq) != nullptr) {
       TEV_WARNING << "CMMRTPSessionBase::dealRecoverPacketList recover repeat packet: seq = " << seq
@@ -206,6 +219,7 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
     }
     RecoveredMediaPacketNumber += 1;
     CTevRtpPacket* stored = packet.get();
+    makeRoomFor(chargeOf(*stored));
     storeMediaPacket(seq, stored);
     packet.release();
     listInFrameOrUnstore(stored, seq, false);

@@ -3,14 +3,18 @@
 // working size (frames expire as fast as new ones come), storing a packet
 // allocates nothing beyond the packet itself. The containers keep their
 // standard types; nodes move between them with extract and splice, which
-// never allocate.
+// never allocate. Each pool keeps at most kMaxSpareNodes: what a flood
+// left beyond that goes back to the heap.
 #ifndef TEVRTP_SESSION_SPARE_NODES_H
 #define TEVRTP_SESSION_SPARE_NODES_H
 
+#include <cstddef>
 #include <list>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "receive_caps.h"
 
 namespace tevrtp {
 
@@ -29,6 +33,7 @@ class MapNodePool {
   // Never throws: a node that finds no room among the spares is freed.
   void Erase(Map& map, typename Map::iterator entry) {
     typename Map::node_type node = map.extract(entry);
+    if (spare_.size() >= kMaxSpareNodes) return;
     try {
       spare_.push_back(std::move(node));
     } catch (...) {
@@ -37,6 +42,7 @@ class MapNodePool {
   void EraseAll(Map& map) {
     while (!map.empty()) Erase(map, map.begin());
   }
+  std::size_t spares() const { return spare_.size(); }
 
  private:
   std::vector<typename Map::node_type> spare_;
@@ -53,8 +59,18 @@ class ListNodePool {
     list.splice(list.end(), spare_, spare_.begin());
     list.back() = value;
   }
-  void Erase(std::list<T>& list, typename std::list<T>::iterator entry) { spare_.splice(spare_.end(), list, entry); }
-  void EraseAll(std::list<T>& list) { spare_.splice(spare_.end(), list); }
+  void Erase(std::list<T>& list, typename std::list<T>::iterator entry) {
+    if (spare_.size() >= kMaxSpareNodes) {
+      list.erase(entry);
+    } else {
+      spare_.splice(spare_.end(), list, entry);
+    }
+  }
+  void EraseAll(std::list<T>& list) {
+    spare_.splice(spare_.end(), list);
+    while (spare_.size() > kMaxSpareNodes) spare_.pop_back();
+  }
+  std::size_t spares() const { return spare_.size(); }
 
  private:
   std::list<T> spare_;
@@ -71,8 +87,13 @@ class RecordPool {
     spare_.pop_back();
     return record;
   }
+  std::size_t spares() const { return spare_.size(); }
   // Never throws: a record that finds no room among the spares is deleted.
   void Free(T* record) {
+    if (spare_.size() >= kMaxSpareNodes) {
+      delete record;
+      return;
+    }
     try {
       if (spare_.size() == spare_.capacity()) spare_.reserve(2 * spare_.size() + 1);
     } catch (...) {

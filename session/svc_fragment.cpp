@@ -4,10 +4,10 @@
 #include "mmrtp_session_svc.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <memory>
 
+#include "receive_caps.h"
 #include "svc_output.h"
 #include "trace_line.h"
 
@@ -117,8 +117,8 @@ int CMMRTPSession4SVC::getFUPacketsPayloadSize(unsigned short start, unsigned sh
     }
     total += static_cast<long long>(FragmentBytes(*packet).size());
   }
-  // The joined unit must stay describable by a packet size.
-  return static_cast<int>(std::min<long long>(total, INT_MAX / 2));
+  // A unit larger than any picture is joined only up to the bound.
+  return static_cast<int>(std::min<long long>(total, tevrtp::kMaxUnitBytes));
 }
 
 void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end, int complete) {
@@ -143,7 +143,13 @@ void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end,
       break;
     }
     const tevrtp::ByteReader fragment = FragmentBytes(*packet);
-    if (!writer.Copy(at, fragment.data(), fragment.size())) break;
+    if (!writer.Copy(at, fragment.data(), fragment.size())) {
+      TEV_WARNING << "CMMRTPSession4SVC::deliveFUPacket unit is larger than the bound, cut at seq = " << s
+                  << ", maxBytes = " << tevrtp::kMaxUnitBytes;
+      complete = 0;
+      out->set_payload_size(static_cast<int>(at) - out->get_header_size());
+      break;
+    }
     at += fragment.size();
   }
   if (complete != 0) out->set_packet_type(packet_type_complete);

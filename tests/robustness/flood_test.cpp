@@ -8,6 +8,7 @@
 
 #include "flood_datagrams.h"
 #include "mmrtp_session_base.h"
+#include "receive_caps.h"
 #include "stream_harness.h"
 
 namespace tevrtp_robust {
@@ -104,6 +105,98 @@ TEST(FloodTest, FecOnlyTrafficExpires) {
   EXPECT_EQ(StoreOf(rx).fecPacketMap.size(), 50u);
   EXPECT_EQ(StoreOf(rx).frameMap.size(), 50u);
   EXPECT_EQ(StoreOf(rx).fecPacketMap.begin()->first, 100u);
+}
+
+// FU-A starts of 60000 bytes that never end, one frame each: the session
+// holds at most its cap, gives way oldest frame first, and the stream that
+// follows comes through.
+TEST(FloodTest, UnendingUnitsHoldNoMoreThanTheCap) {
+  Receiver rx;
+  const Bytes fragment(60000, 0x5A);
+  const Bytes start = FuAPayload(true, false, fragment);
+  for (int i = 0; i < 1500; ++i) {
+    rx.Input(RtpDatagram(static_cast<uint16_t>(i), static_cast<uint32_t>(i) * kFrameStep, start), 1000);
+    ASSERT_LE(StoreOf(rx).heldBytes(), tevrtp::kHeldBytesCap) << "packet " << i;
+    if (i % 64 == 0) DropTraceLines();
+  }
+  EXPECT_GE(StoreOf(rx).heldBytes(), tevrtp::kHeldBytesCap - 2 * (start.size() + 12 + tevrtp::kPacketChargeBytes));
+  EXPECT_EQ(StoreOf(rx).frameMap.count(0u), 0u);
+  EXPECT_EQ(StoreOf(rx).frameMap.count(1499u * kFrameStep), 1u);
+  FeedSingles(rx, 2000, 8000000, 1001, 100);
+  EXPECT_EQ(rx.deliveries().size(), 100u);
+}
+
+// Tiny datagrams are held at about their own size.
+TEST(FloodTest, TinyDatagramsAreHeldAtTheirOwnSize) {
+  Receiver rx;
+  for (int i = 0; i < 65536; ++i) {
+    rx.Input(RtpDatagram(static_cast<uint16_t>(i), 5, {0x00}), 1000);  // NAL type 0: stored, never delivered
+    if (i % 4096 == 0) DropTraceLines();
+  }
+  DropTraceLines();
+  CMMRTPSessionBase& store = StoreOf(rx);
+  ASSERT_EQ(store.mediaPacketMap.size(), 65536u);
+  EXPECT_EQ(store.heldBytes(), 65536u * (13 + tevrtp::kPacketChargeBytes));
+  EXPECT_EQ(store.mediaPacketMap.begin()->second->get_buffer_size(), 13);
+}
+
+// FEC packets that can never rebuild anything: the kept ones stay within
+// their cap, the store within its bytes, and each leaves its frame record
+// behind no longer than itself.
+TEST(FloodTest, UnusableFecPacketsStayWithinTheirCap) {
+  Receiver rx;
+  for (int i = 0; i < 65536; ++i) {
+    rx.Input(WaitingXorFec(static_cast<uint16_t>(i), 77), 1000);
+    if (i % 1024 == 0) DropTraceLines();
+  }
+  DropTraceLines();
+  CMMRTPSessionBase& store = StoreOf(rx);
+  EXPECT_EQ(store.fecPacketMap.size(), tevrtp::kMaxKeptFecPackets);
+  EXPECT_EQ(store.fecPacketMap.begin()->first, 65536u - tevrtp::kMaxKeptFecPackets);  // the last ones kept
+  EXPECT_EQ(store.frameMap.at(77u)->fecSeqList.size(), tevrtp::kMaxKeptFecPackets);
+  EXPECT_LE(store.heldBytes(), tevrtp::kMaxKeptFecPackets * (40 + tevrtp::kPacketChargeBytes));
+}
+
+// An FEC packet that waits for numbers far from the media stream is not
+// kept; one near it is.
+TEST(FloodTest, FecWindowFarFromTheStreamIsNotKept) {
+  Receiver rx;
+  FeedSingles(rx, 30000, 3000, 1000, 1);
+  rx.Input(WaitingXorFec(1, 3000), 1001);  // waits for 40000 and 40001
+  EXPECT_TRUE(StoreOf(rx).fecPacketMap.empty());
+  FeedSingles(rx, 36000, 6000, 1002, 1);
+  rx.Input(WaitingXorFec(2, 6000), 1003);
+  EXPECT_EQ(StoreOf(rx).fecPacketMap.size(), 1u);
+}
+
+// A frame that held only FEC packets goes as soon as the last of them has
+// done its work.
+TEST(FloodTest, FrameRecordGoesWithItsLastPacket) {
+  Receiver rx;
+  // Parity over 40000 and 40001 (both NAL type 1, 4 bytes each): waits.
+  rx.Input(WaitingXorFec(5, 12345), 1000);
+  ASSERT_EQ(StoreOf(rx).frameMap.count(12345u), 1u);
+  // Every parity byte is 0xAA but the lengths differ: what the rebuild
+  // gives is not checked here, only that the FEC packet and its frame go.
+  FeedSingles(rx, 40000, 3000, 1001, 1);
+  EXPECT_TRUE(StoreOf(rx).fecPacketMap.empty());
+  EXPECT_EQ(StoreOf(rx).frameMap.count(12345u), 0u);
+}
+
+// A unit joined from more bytes than any picture has is cut at the bound
+// and handed over as incomplete.
+TEST(FloodTest, OversizedUnitIsCutAtTheBound) {
+  Receiver rx;
+  const Bytes fragment(60000, 0x33);
+  const int n = tevrtp::kMaxUnitBytes / 60000 + 2;
+  for (int i = 0; i < n; ++i) {
+    rx.Input(RtpDatagram(static_cast<uint16_t>(i), 9000, FuAPayload(i == 0, i == n - 1, fragment)), 1000);
+  }
+  DropTraceLines();
+  ASSERT_EQ(rx.deliveries().size(), 1u);
+  EXPECT_EQ(rx.deliveries()[0].type, packet_type_partial);
+  EXPECT_LE(rx.deliveries()[0].payload.size(), static_cast<size_t>(tevrtp::kMaxUnitBytes) + 5);
+  EXPECT_EQ(rx.deliveries()[0].payload.size() % 60000, 5u);
 }
 
 }  // namespace

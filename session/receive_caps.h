@@ -1,0 +1,47 @@
+// The figures that bound what one receiving session holds and does per
+// call, whatever arrives. None is configurable: each is sized for real
+// streams with room to spare, and each says what gives way when reached.
+#ifndef TEVRTP_SESSION_RECEIVE_CAPS_H
+#define TEVRTP_SESSION_RECEIVE_CAPS_H
+
+#include <cstddef>
+
+namespace tevrtp {
+
+// Bytes held by stored packets (buffers plus kPacketChargeBytes each).
+// Five seconds, the frame window, of a 50 Mbit/s stream are 31.25 MB of
+// datagrams; with Reed-Solomon overhead of up to 62 % (10 + 4 over short
+// blocks) and the charge per packet that is some 56 MB. Reaching the cap
+// drops the oldest frame first.
+constexpr std::size_t kHeldBytesCap = std::size_t{64} << 20;
+
+// Charged for every stored packet besides its buffer: the packet object,
+// its store, frame list and index entries. Without it a flood of 13-byte
+// datagrams would hold far more than its bytes.
+constexpr std::size_t kPacketChargeBytes = 128;
+
+// Kept FEC packets. Only blocks that lack too much to be rebuilt yet keep
+// theirs, and a real stream keeps few of them beyond a fraction of a
+// second; each kept packet is retried by arrivals in its window, so the cap
+// also bounds that work. Reaching it drops the packet kept longest.
+constexpr std::size_t kMaxKeptFecPackets = 1024;
+
+// How far (in sequence numbers, either way) the window an FEC packet waits
+// for may start from the newest stored media number. FEC follows its media
+// within a block of at most 256 packets; 4096 numbers are most of a second
+// at 50 Mbit/s. A packet that waits farther away is not kept.
+constexpr int kFecWindowReach = 4096;
+
+// Spare nodes and records each pool keeps for reuse: enough for the churn
+// of a real stream between two calls, so a flood's worth goes back to the
+// heap when it leaves.
+constexpr std::size_t kMaxSpareNodes = 4096;
+
+// The most bytes one NAL unit may be joined from. H.264 limits a picture
+// to well below this at every level; a unit that would be larger is
+// delivered cut there, as incomplete.
+constexpr int kMaxUnitBytes = 16 << 20;
+
+}  // namespace tevrtp
+
+#endif  // TEVRTP_SESSION_RECEIVE_CAPS_H
