@@ -1,23 +1,18 @@
+// CRTPFECPacket: the fixed 12-byte header rule and the XOR FEC header accessors.
 #include "rtp_fec_packet.h"
 
 #include "packet_bytes.h"
+#include "xor_fec_header.h"
+
+using tevrtp::rtp::kFixedHeaderSize;
+using tevrtp::rtp::XorFecHeader;
 
 namespace {
 
-// The FEC header follows the 12-byte RTP header; every accessor needs the
-// whole 24 bytes in the buffer.
-constexpr std::size_t kFecHeaderOffset = 12;
-constexpr std::size_t kFecHeaderSize = 12;
-constexpr std::uint8_t kFecExtensionBit = 0x80;
-
-tevrtp::ByteReader FecHeader(const CTevRtpPacket& p) {
-  return tevrtp::PacketReader(p).Sub(kFecHeaderOffset, kFecHeaderSize);
-}
-tevrtp::ByteWriter FecHeader(CTevRtpPacket& p) {
-  tevrtp::ByteWriter w = tevrtp::PacketWriter(p);
-  if (!w.Has(kFecHeaderOffset, kFecHeaderSize)) return tevrtp::ByteWriter(nullptr, 0);
-  return tevrtp::ByteWriter(w.data() + kFecHeaderOffset, kFecHeaderSize);
-}
+// Within the buffer, not the packet size: a packet being built has no
+// size yet.
+XorFecHeader FecHeader(const CTevRtpPacket& p) { return XorFecHeader::In(tevrtp::PacketReader(p)); }
+XorFecHeader FecHeader(CTevRtpPacket& p) { return XorFecHeader::In(tevrtp::PacketWriter(p)); }
 
 }  // namespace
 
@@ -26,11 +21,11 @@ CRTPFECPacket::CRTPFECPacket(int size) : CTevRtpPacket(size) {}
 // The base constructor derived the payload size with the base header rule;
 // an FEC packet's header is always 12 bytes.
 CRTPFECPacket::CRTPFECPacket(unsigned char* data, int len) : CTevRtpPacket(data, len) {
-  if (m_packet_size == len && len > 0) m_payload_size = m_packet_size - 12;
+  if (m_packet_size == len && len > 0) m_payload_size = m_packet_size - static_cast<int>(kFixedHeaderSize);
 }
 
 CRTPFECPacket::CRTPFECPacket(CRTPFECPacket& other) : CTevRtpPacket(other) {
-  if (m_packet_size > 0) m_payload_size = m_packet_size - 12;
+  if (m_packet_size > 0) m_payload_size = m_packet_size - static_cast<int>(kFixedHeaderSize);
 }
 
 CRTPFECPacket& CRTPFECPacket::operator=(const CRTPFECPacket& other) {
@@ -42,42 +37,23 @@ CRTPFECPacket::~CRTPFECPacket() = default;
 
 unsigned int CRTPFECPacket::get_contrib_source(int) const { return 0; }
 void CRTPFECPacket::set_contrib_source(int, unsigned int) {}
-int CRTPFECPacket::get_header_size() const { return 12; }
+int CRTPFECPacket::get_header_size() const { return static_cast<int>(kFixedHeaderSize); }
 bool CRTPFECPacket::get_extension(unsigned short, unsigned char*, int*) const { return false; }
 void CRTPFECPacket::set_extension(unsigned short, unsigned char*, int) {}
 bool CRTPFECPacket::validate() { return CTevRtpPacket::validate(); }
 
-unsigned short CRTPFECPacket::get_fec_sequence_number_base() const { return tevrtp::ReadU16Or0(FecHeader(*this), 0); }
-void CRTPFECPacket::set_fec_sequence_number_base(unsigned short sn_base) { FecHeader(*this).U16(0, sn_base); }
-unsigned short CRTPFECPacket::get_fec_recover_length() const { return tevrtp::ReadU16Or0(FecHeader(*this), 2); }
-void CRTPFECPacket::set_fec_recover_length(unsigned short length) { FecHeader(*this).U16(2, length); }
-
-bool CRTPFECPacket::get_fec_extension_flag() const {
-  return tevrtp::ReadU8Or0(FecHeader(*this), 4) & kFecExtensionBit;
-}
-void CRTPFECPacket::set_fec_extension_flag(bool on) {
-  tevrtp::ByteWriter w = FecHeader(*this);
-  if (!w.Has(4, 1)) return;
-  const std::uint8_t rest = w.data()[4] & static_cast<std::uint8_t>(~kFecExtensionBit);
-  w.U8(4, static_cast<std::uint8_t>(rest | (on ? kFecExtensionBit : 0)));
-}
-unsigned char CRTPFECPacket::get_fec_recover_payload_type() const {
-  return tevrtp::ReadU8Or0(FecHeader(*this), 4) & 0x7F;
-}
-void CRTPFECPacket::set_fec_recover_payload_type(unsigned char pt) {
-  tevrtp::ByteWriter w = FecHeader(*this);
-  if (!w.Has(4, 1)) return;
-  w.U8(4, static_cast<std::uint8_t>((w.data()[4] & kFecExtensionBit) | (pt & 0x7F)));
-}
-
-unsigned int CRTPFECPacket::get_fec_mask() const {
-  std::uint32_t mask = 0;
-  FecHeader(*this).U24(5, &mask);
-  return mask;
-}
-void CRTPFECPacket::set_fec_mask(unsigned int mask) { FecHeader(*this).U24(5, mask & 0xFFFFFF); }
-unsigned int CRTPFECPacket::get_fec_recover_timestamp() const { return tevrtp::ReadU32Or0(FecHeader(*this), 8); }
-void CRTPFECPacket::set_fec_recover_timestamp(unsigned int ts) { FecHeader(*this).U32(8, ts); }
+unsigned short CRTPFECPacket::get_fec_sequence_number_base() const { return FecHeader(*this).sn_base(); }
+void CRTPFECPacket::set_fec_sequence_number_base(unsigned short sn_base) { FecHeader(*this).set_sn_base(sn_base); }
+unsigned short CRTPFECPacket::get_fec_recover_length() const { return FecHeader(*this).length_recovery(); }
+void CRTPFECPacket::set_fec_recover_length(unsigned short length) { FecHeader(*this).set_length_recovery(length); }
+bool CRTPFECPacket::get_fec_extension_flag() const { return FecHeader(*this).extension(); }
+void CRTPFECPacket::set_fec_extension_flag(bool on) { FecHeader(*this).set_extension(on); }
+unsigned char CRTPFECPacket::get_fec_recover_payload_type() const { return FecHeader(*this).pt_recovery(); }
+void CRTPFECPacket::set_fec_recover_payload_type(unsigned char pt) { FecHeader(*this).set_pt_recovery(pt); }
+unsigned int CRTPFECPacket::get_fec_mask() const { return FecHeader(*this).mask(); }
+void CRTPFECPacket::set_fec_mask(unsigned int mask) { FecHeader(*this).set_mask(mask); }
+unsigned int CRTPFECPacket::get_fec_recover_timestamp() const { return FecHeader(*this).ts_recovery(); }
+void CRTPFECPacket::set_fec_recover_timestamp(unsigned int ts) { FecHeader(*this).set_ts_recovery(ts); }
 
 bool CRTPFECPacket::get_fec_recover_pad_flag() const { return get_pad_flag(); }
 bool CRTPFECPacket::get_fec_recover_extension_flag() const { return get_extension_flag(); }

@@ -43,18 +43,9 @@ class TEVRTP_API CRTPFECPacket : public CTevRtpPacket {
   using CTevRtpPacket::get_extension;
   using CTevRtpPacket::get_header_size;
 
-  /*
-   * FEC header (RFC 2733 section 3.2), payload offsets:
-   *  0                   1                   2                   3
-   *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
-   * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
-   * |      SN base                  |        length recovery        |
-   * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
-   * |E| PT recovery |                    mask                       |
-   * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
-   * |                          TS recovery                          |
-   * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
-   */
+  // The FEC header (RFC 2733 section 3.2) at payload offset 0, fields in
+  // wire order: SN base, length recovery, E bit and PT recovery, the 24-bit
+  // mask, TS recovery.
   unsigned short get_fec_sequence_number_base() const;
   void set_fec_sequence_number_base(unsigned short sn_base);
   unsigned short get_fec_recover_length() const;

@@ -55,9 +55,7 @@ class WorkList {
   std::size_t size_ = 0;
 };
 
-std::size_t CsrcEnd(const CTevRtpPacket& p) {
-  return tevrtp::kCsrcListOffset + 4 * static_cast<std::size_t>(p.get_contrib_src_count());
-}
+std::size_t CsrcEnd(const CTevRtpPacket& p) { return tevrtp::HeaderOf(p).csrc_end(); }
 
 std::size_t ElementSize(std::uint8_t header) { return static_cast<std::size_t>(header & 0x0F) + 2; }
 
@@ -179,8 +177,9 @@ bool CTevRtpPacket::get_onebyte_extension_element(unsigned char* p, unsigned cha
                                                   int& size) {
   unsigned char* data = get_extension(0, p);
   if (data == nullptr) return false;
-  if (tevrtp::LoadBE16(data - 4) != kOneByteProfile) return false;
-  const tevrtp::ByteReader view(data, 4 * static_cast<std::size_t>(tevrtp::LoadBE16(data - 2)));
+  const tevrtp::ByteReader words(data - tevrtp::rtp::kExtensionHeaderSize, tevrtp::rtp::kExtensionHeaderSize);
+  if (words.U16Or0(0) != kOneByteProfile) return false;
+  const tevrtp::ByteReader view(data, 4 * static_cast<std::size_t>(words.U16Or0(2)));
   std::size_t offset = 0;
   if (!FindElement(view, id, &offset, &size)) return false;
   element = data + offset;

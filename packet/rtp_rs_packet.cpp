@@ -1,22 +1,21 @@
+// CRTPRSPacket: the RS FEC header accessors, as members and over any packet.
 #include "rtp_rs_packet.h"
 
 #include "packet_bytes.h"
+#include "rs_fec_header.h"
+
+using tevrtp::rtp::RsFecHeader;
 
 namespace {
 
-constexpr std::size_t kRsHeaderSize = 8;
-
-// The RS header sits at the payload pointer, wherever the packet's own
-// header rules (CC, X) put it; an RS header outside the buffer is empty.
-tevrtp::ByteReader RsHeader(const CTevRtpPacket& p) {
-  const int header = p.get_header_size();
-  return tevrtp::PacketReader(p).Sub(static_cast<std::size_t>(header), kRsHeaderSize);
+// At the payload pointer and within the buffer, wherever the packet's own
+// header rules (CC, X) put it.
+RsFecHeader RsHeader(const CTevRtpPacket& p) {
+  return RsFecHeader::At(tevrtp::PacketReader(p).From(static_cast<std::size_t>(p.get_header_size())));
 }
-tevrtp::ByteWriter RsHeader(CTevRtpPacket& p) {
-  const std::size_t header = static_cast<std::size_t>(p.get_header_size());
-  tevrtp::ByteWriter w = tevrtp::PacketWriter(p);
-  if (!w.Has(header, kRsHeaderSize)) return tevrtp::ByteWriter(nullptr, 0);
-  return tevrtp::ByteWriter(w.data() + header, kRsHeaderSize);
+RsFecHeader RsHeader(CTevRtpPacket& p) {
+  return RsFecHeader::At(tevrtp::PacketWriter(p).Sub(
+      static_cast<std::size_t>(p.get_header_size()), tevrtp::rtp::kRsFecHeaderSize));
 }
 
 }  // namespace
@@ -31,23 +30,25 @@ CRTPRSPacket& CRTPRSPacket::operator=(const CRTPRSPacket& other) {
 CRTPRSPacket::~CRTPRSPacket() = default;
 
 unsigned short CRTPRSPacket::get_rs_sequence_number_base(const CTevRtpPacket& packet) {
-  return tevrtp::ReadU16Or0(RsHeader(packet), 0);
+  return RsHeader(packet).sn_base();
 }
 void CRTPRSPacket::set_rs_sequence_number_base(CTevRtpPacket& packet, unsigned short sn_base) {
-  RsHeader(packet).U16(0, sn_base);
+  RsHeader(packet).set_sn_base(sn_base);
 }
 unsigned short CRTPRSPacket::get_rs_recover_length(const CTevRtpPacket& packet) {
-  return tevrtp::ReadU16Or0(RsHeader(packet), 2);
+  return RsHeader(packet).length_recovery();
 }
 void CRTPRSPacket::set_rs_recover_length(CTevRtpPacket& packet, unsigned short length) {
-  RsHeader(packet).U16(2, length);
+  RsHeader(packet).set_length_recovery(length);
 }
-unsigned char CRTPRSPacket::get_rs_index(const CTevRtpPacket& packet) { return tevrtp::ReadU8Or0(RsHeader(packet), 4); }
-void CRTPRSPacket::set_rs_index(CTevRtpPacket& packet, unsigned char index) { RsHeader(packet).U8(4, index); }
-unsigned char CRTPRSPacket::get_rs_count(const CTevRtpPacket& packet) { return tevrtp::ReadU8Or0(RsHeader(packet), 5); }
-void CRTPRSPacket::set_rs_count(CTevRtpPacket& packet, unsigned char count) { RsHeader(packet).U8(5, count); }
-unsigned char CRTPRSPacket::get_rs_mask(const CTevRtpPacket& packet) { return tevrtp::ReadU8Or0(RsHeader(packet), 6); }
-void CRTPRSPacket::set_rs_mask(CTevRtpPacket& packet, unsigned char k) { RsHeader(packet).U8(6, k); }
+unsigned char CRTPRSPacket::get_rs_index(const CTevRtpPacket& packet) { return RsHeader(packet).index(); }
+void CRTPRSPacket::set_rs_index(CTevRtpPacket& packet, unsigned char index) { RsHeader(packet).set_index(index); }
+unsigned char CRTPRSPacket::get_rs_count(const CTevRtpPacket& packet) { return RsHeader(packet).parity_count(); }
+void CRTPRSPacket::set_rs_count(CTevRtpPacket& packet, unsigned char count) {
+  RsHeader(packet).set_parity_count(count);
+}
+unsigned char CRTPRSPacket::get_rs_mask(const CTevRtpPacket& packet) { return RsHeader(packet).source_count(); }
+void CRTPRSPacket::set_rs_mask(CTevRtpPacket& packet, unsigned char k) { RsHeader(packet).set_source_count(k); }
 
 unsigned short CRTPRSPacket::get_rs_sequence_number_base() const { return get_rs_sequence_number_base(*this); }
 void CRTPRSPacket::set_rs_sequence_number_base(unsigned short sn_base) { set_rs_sequence_number_base(*this, sn_base); }

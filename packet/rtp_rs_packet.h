@@ -26,16 +26,10 @@ class TEVRTP_API CRTPRSPacket : public CTevRtpPacket {
   CRTPRSPacket& operator=(const CRTPRSPacket& other);
   virtual ~CRTPRSPacket();
 
-  /*
-   * RS header, payload offsets:
-   *  0                   1                   2                   3
-   *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
-   * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
-   * |    rs_sequence_number_base    |       rs_recover_length       |
-   * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
-   * |   rs_index    |   rs_count    | rs_mask (= k) |   reserved    |
-   * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
-   */
+  // The RS header at payload offset 0, fields in wire order: the block's
+  // first media sequence number (16 bits), the length recovery (16), this
+  // packet's index among the m parity packets, m, k (as rs_mask), and one
+  // reserved byte.
   unsigned short get_rs_sequence_number_base() const;
   void set_rs_sequence_number_base(unsigned short sn_base);
   unsigned short get_rs_recover_length() const;

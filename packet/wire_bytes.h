@@ -1,7 +1,8 @@
 // Bounds-checked access to wire bytes: the only code that indexes a datagram,
-// a packet buffer or a caller's output buffer by offset. Every check is
-// written so that it cannot overflow: first offset <= size, then
-// len <= size - offset. Multi-byte fields are big-endian (network order).
+// a packet buffer or a caller's output buffer. A view reads or writes at an
+// offset; a cursor walks a view front to back. Every check is written so
+// that it cannot overflow: first offset <= size, then len <= size - offset.
+// Multi-byte fields are big-endian (network_order.h).
 #ifndef TEVRTP_WIRE_BYTES_H
 #define TEVRTP_WIRE_BYTES_H
 
@@ -9,38 +10,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "network_order.h"
+
 namespace tevrtp {
 
 // True when [offset, offset + len) lies within a buffer of size bytes.
 constexpr bool InBounds(std::size_t size, std::size_t offset, std::size_t len) {
   return offset <= size && len <= size - offset;
-}
-
-// Unchecked big-endian loads and stores for callers that checked the range.
-inline std::uint16_t LoadBE16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-inline std::uint32_t LoadBE24(const std::uint8_t* p) {
-  return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-}
-inline std::uint32_t LoadBE32(const std::uint8_t* p) {
-  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-         (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
-inline void StoreBE16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 8);
-  p[1] = static_cast<std::uint8_t>(v);
-}
-inline void StoreBE24(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 16);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v);
-}
-inline void StoreBE32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
 }
 
 // A read-only view of size bytes. Reads outside the view fail (return
@@ -88,8 +64,26 @@ class ByteReader {
     if (!Has(offset, len)) return ByteReader(nullptr, 0);
     return ByteReader(data_ + offset, len);
   }
+  // The bytes from offset to the end; empty when offset lies past it.
+  ByteReader From(std::size_t offset) const {
+    return offset <= size_ ? Sub(offset, size_ - offset) : ByteReader(nullptr, 0);
+  }
+
+  // Fields read as 0 where the view is too short: for accessors that
+  // report nothing.
+  std::uint8_t U8Or0(std::size_t offset) const { return Or0(&ByteReader::U8, offset); }
+  std::uint16_t U16Or0(std::size_t offset) const { return Or0(&ByteReader::U16, offset); }
+  std::uint32_t U24Or0(std::size_t offset) const { return Or0(&ByteReader::U24, offset); }
+  std::uint32_t U32Or0(std::size_t offset) const { return Or0(&ByteReader::U32, offset); }
 
  private:
+  template <class T>
+  T Or0(bool (ByteReader::*read)(std::size_t, T*) const, std::size_t offset) const {
+    T v = 0;
+    (this->*read)(offset, &v);
+    return v;
+  }
+
   const std::uint8_t* data_;
   std::size_t size_;
 };
@@ -136,16 +130,89 @@ class ByteWriter {
     if (len != 0) std::memset(data_ + offset, value, len);
     return true;
   }
+  // Replaces the bits under mask in the byte at offset, keeping the others.
+  bool Bits(std::size_t offset, std::uint8_t mask, std::uint8_t bits) const {
+    if (!Has(offset, 1)) return false;
+    data_[offset] = static_cast<std::uint8_t>((data_[offset] & ~mask) | (bits & mask));
+    return true;
+  }
   // Overlap-safe move of len bytes from src_offset to dst_offset, both within the view.
   bool Move(std::size_t dst_offset, std::size_t src_offset, std::size_t len) const {
     if (!Has(dst_offset, len) || !Has(src_offset, len)) return false;
     if (len != 0) std::memmove(data_ + dst_offset, data_ + src_offset, len);
     return true;
   }
+  // A sub-view [offset, offset + len), or an empty view when out of range.
+  ByteWriter Sub(std::size_t offset, std::size_t len) const {
+    if (!Has(offset, len)) return ByteWriter(nullptr, 0);
+    return ByteWriter(data_ + offset, len);
+  }
+  // The same bytes, for reading back.
+  ByteReader Reader() const { return ByteReader(data_, size_); }
 
  private:
   std::uint8_t* data_;
   std::size_t size_;
+};
+
+// Reads a view front to back. A read that does not fit what remains fails,
+// leaves the position where it was and writes no output.
+class ReadCursor {
+ public:
+  explicit ReadCursor(ByteReader bytes) : bytes_(bytes) {}
+
+  std::size_t position() const { return pos_; }
+  std::size_t remaining() const { return bytes_.size() - pos_; }
+  // What is left, as a view of its own.
+  ByteReader Rest() const { return bytes_.From(pos_); }
+
+  bool U8(std::uint8_t* out) { return Step(bytes_.U8(pos_, out), 1); }
+  bool U16(std::uint16_t* out) { return Step(bytes_.U16(pos_, out), 2); }
+  bool U24(std::uint32_t* out) { return Step(bytes_.U24(pos_, out), 3); }
+  bool U32(std::uint32_t* out) { return Step(bytes_.U32(pos_, out), 4); }
+  // The next len bytes as a view.
+  bool Bytes(std::size_t len, ByteReader* out) {
+    if (!bytes_.Has(pos_, len)) return false;
+    *out = bytes_.Sub(pos_, len);
+    pos_ += len;
+    return true;
+  }
+  bool Skip(std::size_t len) { return Step(bytes_.Has(pos_, len), len); }
+
+ private:
+  bool Step(bool ok, std::size_t len) {
+    if (ok) pos_ += len;
+    return ok;
+  }
+
+  ByteReader bytes_;
+  std::size_t pos_ = 0;
+};
+
+// Writes a view front to back; a write that does not fit what remains
+// fails and changes nothing.
+class WriteCursor {
+ public:
+  explicit WriteCursor(ByteWriter bytes) : bytes_(bytes) {}
+
+  std::size_t position() const { return pos_; }
+  std::size_t remaining() const { return bytes_.size() - pos_; }
+
+  bool U8(std::uint8_t v) { return Step(bytes_.U8(pos_, v), 1); }
+  bool U16(std::uint16_t v) { return Step(bytes_.U16(pos_, v), 2); }
+  bool U24(std::uint32_t v) { return Step(bytes_.U24(pos_, v), 3); }
+  bool U32(std::uint32_t v) { return Step(bytes_.U32(pos_, v), 4); }
+  bool Copy(const void* src, std::size_t len) { return Step(bytes_.Copy(pos_, src, len), len); }
+  bool Fill(std::uint8_t value, std::size_t len) { return Step(bytes_.Fill(pos_, value, len), len); }
+
+ private:
+  bool Step(bool ok, std::size_t len) {
+    if (ok) pos_ += len;
+    return ok;
+  }
+
+  ByteWriter bytes_;
+  std::size_t pos_ = 0;
 };
 
 }  // namespace tevrtp

@@ -35,13 +35,9 @@ int CTevRTCPStack::GetSDESChunks(const unsigned char* buf, int len, rtcp_sdes_ch
 int CTevRTCPStack::GetBYESSRCs(const unsigned char* buf, int len, uint32_t* ssrcs, int* count) {
   if (!IsPacketOfType(buf, len, rtcp::kTypeBYE)) return -1;
   if (ssrcs == nullptr || count == nullptr || *count < 0) return -1;
-  const ByteReader r = ByteReader::FromInt(buf, len);
+  tevrtp::ReadCursor sources(ByteReader::FromInt(buf, len).From(rtcp::kHeaderBytes));
   int read = 0;
-  std::size_t offset = rtcp::kHeaderBytes;
-  while (read < *count && ReadWord32(r, offset, &ssrcs[read])) {
-    ++read;
-    offset += 4u;
-  }
+  while (read < *count && sources.U32(&ssrcs[read])) ++read;
   *count = read;
   return 0;
 }

@@ -23,16 +23,15 @@ int CTevRTCPStack::SplitCompoundPacket(ITevRTCPPacketSink* sink, const unsigned 
   // The one operation that calls out: the host's sink.
   return tevrtp::GuardedCall("CTevRTCPStack::SplitCompoundPacket", -1, [&] {
     if (sink == nullptr || buf == nullptr || len <= 0) return -1;
-    const ByteReader all = ByteReader::FromInt(buf, len);
-    std::size_t offset = 0;
-    while (offset < all.size()) {
-      const ByteReader rest = all.Sub(offset, all.size() - offset);
+    tevrtp::ReadCursor packets(ByteReader::FromInt(buf, len));
+    while (packets.remaining() > 0) {
+      const ByteReader rest = packets.Rest();
       if (!rest.Has(0, tevrtp::rtcp::kHeaderBytes)) return kOverrun;
       const std::size_t bytes = static_cast<std::size_t>(ReadLength(rest)) * 4u;
       if (bytes == 0) return kZeroLength;
-      if (bytes > rest.size()) return kOverrun;
-      sink->OnRTCPPacket(rest.data(), static_cast<int>(bytes));
-      offset += bytes;
+      ByteReader packet(nullptr, 0);
+      if (!packets.Bytes(bytes, &packet)) return kOverrun;
+      sink->OnRTCPPacket(packet.data(), static_cast<int>(bytes));
     }
     return 0;
   });
