@@ -7,12 +7,12 @@
 // Wire notes a peer needs to know:
 // - The length field of every packet built here counts the packet's 32-bit
 //   words *including* the header (a 52-byte SR carries 13), and the parsers
-//   read it the same way. RFC 3550 counts the words minus one; existing
-//   peers of this library rely on the inclusive count, so it is kept.
+//   read it the same way. RFC 3550 counts the words minus one, so a stack
+//   that follows it reads each of these packets as one word longer.
 // - An SDES chunk carries one item, padded with zero bytes to the next word
 //   boundary; when 6 + length is already a multiple of 4 there is no zero
 //   byte, so RFC 3550's null octet is missing and the next chunk follows
-//   directly. Peers of this library read chunks that way.
+//   directly. The parsers here read chunks that way.
 //
 // Binary layout: the records below have a fixed field order that hosts
 // re-declare. Both interfaces start with a virtual destructor; a host that

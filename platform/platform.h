@@ -11,8 +11,8 @@
 namespace tevrtp {
 namespace platform {
 
-// Result of Mutex::TryLock when another thread holds the lock (the HRESULT
-// E_FAIL-style value the trace mutex has always reported).
+// Result of Mutex::TryLock when another thread holds the lock: an HRESULT
+// E_FAIL-style value, the trace mutex's busy result on every platform.
 constexpr int kTryLockBusy = static_cast<int>(0x80000008u);
 
 // A non-recursive-use lock with the semantics of a critical section.

@@ -1,11 +1,11 @@
-// Steps every build operation shares.
+// The room check every build operation makes before writing.
 #include "rtcp_stack.h"
 
 #include <cassert>
 #include <climits>
 
-// Step 2 of every build: *len becomes the requirement whatever the outcome,
-// so a caller that was short of room learns how much to provide.
+// *len becomes the requirement whatever the outcome, so that a caller who
+// was short of room learns how much to provide.
 bool CTevRTCPStack::HasRoom(int* len, std::size_t required) {
   assert(required <= static_cast<std::size_t>(INT_MAX) && "callers bound the requirement first");
   const int capacity = *len;

@@ -17,29 +17,16 @@ using tevrtp::ByteWriter;
 
 namespace {
 
-std::uint8_t FirstByte(const ByteReader& r) {
-  std::uint8_t b = 0;
-  r.U8(0, &b);
-  return b;
-}
-
-std::uint8_t FirstByte(const ByteWriter& w) {
-  return w.Has(0, 1) ? w.data()[0] : 0;
-}
+std::uint8_t FirstByte(const ByteReader& r) { return r.U8Or0(0); }
 
 }  // namespace
 
 void CTevRTCPStack::SetVersion(const ByteWriter& w, unsigned value) {
-  w.U8(0, static_cast<std::uint8_t>((FirstByte(w) & 0x3Fu) | ((value & 0x3u) << 6)));
-}
-
-void CTevRTCPStack::SetPadding(const ByteWriter& w, unsigned value) {
-  const std::uint8_t b = FirstByte(w);
-  w.U8(0, static_cast<std::uint8_t>(value == 1 ? (b | 0x20u) : (b & ~0x20u)));
+  w.Bits(0, 0xC0u, static_cast<std::uint8_t>((value & 0x3u) << 6));
 }
 
 void CTevRTCPStack::SetCount(const ByteWriter& w, unsigned value) {
-  w.U8(0, static_cast<std::uint8_t>((FirstByte(w) & 0xE0u) | (value & 0x1Fu)));
+  w.Bits(0, 0x1Fu, static_cast<std::uint8_t>(value));
 }
 
 void CTevRTCPStack::SetType(const ByteWriter& w, std::uint8_t value) { w.U8(1, value); }
@@ -50,8 +37,6 @@ void CTevRTCPStack::SetLength(const ByteWriter& w, std::size_t byteCount) {
 }
 
 std::uint8_t CTevRTCPStack::ReadVersion(const ByteReader& r) { return FirstByte(r) >> 6; }
-
-std::uint8_t CTevRTCPStack::ReadPadding(const ByteReader& r) { return (FirstByte(r) >> 5) & 0x1u; }
 
 std::uint8_t CTevRTCPStack::ReadCount(const ByteReader& r) { return FirstByte(r) & 0x1Fu; }
 
@@ -68,10 +53,10 @@ std::uint16_t CTevRTCPStack::ReadLength(const ByteReader& r) {
 }
 
 void CTevRTCPStack::WriteHeader(const ByteWriter& w, unsigned count, std::uint8_t type) {
-  // Start from a clean byte: the host's buffer may hold anything.
+  // Start from a clean byte (padding clear): the host's buffer may hold
+  // anything.
   w.U8(0, 0);
   SetVersion(w, 2);
-  SetPadding(w, 0);
   SetCount(w, count);
   SetType(w, type);
 }

@@ -85,8 +85,8 @@ bool CTevRTCPStack::ReadReportBlock(const ByteReader& r, std::size_t offset, rtc
 //  |  ... text     |  zero bytes up to the next word boundary      |
 //  +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
 // The first zero byte doubles as RFC 3550's null octet. A text that ends on
-// a word boundary gets none: peers of this library read the next chunk
-// right there. The chunk never exceeds the 264 bytes reserved for it.
+// a word boundary gets none: the next chunk starts right there, where
+// ReadSDESChunk looks for it. The chunk never exceeds the 264 bytes reserved for it.
 std::size_t CTevRTCPStack::PutSDESChunk(const ByteWriter& w, std::size_t offset, const rtcp_sdes_chunk_t& chunk) {
   const std::size_t itemEnd = 6u + chunk.length;
   const std::size_t size = AlignToWord(itemEnd);

@@ -83,13 +83,11 @@ class CTevRTCPStack : public ITevRTCPStack {
   // Header fields (rtcp_header_fields.cpp). Writes beyond the view, or into
   // an empty one, change nothing; reads from an empty view give 0.
   static void SetVersion(const ByteWriter& w, unsigned value);
-  static void SetPadding(const ByteWriter& w, unsigned value);
   static void SetCount(const ByteWriter& w, unsigned value);
   static void SetType(const ByteWriter& w, std::uint8_t value);
   // Stores the byte count as 32-bit words, rounded up, including the header.
   static void SetLength(const ByteWriter& w, std::size_t byteCount);
   static std::uint8_t ReadVersion(const ByteReader& r);
-  static std::uint8_t ReadPadding(const ByteReader& r);
   static std::uint8_t ReadCount(const ByteReader& r);
   static std::uint8_t ReadType(const ByteReader& r);
   static std::uint16_t ReadLength(const ByteReader& r);

@@ -8,7 +8,6 @@ enum {
   TRACE_LEVEL_ERROR = 0,
   TRACE_LEVEL_WARNING = 1,
   TRACE_LEVEL_INFO = 2,
-  TRACE_LEVEL_STATE = 3,
 };
 
 class CTevTrace {
@@ -21,7 +20,6 @@ class CTevTrace {
   CTevTrace(const CTevTrace&) = delete;
   CTevTrace& operator=(const CTevTrace&) = delete;
 
-  int GetLevel() const { return level_; }
   // Hands line to the entry point of level (0 error, 1 warning, 2 info).
   // Other levels and unresolved entry points drop the line. Takes no lock.
   void Output(int level, const char* line);
@@ -37,7 +35,6 @@ class CTevTrace {
   Entry info_ = nullptr;
   Entry warning_ = nullptr;
   Entry error_ = nullptr;
-  int level_ = 2;
 };
 
 #endif  // TEVRTP_TEV_TRACE_H

@@ -7,7 +7,7 @@ const char* TracePrefix(int level) {
     case TRACE_LEVEL_ERROR: return "TEV Error: ";
     case TRACE_LEVEL_WARNING: return "TEV Warning: ";
     case TRACE_LEVEL_INFO: return "TEV Info: ";
-    default: return "";  // the state level's "TEV State: " is never emitted
+    default: return "";  // above the threshold: never emitted
   }
 }
 

@@ -3,8 +3,8 @@
 //
 //   TEV_TRACE(TRACE_LEVEL_WARNING) << "CreateTevRTPSession rtp version isn't support, version = " << version;
 //
-// The level test comes first, so a suppressed line costs one comparison and
-// its operands are not evaluated. The prefix of the level and the module tag
+// The level test comes first and is settled at compile time, so a line above
+// the threshold costs nothing and its operands are not evaluated. The prefix of the level and the module tag
 // "[TevRtp]: " are added here; call sites give only the message and values.
 #ifndef TEVRTP_TRACE_LINE_H
 #define TEVRTP_TRACE_LINE_H
@@ -14,7 +14,10 @@
 
 namespace tevrtp {
 
-inline bool TraceEnabled(int level) { return CTevTrace::Instance()->GetLevel() >= level; }
+// The threshold is fixed: error, warning and info lines (levels 0 to 2) are
+// all written, and the library writes no level above it.
+constexpr int kTraceLevel = TRACE_LEVEL_INFO;
+constexpr bool TraceEnabled(int level) { return level <= kTraceLevel; }
 
 const char* TracePrefix(int level);
 

@@ -1,3 +1,4 @@
+// Trace lines: their form, the fixed threshold, and the one trace object.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,9 @@ namespace {
 
 using tevrtp_test::CapturedLine;
 using tevrtp_test::TakeTraceLines;
+
+// The state level ("TEV State: "), which the library never emits.
+constexpr int kStateLevel = 3;
 
 TEST(Trace, LinesReachTheLoadedTraceLibraryByLevel) {
   ASSERT_TRUE(tevrtp_test::TraceCaptureAvailable());
@@ -25,10 +29,11 @@ TEST(Trace, LinesReachTheLoadedTraceLibraryByLevel) {
 }
 
 TEST(Trace, ThresholdIsTwoAndStateLevelIsDropped) {
-  EXPECT_EQ(CTevTrace::Instance()->GetLevel(), 2);
-  EXPECT_FALSE(tevrtp::TraceEnabled(TRACE_LEVEL_STATE));
+  static_assert(tevrtp::kTraceLevel == 2, "error, warning and info lines are all written");
+  EXPECT_TRUE(tevrtp::TraceEnabled(TRACE_LEVEL_INFO));
+  EXPECT_FALSE(tevrtp::TraceEnabled(kStateLevel));
   tevrtp_test::ClearTraceLines();
-  CTevTrace::Instance()->Output(TRACE_LEVEL_STATE, "TEV State: dropped");
+  CTevTrace::Instance()->Output(kStateLevel, "TEV State: dropped");
   CTevTrace::Instance()->Output(7, "dropped too");
   EXPECT_TRUE(TakeTraceLines().empty());
 }
@@ -36,7 +41,7 @@ TEST(Trace, ThresholdIsTwoAndStateLevelIsDropped) {
 TEST(Trace, SuppressedLineDoesNotEvaluateItsValues) {
   int evaluated = 0;
   auto value = [&] { return ++evaluated; };
-  TEV_TRACE(TRACE_LEVEL_STATE) << value();
+  TEV_TRACE(kStateLevel) << value();
   EXPECT_EQ(evaluated, 0);
 }
 
