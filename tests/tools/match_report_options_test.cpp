@@ -182,5 +182,29 @@ TEST(RenderSvg, DrawsEverySeriesWithItsLegendAndEscapesText) {
   EXPECT_NE(svg.find("L560.00,40.00"), std::string::npos) << svg;
 }
 
+std::string YLabels(const std::string& svg) {
+  std::string labels;
+  const std::string tag = "text-anchor='end'>";
+  for (size_t at = svg.find(tag); at != std::string::npos; at = svg.find(tag, at + 1)) {
+    labels += svg.substr(at + tag.size(), svg.find('<', at) - at - tag.size()) + " ";
+  }
+  return labels;
+}
+
+TEST(RenderSvg, LogarithmicAxisRunsOverDecadesAndPutsZeroOnItsFloor) {
+  PlotSpec chart;
+  chart.x_max = 4;
+  chart.y_max = 10;
+  chart.log_y = true;
+  chart.series.push_back(PlotSeries{"rs", "#ff0000", "", false, {{1, 0.05}, {2, 0.1}, {3, 5}, {4, 0}}});
+  const std::string svg = RenderSvg(chart);
+  EXPECT_EQ(YLabels(svg), "0.01 0.1 1 10 ");
+  EXPECT_NE(svg.find("L315.00,293.33"), std::string::npos) << "0.1 one third up three decades: " << svg;
+  EXPECT_NE(svg.find("L560.00,420.00"), std::string::npos) << "0 on the floor: " << svg;
+
+  chart.series[0].points = {{1, 1e-9}, {2, 1}};
+  EXPECT_EQ(YLabels(RenderSvg(chart)), "0.0001 0.001 0.01 0.1 1 10 ") << "five decades at most";
+}
+
 }  // namespace
 }  // namespace hostkit

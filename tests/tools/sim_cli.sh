@@ -43,6 +43,7 @@ expect_refusal 2 "not expected: --bogus" --bogus
 expect_refusal 2 "--seed: 1 required" --seed
 expect_refusal 2 "--plot requires --sweep" --plot "$work/never.svg"
 expect_refusal 2 "--sweep-seeds requires --sweep" --sweep-seeds 3
+expect_refusal 2 "--log requires --sweep" --log
 expect_refusal 2 "--fec-span must be auto or a whole number of frames from 1 to 64" --fec-span 0
 expect_refusal 2 "--burst requires --loss or --sweep" --burst 3
 expect_refusal 2 "--loss excludes --sweep" --sweep --loss 0.1
@@ -165,5 +166,7 @@ run --fec none --loss 0.05 --seed 1 --json "$work/none.json" > /dev/null
 
 run --sweep --sweep-points 3 --sweep-max 0.1 --plot "$work/sweep.svg" > "$work/sweep.txt"
 grep -q '<svg' "$work/sweep.svg" || fail "no SVG written"
+run --sweep --log --sweep-points 2 --sweep-seeds 1 --plot "$work/log.svg" > /dev/null
+grep -q 'residual media packet loss (%, logarithmic)' "$work/log.svg" || fail "--log drew no logarithmic axis"
 [ "$(grep -c '^rs:10,4' "$work/sweep.txt")" = 3 ] || fail "sweep table: $(cat "$work/sweep.txt")"
 echo "tevrtp-sim command line: all checks passed"

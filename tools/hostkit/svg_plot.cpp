@@ -1,6 +1,7 @@
 #include "svg_plot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace hostkit {
@@ -9,6 +10,7 @@ namespace {
 constexpr double kWidth = 820, kHeight = 480;
 constexpr double kLeft = 70, kRight = 260, kTop = 40, kBottom = 60;
 constexpr int kTicks = 5;
+constexpr double kMaxDecades = 5;
 
 std::string Num(double v) {
   char buf[32];
@@ -33,31 +35,67 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
+// Smallest positive y of all series, or 1 when none is positive.
+double SmallestPositive(const PlotSpec& s) {
+  double low = 0;
+  for (const PlotSeries& series : s.series) {
+    for (const auto& p : series.points) {
+      if (p.second > 0 && (low == 0 || p.second < low)) low = p.second;
+    }
+  }
+  return low > 0 ? low : 1;
+}
+
 class Frame {
  public:
   explicit Frame(const PlotSpec& s)
-      : xm_(s.x_max > 0 ? s.x_max : 1), ym_(s.y_max > 0 ? s.y_max : 1) {}
+      : xm_(s.x_max > 0 ? s.x_max : 1), ym_(s.y_max > 0 ? s.y_max : 1), log_(s.log_y) {
+    if (log_) {
+      top_ = std::ceil(std::log10(ym_));
+      // Five decades at most: below that a sweep's counts are too small to mean much.
+      floor_ = std::clamp(std::floor(std::log10(SmallestPositive(s))), top_ - kMaxDecades, top_ - 1);
+    }
+  }
   double X(double x) const { return kLeft + std::clamp(x / xm_, 0.0, 1.0) * PlotW(); }
-  double Y(double y) const { return kTop + (1 - std::clamp(y / ym_, 0.0, 1.0)) * PlotH(); }
+  double Y(double y) const { return kTop + (1 - std::clamp(YShare(y), 0.0, 1.0)) * PlotH(); }
   static double PlotW() { return kWidth - kLeft - kRight; }
   static double PlotH() { return kHeight - kTop - kBottom; }
-  double xm() const { return xm_; }
-  double ym() const { return ym_; }
+  std::vector<double> XTicks() const { return Even(xm_); }
+  // Decades on a logarithmic axis, even steps on a linear one.
+  std::vector<double> YTicks() const {
+    if (!log_) return Even(ym_);
+    std::vector<double> t;
+    for (double d = floor_; d <= top_; d += 1) t.push_back(std::pow(10.0, d));
+    return t;
+  }
 
  private:
+  double YShare(double y) const {
+    if (!log_) return y / ym_;
+    return y > 0 ? (std::log10(y) - floor_) / (top_ - floor_) : 0.0;
+  }
+  static std::vector<double> Even(double max) {
+    std::vector<double> t;
+    for (int i = 0; i <= kTicks; ++i) t.push_back(max * i / kTicks);
+    return t;
+  }
+
   double xm_, ym_;
+  bool log_;
+  double floor_ = 0, top_ = 0;  // decades of the logarithmic axis
 };
 
 std::string Axes(const PlotSpec& s, const Frame& f) {
   std::string out;
-  for (int i = 0; i <= kTicks; ++i) {
-    const double xv = f.xm() * i / kTicks, yv = f.ym() * i / kTicks;
+  for (double xv : f.XTicks()) {
     out += "<line x1='" + Num(f.X(xv)) + "' y1='" + Num(kTop) + "' x2='" + Num(f.X(xv)) + "' y2='" +
            Num(kTop + Frame::PlotH()) + "' stroke='#ddd'/>\n";
-    out += "<line x1='" + Num(kLeft) + "' y1='" + Num(f.Y(yv)) + "' x2='" + Num(kLeft + Frame::PlotW()) +
-           "' y2='" + Num(f.Y(yv)) + "' stroke='#ddd'/>\n";
     out += "<text x='" + Num(f.X(xv)) + "' y='" + Num(kTop + Frame::PlotH() + 18) +
            "' text-anchor='middle'>" + Label(xv) + "</text>\n";
+  }
+  for (double yv : f.YTicks()) {
+    out += "<line x1='" + Num(kLeft) + "' y1='" + Num(f.Y(yv)) + "' x2='" + Num(kLeft + Frame::PlotW()) +
+           "' y2='" + Num(f.Y(yv)) + "' stroke='#ddd'/>\n";
     out += "<text x='" + Num(kLeft - 6) + "' y='" + Num(f.Y(yv) + 4) + "' text-anchor='end'>" +
            Label(yv) + "</text>\n";
   }

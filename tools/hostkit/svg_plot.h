@@ -1,6 +1,6 @@
 // A line chart as a standalone SVG document, for the sweep: series of
-// (x, y) points on linear axes from 0, solid or dashed, with a legend.
-// Points outside the axes are drawn at their edge.
+// (x, y) points on linear axes from 0 (or a logarithmic y axis), solid or
+// dashed, with a legend. Points outside the axes are drawn at their edge.
 #ifndef TEVRTP_HOSTKIT_SVG_PLOT_H
 #define TEVRTP_HOSTKIT_SVG_PLOT_H
 
@@ -23,6 +23,10 @@ struct PlotSpec {
   std::string y_label;
   double x_max = 1.0;
   double y_max = 1.0;
+  // Logarithmic y axis over whole decades, from the one holding the
+  // smallest positive y (at most five below the top) to the one holding
+  // y_max; smaller values and y = 0 sit on its floor.
+  bool log_y = false;
   std::vector<PlotSeries> series;
 };
 

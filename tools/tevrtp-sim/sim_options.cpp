@@ -35,6 +35,8 @@ void DeclareSweep(hostkit::ProgramOptions& o, CommandLine& c, CLI::Option* loss,
       o.Whole("sweep-seeds", c.sweep.seeds, 1, 1000, "runs per loss rate with consecutive seeds"), sweep);
   hostkit::ProgramOptions::Needs(
       o.Text("plot", c.sweep.plot, "SVG file of the sweep plot (default " + c.sweep.plot + ")"), sweep);
+  hostkit::ProgramOptions::Needs(
+      o.Flag("log", c.sweep.log_residual, "logarithmic residual-loss axis, where small residuals can be read"), sweep);
 }
 
 // Every option of tevrtp-sim, declared once.

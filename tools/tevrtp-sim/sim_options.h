@@ -14,6 +14,7 @@ struct SweepConfig {
   int points = 11;
   int seeds = 20;  // runs per point, seeds seed ... seed + seeds - 1, summed
   std::string plot = "tevrtp-sweep.svg";
+  bool log_residual = false;  // logarithmic residual-loss axis
   hostkit::FecScheme xor_fec{hostkit::FecScheme::Kind::kXor, 5, 1};
   hostkit::FecScheme rs_fec{hostkit::FecScheme::Kind::kRs, 10, 4};
 };

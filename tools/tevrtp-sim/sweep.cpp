@@ -86,7 +86,9 @@ hostkit::PlotSpec MakePlot(const std::vector<SchemeRun>& runs, const CommandLine
                          hostkit::ShortNumber(cmd.sim.channel.burst) + ")"
                    : "Residual loss over a channel with independent packet loss";
   chart.x_label = "channel packet loss (%)";
-  chart.y_label = "residual media packet loss (%)";
+  chart.y_label = cmd.sweep.log_residual ? "residual media packet loss (%, logarithmic)"
+                                         : "residual media packet loss (%)";
+  chart.log_y = cmd.sweep.log_residual;
   chart.x_max = 100.0 * cmd.sweep.max_loss;
   chart.y_max = 100.0 * cmd.sweep.max_loss;
   for (size_t i = 0; i < runs.size(); ++i) {
