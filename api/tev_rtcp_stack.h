@@ -4,15 +4,21 @@
 // the stack object, so one stack may be used from any number of threads at
 // once, each call with its own output.
 //
-// Wire notes a peer needs to know:
-// - The length field of every packet built here counts the packet's 32-bit
-//   words *including* the header (a 52-byte SR carries 13), and the parsers
-//   read it the same way. RFC 3550 counts the words minus one, so a stack
-//   that follows it reads each of these packets as one word longer.
-// - An SDES chunk carries one item, padded with zero bytes to the next word
+// Two wire forms, one interface. Choose by the peer:
+// - CreateTevRTCPStack gives the documented form, for peers that are
+//   themselves built on this library. The length field of every packet
+//   built counts the packet's 32-bit words *including* the header (a
+//   52-byte SR carries 13), and the parsers read it the same way. An SDES
+//   chunk carries one item, padded with zero bytes to the next word
 //   boundary; when 6 + length is already a multiple of 4 there is no zero
-//   byte, so RFC 3550's null octet is missing and the next chunk follows
-//   directly. The parsers here read chunks that way.
+//   byte and the next chunk follows directly. RFC 3550 peers misread both.
+// - CreateTevRTCPStackRfc3550 gives the RFC 3550 form, for every other
+//   peer (GStreamer, FFmpeg, browsers, SFUs): the length field counts the
+//   words minus one; every SDES item list ends with a null item and is
+//   padded to a word; on reading, the padding bit is honoured and the
+//   header's counts bound the lists, so that profile extensions and BYE
+//   reasons are not read as blocks or SSRCs.
+// The two forms do not read each other's packets.
 //
 // Binary layout: the records below have a fixed field order that hosts
 // re-declare. Both interfaces start with a virtual destructor; a host that
@@ -85,11 +91,15 @@ class ITevRTCPPacketSink {
 // length is negative or not a whole number of 32-bit words, a null fci comes
 // with a positive fciLen, or the packet would exceed the 65535 words its
 // length field can express; with *len set to the requirement when the
-// capacity is too small. The buffer is not touched on failure.
+// capacity is too small. The buffer is not touched on failure. The RFC
+// 3550 form also refuses an SDES chunk of type 0 with text: type 0 is the
+// null item that ends a list there.
 //
 // Parsing: buf and len give the bytes available from the packet's first
 // byte; len may be larger than the packet (the rest of a compound packet).
-// Nothing is read at or beyond len. Single-value accessors give 0 and the
+// Nothing is read at or beyond len; the RFC 3550 form reads nothing beyond
+// the packet's length field less its padding either, and "up to len" below
+// means up to that end there. Single-value accessors give 0 and the
 // others -1 for an invalid packet, a packet of the wrong type, a null
 // out-pointer, a negative capacity in *count or fields that do not fit
 // within len; out-parameters are then left as they were. Pointers returned through ext, data and fci point into
@@ -134,16 +144,26 @@ class ITevRTCPStack {
   // runs past len. On -2 and -3 the sink has seen every packet before the
   // offending one and not that one. A sink must not throw: an exception from
   // it ends the walk with -1 and an error trace line.
+  // The RFC 3550 form checks the whole compound packet first, as RFC 3550
+  // appendix A.2 does, and hands over nothing of one that fails: -3 when
+  // the lengths do not add up to len, -4 when a packet is not version 2,
+  // the first is not an SR or RR, or one before the last has its padding
+  // bit set. A lone feedback packet (RFC 5506) is therefore -4 here; read
+  // it with the accessors directly.
   virtual int SplitCompoundPacket(ITevRTCPPacketSink* sink, const unsigned char* buf, int len) = 0;
   // Version 2, type 200 ... 206, a whole header within len and a length
   // field times 4 of at most len. The padding bit is not looked at.
+  // RFC 3550 form: (length field + 1) times 4 of at most len, and with the
+  // padding bit set a last octet from 1 up to the packet's size less its
+  // header.
   virtual bool IsValidPacket(const unsigned char* buf, int len) = 0;
   virtual uint8_t GetPacketType(const unsigned char* buf, int len) = 0;
   // The SSRC at offset 4 of types 200, 201, 204, 205, 206; 0 otherwise.
   virtual uint32_t GetSenderSSRC(const unsigned char* buf, int len) = 0;
   virtual int GetReportCount(const unsigned char* buf, int len) = 0;
   // Reads whole report blocks within len, at most *count (the capacity);
-  // *count := the number read. The header's report count is not consulted.
+  // *count := the number read. The header's report count is not consulted
+  // (in the RFC 3550 form it bounds the blocks read too).
   virtual int GetReportBlocks(const unsigned char* buf, int len, rtcp_report_block_t* blocks,
                               int* count) = 0;
   // -1 unless len covers the 28 bytes of an SR's fixed part.
@@ -156,12 +176,15 @@ class ITevRTCPStack {
   // the word boundary after its first item. Further items that a peer put
   // where padding belongs (a non-zero byte there) are skipped up to their
   // null octet. -1 with nothing written when a chunk to be read announces
-  // more than remains before len.
+  // more than remains before len. RFC 3550 form: a chunk ends after the
+  // null item that ends its list (-1 when none is found), a chunk with no
+  // items reads as type 0 with no text, and at most the source count of
+  // chunks is read.
   virtual int GetSDESChunks(const unsigned char* buf, int len, rtcp_sdes_chunk_t* chunks,
                             int* count) = 0;
   virtual int GetBYECount(const unsigned char* buf, int len) = 0;
   // Reads whole SSRCs within len, at most *count; the source count is not
-  // consulted.
+  // consulted (in the RFC 3550 form it is, so that a reason is not read).
   virtual int GetBYESSRCs(const unsigned char* buf, int len, uint32_t* ssrcs, int* count) = 0;
   virtual uint8_t GetAPPSubtype(const unsigned char* buf, int len) = 0;
   // Copies the 4 name bytes; -1 unless len covers them.
@@ -180,10 +203,13 @@ class ITevRTCPStack {
 };
 
 TEVRTP_C_BEGIN
-// Stores a new stack in *stack (null when none could be made); a null stack
-// pointer is ignored. The host gives the object back to DestroyTevRTCPStack.
+// Stores a new stack of the documented form in *stack (null when none could
+// be made); a null stack pointer is ignored. The host gives the object back
+// to DestroyTevRTCPStack.
 TEVRTP_API void CreateTevRTCPStack(ITevRTCPStack** stack);
-// Destroys a stack made by CreateTevRTCPStack; null is ignored.
+// The same for a stack of the RFC 3550 form.
+TEVRTP_API void CreateTevRTCPStackRfc3550(ITevRTCPStack** stack);
+// Destroys a stack made by either factory; null is ignored.
 TEVRTP_API void DestroyTevRTCPStack(ITevRTCPStack* stack);
 TEVRTP_C_END
 

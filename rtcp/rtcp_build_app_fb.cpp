@@ -9,14 +9,14 @@ namespace {
 
 constexpr std::size_t kFixedBytes = 12;
 
-// A payload the length field can count exactly: whole words, and a packet
-// no longer than 65535 words.
-bool IsWordPayload(int payloadLen) {
-  return payloadLen >= 0 && payloadLen % 4 == 0 &&
-         static_cast<std::size_t>(payloadLen) <= rtcp::kMaxPacketBytes - kFixedBytes;
-}
-
 }  // namespace
+
+// A payload the length field can count exactly: whole words, and a packet
+// no longer than the 16-bit word count can express.
+bool CTevRTCPStack::IsWordPayload(std::size_t fixedBytes, int payloadLen) const {
+  return payloadLen >= 0 && payloadLen % 4 == 0 &&
+         static_cast<std::size_t>(payloadLen) <= Form().MaxPacketBytes() - fixedBytes;
+}
 
 // RFC 3550 section 6.7 (APP, PT=204):
 //  +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
@@ -29,7 +29,7 @@ int CTevRTCPStack::BuildAPPPacket(uint32_t ssrc, uint8_t subtype, const unsigned
                                   const unsigned char* data, int dataLen, unsigned char* buf, int* len) {
   if (name == nullptr || data == nullptr || buf == nullptr || len == nullptr || *len <= 0) return -1;
   // RFC 3550 requires the data to be a multiple of 32 bits long.
-  if (!IsWordPayload(dataLen)) return -1;
+  if (!IsWordPayload(kFixedBytes, dataLen)) return -1;
   const std::size_t required = kFixedBytes + static_cast<std::size_t>(dataLen);
   if (!HasRoom(len, required)) return -1;
 
@@ -50,10 +50,10 @@ int CTevRTCPStack::BuildAPPPacket(uint32_t ssrc, uint8_t subtype, const unsigned
 //  :            Feedback Control Information (FCI)                 :
 //  +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
 int CTevRTCPStack::BuildFeedback(std::uint8_t type, uint32_t senderSsrc, uint32_t mediaSsrc, uint8_t fmt,
-                                 const unsigned char* fci, int fciLen, unsigned char* buf, int* len) {
+                                 const unsigned char* fci, int fciLen, unsigned char* buf, int* len) const {
   if (buf == nullptr || len == nullptr || *len <= 0) return -1;
   // The FCI is counted in words; a null fci can only stand for none.
-  if (!IsWordPayload(fciLen) || (fci == nullptr && fciLen > 0)) return -1;
+  if (!IsWordPayload(kFixedBytes, fciLen) || (fci == nullptr && fciLen > 0)) return -1;
   const std::size_t required = kFixedBytes + static_cast<std::size_t>(fciLen);
   if (!HasRoom(len, required)) return -1;
 

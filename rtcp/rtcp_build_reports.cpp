@@ -15,7 +15,8 @@ namespace rtcp = tevrtp::rtcp;
 //  +=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+
 // A null senderInfo makes the receiver report.
 int CTevRTCPStack::BuildReports(std::uint8_t type, uint32_t ssrc, const rtcp_sender_info_t* senderInfo,
-                                const rtcp_report_block_t* blocks, int count, unsigned char* buf, int* len) {
+                                const rtcp_report_block_t* blocks, int count, unsigned char* buf,
+                                int* len) const {
   if (blocks == nullptr || buf == nullptr || len == nullptr || *len <= 0) return -1;
   // The five-bit report count could not describe the blocks behind it.
   if (count < 0 || count > rtcp::kMaxCount) return -1;

@@ -19,6 +19,9 @@ namespace rtcp = tevrtp::rtcp;
 int CTevRTCPStack::BuildSDESPacket(const rtcp_sdes_chunk_t* chunks, int count, unsigned char* buf, int* len) {
   if (chunks == nullptr || buf == nullptr || len == nullptr || *len <= 0) return -1;
   if (count < 0 || count > rtcp::kMaxCount) return -1;
+  for (int i = 0; i < count; ++i) {
+    if (!Form().CanWriteItem(chunks[i].type, chunks[i].length)) return -1;
+  }
   const std::size_t reserved = rtcp::kHeaderBytes + static_cast<std::size_t>(rtcp::kSDESChunkReserve) * count;
   if (!HasRoom(len, reserved)) return -1;
 

@@ -7,7 +7,7 @@
 //  +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
 //
 // The count is the report or source count, the APP subtype or the feedback
-// FMT. This library's length field counts the words including the header.
+// FMT. How the length field counts words depends on the wire form.
 #include "rtcp_stack.h"
 
 #include <cassert>
@@ -31,12 +31,15 @@ void CTevRTCPStack::SetCount(const ByteWriter& w, unsigned value) {
 
 void CTevRTCPStack::SetType(const ByteWriter& w, std::uint8_t value) { w.U8(1, value); }
 
-void CTevRTCPStack::SetLength(const ByteWriter& w, std::size_t byteCount) {
-  assert(byteCount <= tevrtp::rtcp::kMaxPacketBytes && "callers refuse packets the field cannot express");
-  w.U16(2, static_cast<std::uint16_t>((byteCount + 3u) / 4u));
+void CTevRTCPStack::SetLength(const ByteWriter& w, std::size_t byteCount) const {
+  assert(byteCount >= tevrtp::rtcp::kHeaderBytes && byteCount <= Form().MaxPacketBytes() &&
+         "callers refuse packets the field cannot express");
+  w.U16(2, Form().LengthField(byteCount));
 }
 
 std::uint8_t CTevRTCPStack::ReadVersion(const ByteReader& r) { return FirstByte(r) >> 6; }
+
+std::uint8_t CTevRTCPStack::ReadPadding(const ByteReader& r) { return (FirstByte(r) >> 5) & 0x1u; }
 
 std::uint8_t CTevRTCPStack::ReadCount(const ByteReader& r) { return FirstByte(r) & 0x1Fu; }
 

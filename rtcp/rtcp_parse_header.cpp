@@ -7,16 +7,33 @@ namespace rtcp = tevrtp::rtcp;
 // RFC 3550 section 6.4.1 common header; see rtcp_header_fields.cpp.
 //  |V=2|P|  count  |      PT       |            length             |
 // A packet is usable when its whole header is there, it is version 2 of a
-// type this library knows, and the length it announces (words including the
-// header) fits within len. Requiring all 4 header bytes keeps the length
-// read inside the buffer for any len.
+// type this library knows, the length it announces (counted as the form
+// counts it) fits within len, and the form finds the rest sound. Requiring
+// all 4 header bytes keeps the length read inside the buffer for any len.
 bool CTevRTCPStack::IsValidPacket(const unsigned char* buf, int len) {
   const ByteReader r = ByteReader::FromInt(buf, len);
   if (buf == nullptr || !r.Has(0, rtcp::kHeaderBytes)) return false;
   if (ReadVersion(r) != 2) return false;
   const std::uint8_t type = ReadType(r);
   if (type < rtcp::kTypeSR || type > rtcp::kTypePSFB) return false;
-  return static_cast<std::size_t>(ReadLength(r)) * 4u <= r.size();
+  ByteReader body(nullptr, 0);
+  return ReadableBody(r, &body);
+}
+
+bool CTevRTCPStack::ReadableBody(const ByteReader& r, ByteReader* body) const {
+  const std::size_t bytes = Form().PacketBytes(ReadLength(r));
+  if (bytes > r.size()) return false;
+  std::size_t padBytes = 0;
+  if (!Form().Padding(r, bytes, ReadPadding(r) == 1, &padBytes)) return false;
+  *body = r.Sub(0, Form().BodyEnd(r.size(), bytes, padBytes));
+  return true;
+}
+
+ByteReader CTevRTCPStack::Body(const unsigned char* buf, int len) const {
+  const ByteReader r = ByteReader::FromInt(buf, len);
+  ByteReader body(nullptr, 0);
+  if (!r.Has(0, rtcp::kHeaderBytes) || !ReadableBody(r, &body)) return ByteReader(nullptr, 0);
+  return body;
 }
 
 bool CTevRTCPStack::IsPacketOfType(const unsigned char* buf, int len, std::uint8_t type) {
@@ -37,7 +54,7 @@ uint32_t CTevRTCPStack::GetSenderSSRC(const unsigned char* buf, int len) {
   const std::uint8_t type = GetPacketType(buf, len);
   if (type == 0 || type == rtcp::kTypeSDES || type == rtcp::kTypeBYE) return 0;
   std::uint32_t ssrc = 0;
-  ReadWord32(ByteReader::FromInt(buf, len), 4, &ssrc);
+  ReadWord32(Body(buf, len), 4, &ssrc);
   return ssrc;
 }
 

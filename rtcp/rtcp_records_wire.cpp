@@ -3,7 +3,6 @@
 
 using tevrtp::ByteReader;
 using tevrtp::ByteWriter;
-using tevrtp::rtcp::AlignToWord;
 
 bool CTevRTCPStack::PutWord32(const ByteWriter& w, std::size_t offset, std::uint32_t value) {
   return w.U32(offset, value);
@@ -82,14 +81,15 @@ bool CTevRTCPStack::ReadReportBlock(const ByteReader& r, std::size_t offset, rtc
 //  +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
 //  |                          SSRC/CSRC_1                          |
 //  |     type      |    length     |  text ...                     |
-//  |  ... text     |  zero bytes up to the next word boundary      |
+//  |  ... text     |  zero bytes up to the end of the chunk        |
 //  +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
-// The first zero byte doubles as RFC 3550's null octet. A text that ends on
-// a word boundary gets none: the next chunk starts right there, where
-// ReadSDESChunk looks for it. The chunk never exceeds the 264 bytes reserved for it.
-std::size_t CTevRTCPStack::PutSDESChunk(const ByteWriter& w, std::size_t offset, const rtcp_sdes_chunk_t& chunk) {
+// The first zero byte doubles as the null item that ends the list; the
+// form says how many there are. The chunk never exceeds the 264 bytes
+// reserved for it.
+std::size_t CTevRTCPStack::PutSDESChunk(const ByteWriter& w, std::size_t offset,
+                                        const rtcp_sdes_chunk_t& chunk) const {
   const std::size_t itemEnd = 6u + chunk.length;
-  const std::size_t size = AlignToWord(itemEnd);
+  const std::size_t size = Form().SDESChunkBytes(chunk.length);
   if (!w.Has(offset, size)) return 0;
   PutWord32(w, offset, chunk.ssrc);
   w.U8(offset + 4, chunk.type);
@@ -99,44 +99,37 @@ std::size_t CTevRTCPStack::PutSDESChunk(const ByteWriter& w, std::size_t offset,
   return size;
 }
 
-namespace {
-
-// Where the chunk whose first item ends at itemEnd ends. Normally at the
-// word boundary after that item: the bytes up to it are zero padding, the
-// first of them the null octet. A peer may instead put further items there
-// (NAME or TOOL behind the CNAME); a non-zero byte where padding belongs
-// shows that, and those items are skipped up to their null octet. An item
-// that ends on a word boundary is followed directly by the next chunk, as
-// this library builds it.
-std::size_t EndOfItems(const ByteReader& r, std::size_t itemEnd) {
-  const std::size_t boundary = AlignToWord(itemEnd);
-  std::uint8_t type = 0;
-  if (boundary == itemEnd || !r.U8(itemEnd, &type) || type == 0) return boundary;
-  std::size_t p = itemEnd;
-  while (r.U8(p, &type)) {
-    if (type == 0) return AlignToWord(p + 1u);
-    std::uint8_t length = 0;
-    if (!r.U8(p + 1u, &length) || !r.Has(p + 2u, length)) break;
-    p += 2u + length;
-  }
-  return boundary;
-}
-
-}  // namespace
-
 bool CTevRTCPStack::ReadSDESChunk(const ByteReader& r, std::size_t offset, rtcp_sdes_chunk_t* chunk,
-                                  std::size_t* next) {
+                                  std::size_t* next) const {
   std::uint32_t ssrc = 0;
   std::uint8_t type = 0;
   std::uint8_t length = 0;
-  if (!ReadWord32(r, offset, &ssrc) || !r.U8(offset + 4u, &type) || !r.U8(offset + 5u, &length)) return false;
-  if (!r.Has(offset + 6u, length)) return false;
+  if (!ReadWord32(r, offset, &ssrc) || !Form().ReadItems(r, offset + 4u, &type, &length, next)) return false;
   if (chunk != nullptr) {
     chunk->ssrc = ssrc;
     chunk->type = type;
     chunk->length = length;
     r.Copy(offset + 6u, length, chunk->text);
   }
-  *next = EndOfItems(r, offset + 6u + length);
   return true;
 }
+
+namespace tevrtp {
+namespace rtcp {
+
+bool FindNullItem(const ByteReader& r, std::size_t p, std::size_t* nullItem) {
+  std::uint8_t type = 0;
+  while (r.U8(p, &type)) {
+    if (type == 0) {
+      *nullItem = p;
+      return true;
+    }
+    std::uint8_t length = 0;
+    if (!r.U8(p + 1u, &length) || !r.Has(p + 2u, length)) return false;
+    p += 2u + length;
+  }
+  return false;
+}
+
+}  // namespace rtcp
+}  // namespace tevrtp

@@ -1,12 +1,15 @@
 // CTevRTCPStack: the stateless implementation behind ITevRTCPStack. The
 // operations live in one file per packet family; the field helpers below are
 // the only code that touches RTCP wire bytes, always through a bounded view.
+// Where the documented and the RFC 3550 wire forms differ, the stack asks
+// its form (rtcp_wire_form.h); CTevRTCPStackRfc3550 only picks the other one.
 #ifndef TEVRTP_RTCP_STACK_H
 #define TEVRTP_RTCP_STACK_H
 
 #include <cstddef>
 #include <cstdint>
 
+#include "rtcp_wire_form.h"
 #include "tev_rtcp_stack.h"
 #include "wire_bytes.h"
 
@@ -28,10 +31,11 @@ constexpr std::size_t kReportBlockBytes = 24;
 constexpr int kMaxCount = 31;
 // The room reserved for one SDES chunk: 6 + 255 text bytes, rounded up to a word.
 constexpr int kSDESChunkReserve = 264;
-// The largest packet whose size the 16-bit word count can express.
-constexpr std::size_t kMaxPacketBytes = 65535u * 4u;
 
 constexpr std::size_t AlignToWord(std::size_t n) { return (n + 3u) & ~static_cast<std::size_t>(3u); }
+
+// The reservation holds the largest chunk of either form, null item included.
+static_assert(AlignToWord(6u + 255u + 1u) <= static_cast<std::size_t>(kSDESChunkReserve), "SDES reservation");
 
 }  // namespace rtcp
 }  // namespace tevrtp
@@ -76,6 +80,10 @@ class CTevRTCPStack : public ITevRTCPStack {
   int GetFBSSRCs(const unsigned char* buf, int len, uint32_t* senderSsrc, uint32_t* mediaSsrc) override;
   int GetFBControlInfo(const unsigned char* buf, int len, const unsigned char** fci, int* fciLen) override;
 
+ protected:
+  // The wire form this stack builds and reads.
+  virtual const tevrtp::rtcp::WireForm& Form() const;
+
  private:
   using ByteReader = tevrtp::ByteReader;
   using ByteWriter = tevrtp::ByteWriter;
@@ -85,9 +93,10 @@ class CTevRTCPStack : public ITevRTCPStack {
   static void SetVersion(const ByteWriter& w, unsigned value);
   static void SetCount(const ByteWriter& w, unsigned value);
   static void SetType(const ByteWriter& w, std::uint8_t value);
-  // Stores the byte count as 32-bit words, rounded up, including the header.
-  static void SetLength(const ByteWriter& w, std::size_t byteCount);
+  // Stores the byte count in the length field the way the form counts it.
+  void SetLength(const ByteWriter& w, std::size_t byteCount) const;
   static std::uint8_t ReadVersion(const ByteReader& r);
+  static std::uint8_t ReadPadding(const ByteReader& r);
   static std::uint8_t ReadCount(const ByteReader& r);
   static std::uint8_t ReadType(const ByteReader& r);
   static std::uint16_t ReadLength(const ByteReader& r);
@@ -101,23 +110,38 @@ class CTevRTCPStack : public ITevRTCPStack {
   static bool PutReportBlock(const ByteWriter& w, std::size_t offset, const rtcp_report_block_t& block);
   static bool ReadReportBlock(const ByteReader& r, std::size_t offset, rtcp_report_block_t* block);
   // The chunk's size including its null octet and padding; 0 when it does not fit.
-  static std::size_t PutSDESChunk(const ByteWriter& w, std::size_t offset, const rtcp_sdes_chunk_t& chunk);
+  std::size_t PutSDESChunk(const ByteWriter& w, std::size_t offset, const rtcp_sdes_chunk_t& chunk) const;
   // Reads the chunk at offset into *chunk (when non-null) and its end into
   // *next; false when the chunk runs past the view.
-  static bool ReadSDESChunk(const ByteReader& r, std::size_t offset, rtcp_sdes_chunk_t* chunk,
-                            std::size_t* next);
+  bool ReadSDESChunk(const ByteReader& r, std::size_t offset, rtcp_sdes_chunk_t* chunk, std::size_t* next) const;
 
   // Build steps shared by every packet type (rtcp_build_common.cpp).
   static bool HasRoom(int* len, std::size_t required);
-  static int BuildFeedback(std::uint8_t type, uint32_t senderSsrc, uint32_t mediaSsrc, uint8_t fmt,
-                           const unsigned char* fci, int fciLen, unsigned char* buf, int* len);
-  static int BuildReports(std::uint8_t type, uint32_t ssrc, const rtcp_sender_info_t* senderInfo,
-                          const rtcp_report_block_t* blocks, int count, unsigned char* buf, int* len);
+  // A payload of whole words that keeps the packet within what the length field can count.
+  bool IsWordPayload(std::size_t fixedBytes, int payloadLen) const;
+  int BuildFeedback(std::uint8_t type, uint32_t senderSsrc, uint32_t mediaSsrc, uint8_t fmt,
+                    const unsigned char* fci, int fciLen, unsigned char* buf, int* len) const;
+  int BuildReports(std::uint8_t type, uint32_t ssrc, const rtcp_sender_info_t* senderInfo,
+                   const rtcp_report_block_t* blocks, int count, unsigned char* buf, int* len) const;
 
+  // The bytes of the packet at r that its fields are read from, as the form
+  // bounds them; false when the form finds the packet unusable.
+  bool ReadableBody(const ByteReader& r, ByteReader* body) const;
+  // The same for a packet already found valid; an empty view otherwise.
+  ByteReader Body(const unsigned char* buf, int len) const;
   // A valid packet of the given type, judged through the interface.
   bool IsPacketOfType(const unsigned char* buf, int len, std::uint8_t type);
   // The count field of a valid packet of the given type, else 0.
   std::uint8_t CountFieldOf(const unsigned char* buf, int len, std::uint8_t type);
+  // RFC 3550 appendix A.2 over a whole compound packet: 0, or the split's
+  // failure code.
+  int CheckCompound(const ByteReader& all) const;
+};
+
+// The same operations over the RFC 3550 wire form.
+class CTevRTCPStackRfc3550 final : public CTevRTCPStack {
+ protected:
+  const tevrtp::rtcp::WireForm& Form() const override;
 };
 
 #endif  // TEVRTP_RTCP_STACK_H

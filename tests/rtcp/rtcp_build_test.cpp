@@ -1,5 +1,6 @@
-// Building: byte-exact packets, the room and argument rules, and the sizes
-// around the limits of the count field and the length field.
+// Building: byte-exact packets in both wire forms, the room and argument
+// rules, and the sizes around the limits of the count field and the length
+// field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,11 @@ rtcp_report_block_t VectorBlock() {
   return b;
 }
 
+// The length field of a packet of the given size, as each form counts it.
+int LengthField(Form form, int bytes) { return bytes / 4 - (form == Form::kRfc3550 ? 1 : 0); }
+// The largest packet the 16-bit field can describe in each form.
+int MaxPacketBytes(Form form) { return (65535 + (form == Form::kRfc3550 ? 1 : 0)) * 4; }
+
 // RFC 3550 6.4.1 layout with one report block; the length field counts the
 // 13 words including the header.
 constexpr std::uint8_t kSrOneBlock[] = {
@@ -58,6 +64,28 @@ constexpr std::uint8_t kSdesAb[] = {0x81, 0xCA, 0x00, 0x03, 0x01, 0x02, 0x03, 0x
 constexpr std::uint8_t kAppTest[] = {0x83, 0xCC, 0x00, 0x04, 0x01, 0x02, 0x03, 0x04,
                                      'T',  'E',  'S',  'T',  0xDE, 0xAD, 0xBE, 0xEF};
 
+// The same packets in the RFC 3550 form: lengths count the words minus one
+// (RFC 3550 6.4.1), and every SDES item list ends with a null item (6.5).
+constexpr std::uint8_t kSrOneBlockRfc[] = {
+    0x81, 0xC8, 0x00, 0x0C, 0x01, 0x02, 0x03, 0x04,                          // header, SSRC
+    0xAA, 0xBB, 0xCC, 0xDD, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,  // NTP, RTP ts
+    0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x04, 0x00,                          // packet, octet count
+    0x0A, 0x0B, 0x0C, 0x0D, 0x40, 0x00, 0x01, 0x02, 0x00, 0x01, 0x00, 0x05,  // block: ssrc, loss, seq
+    0x00, 0x00, 0x00, 0x20, 0x12, 0x34, 0x56, 0x78, 0x00, 0x00, 0x80, 0x00,  // jitter, lsr, dlsr
+};
+constexpr std::uint8_t kRrEmptyRfc[] = {0x80, 0xC9, 0x00, 0x01, 0x11, 0x22, 0x33, 0x44};
+constexpr std::uint8_t kByeTwoRfc[] = {0x82, 0xCB, 0x00, 0x02, 0x11, 0x11, 0x11, 0x11, 0x22, 0x22, 0x22, 0x22};
+constexpr std::uint8_t kPsfbPliRfc[] = {0x81, 0xCE, 0x00, 0x02, 0x11, 0x11, 0x11, 0x11, 0xAA, 0xAA, 0xAA, 0xAA};
+constexpr std::uint8_t kRtpfbNackRfc[] = {0x81, 0xCD, 0x00, 0x03, 0x11, 0x11, 0x11, 0x11,
+                                          0xAA, 0xAA, 0xAA, 0xAA, 0x00, 0x10, 0x00, 0x05};
+constexpr std::uint8_t kSdesHelloRfc[] = {0x81, 0xCA, 0x00, 0x03, 0x01, 0x02, 0x03, 0x04,
+                                          0x01, 0x05, 'h',  'e',  'l',  'l',  'o',  0x00};
+// "ab" ends on a word boundary: a whole word follows, its first byte the null item.
+constexpr std::uint8_t kSdesAbRfc[] = {0x81, 0xCA, 0x00, 0x03, 0x01, 0x02, 0x03, 0x04,
+                                       0x01, 0x02, 'a',  'b',  0x00, 0x00, 0x00, 0x00};
+constexpr std::uint8_t kAppTestRfc[] = {0x83, 0xCC, 0x00, 0x03, 0x01, 0x02, 0x03, 0x04,
+                                        'T',  'E',  'S',  'T',  0xDE, 0xAD, 0xBE, 0xEF};
+
 const std::uint8_t kName[4] = {'T', 'E', 'S', 'T'};
 const std::uint8_t kData[4] = {0xDE, 0xAD, 0xBE, 0xEF};
 const std::uint8_t kNackFci[4] = {0x00, 0x10, 0x00, 0x05};
@@ -67,10 +95,10 @@ using BuildFn = std::function<int(ITevRTCPStack&, unsigned char*, int*)>;
 struct VectorCase {
   const char* name;
   BuildFn build;
-  Bytes expected;
+  Bytes documented;
+  Bytes rfc3550;
   int reserved;  // the capacity the call asks for
 };
-void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.name; }
 
 template <std::size_t N>
 Bytes B(const std::uint8_t (&a)[N]) {
@@ -85,53 +113,56 @@ std::vector<VectorCase> VectorCases() {
   return {
       {"SrOneBlock", [=](ITevRTCPStack& s, unsigned char* b, int* l) {
          return s.BuildSRPacket(0x01020304u, &kInfo, &block, 1, b, l);
-       }, B(kSrOneBlock), 52},
+       }, B(kSrOneBlock), B(kSrOneBlockRfc), 52},
       {"RrNoBlocks", [=](ITevRTCPStack& s, unsigned char* b, int* l) {
          return s.BuildRRPacket(0x11223344u, &block, 0, b, l);
-       }, B(kRrEmpty), 8},
+       }, B(kRrEmpty), B(kRrEmptyRfc), 8},
       {"SrWithoutInfoIsRr", [=](ITevRTCPStack& s, unsigned char* b, int* l) {
          return s.BuildSRPacket(0x11223344u, nullptr, &block, 0, b, l);
-       }, B(kRrEmpty), 8},
+       }, B(kRrEmpty), B(kRrEmptyRfc), 8},
       {"ByeTwoSources", [=](ITevRTCPStack& s, unsigned char* b, int* l) {
          return s.BuildBYEPacket(byeSsrcs, 2, b, l);
-       }, B(kByeTwo), 12},
+       }, B(kByeTwo), B(kByeTwoRfc), 12},
       {"PsfbPliWithoutFci", [=](ITevRTCPStack& s, unsigned char* b, int* l) {
          return s.BuildPSFBPacket(0x11111111u, 0xAAAAAAAAu, 1, nullptr, 0, b, l);
-       }, B(kPsfbPli), 12},
+       }, B(kPsfbPli), B(kPsfbPliRfc), 12},
       {"RtpfbNack", [=](ITevRTCPStack& s, unsigned char* b, int* l) {
          return s.BuildRTPFBPacket(0x11111111u, 0xAAAAAAAAu, 1, kNackFci, 4, b, l);
-       }, B(kRtpfbNack), 16},
+       }, B(kRtpfbNack), B(kRtpfbNackRfc), 16},
       {"SdesFiveByteText", [=](ITevRTCPStack& s, unsigned char* b, int* l) {
          return s.BuildSDESPacket(&hello, 1, b, l);
-       }, B(kSdesHello), 268},
+       }, B(kSdesHello), B(kSdesHelloRfc), 268},
       {"SdesTextEndingOnWord", [=](ITevRTCPStack& s, unsigned char* b, int* l) {
          return s.BuildSDESPacket(&ab, 1, b, l);
-       }, B(kSdesAb), 268},
+       }, B(kSdesAb), B(kSdesAbRfc), 268},
       {"AppOneWord", [=](ITevRTCPStack& s, unsigned char* b, int* l) {
          return s.BuildAPPPacket(0x01020304u, 3, kName, kData, 4, b, l);
-       }, B(kAppTest), 16},
+       }, B(kAppTest), B(kAppTestRfc), 16},
       {"AppSubtypeKeepsLowFiveBits", [=](ITevRTCPStack& s, unsigned char* b, int* l) {
          return s.BuildAPPPacket(0x01020304u, 0x23, kName, kData, 4, b, l);
-       }, B(kAppTest), 16},
+       }, B(kAppTest), B(kAppTestRfc), 16},
   };
 }
 
-class BuildVectorTest : public RtcpStackTest, public ::testing::WithParamInterface<VectorCase> {};
+class BuildVectorTest : public FormCaseTest<VectorCase> {
+ protected:
+  const Bytes& Expected() const { return GetParam().form == Form::kDocumented ? Param().documented : Param().rfc3550; }
+};
 
 TEST_P(BuildVectorTest, WritesExactBytesAndNothingBeyond) {
-  const VectorCase& c = GetParam();
+  const VectorCase& c = Param();
   Bytes buf(600, kFill);
   int len = static_cast<int>(buf.size()) - 1;
   ASSERT_EQ(c.build(*stack_, buf.data(), &len), 0);
-  ASSERT_EQ(len, static_cast<int>(c.expected.size()));
-  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + len), c.expected);
+  ASSERT_EQ(len, static_cast<int>(Expected().size()));
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + len), Expected());
   for (std::size_t i = static_cast<std::size_t>(len); i < buf.size(); ++i) ASSERT_EQ(buf[i], kFill) << "byte " << i;
 }
 
 // One byte short: -1, the requirement in *len, the buffer untouched; that
 // requirement as the capacity then succeeds.
 TEST_P(BuildVectorTest, CapacityOneShortReportsRequirementThenExactSucceeds) {
-  const VectorCase& c = GetParam();
+  const VectorCase& c = Param();
   Bytes buf(static_cast<std::size_t>(c.reserved) + 8, kFill);
   int len = c.reserved - 1;
   ASSERT_EQ(c.build(*stack_, buf.data(), &len), -1);
@@ -139,12 +170,12 @@ TEST_P(BuildVectorTest, CapacityOneShortReportsRequirementThenExactSucceeds) {
   EXPECT_EQ(buf, Bytes(buf.size(), kFill));
 
   ASSERT_EQ(c.build(*stack_, buf.data(), &len), 0);
-  EXPECT_EQ(len, static_cast<int>(c.expected.size()));
-  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + len), c.expected);
+  EXPECT_EQ(len, static_cast<int>(Expected().size()));
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + len), Expected());
 }
 
 TEST_P(BuildVectorTest, NonPositiveCapacityIsRefusedWithLenUnchanged) {
-  const VectorCase& c = GetParam();
+  const VectorCase& c = Param();
   Bytes buf(600, kFill);
   for (int capacity : {0, -1, INT_MIN}) {
     int len = capacity;
@@ -155,8 +186,8 @@ TEST_P(BuildVectorTest, NonPositiveCapacityIsRefusedWithLenUnchanged) {
   EXPECT_EQ(buf, Bytes(buf.size(), kFill));
 }
 
-INSTANTIATE_TEST_SUITE_P(RtcpPackets, BuildVectorTest, ::testing::ValuesIn(VectorCases()),
-                         [](const ::testing::TestParamInfo<VectorCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(RtcpPackets, BuildVectorTest, ::testing::ValuesIn(InBothForms(VectorCases())),
+                         FormCaseName<VectorCase>);
 
 // Hosts re-declare the record; the loss word must hold the fraction in its
 // low 8 bits and the cumulative count in its high 24 bits.
@@ -197,7 +228,6 @@ struct NullCase {
   const char* name;
   BuildFn build;
 };
-void PrintTo(const NullCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<NullCase> NullCases() {
   static const rtcp_report_block_t block = VectorBlock();
@@ -233,18 +263,18 @@ std::vector<NullCase> NullCases() {
   };
 }
 
-class BuildRefusalTest : public RtcpStackTest, public ::testing::WithParamInterface<NullCase> {};
+class BuildRefusalTest : public FormCaseTest<NullCase> {};
 
 TEST_P(BuildRefusalTest, RefusedWithLenAndBufferUnchanged) {
   Bytes buf(64, kFill);
   int len = 64;
-  EXPECT_EQ(GetParam().build(*stack_, buf.data(), &len), -1);
+  EXPECT_EQ(Param().build(*stack_, buf.data(), &len), -1);
   EXPECT_EQ(len, 64);
   EXPECT_EQ(buf, Bytes(64, kFill));
 }
 
-INSTANTIATE_TEST_SUITE_P(RtcpArguments, BuildRefusalTest, ::testing::ValuesIn(NullCases()),
-                         [](const ::testing::TestParamInfo<NullCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(RtcpArguments, BuildRefusalTest, ::testing::ValuesIn(InBothForms(NullCases())),
+                         FormCaseName<NullCase>);
 
 // ---- Counts: the five-bit field ----------------------------------------
 
@@ -254,7 +284,6 @@ struct CountCase {
   int fixedBytes;  // size with count 0
   int perItem;     // bytes per block, chunk or SSRC as written
 };
-void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<CountCase> CountCases() {
   static const std::vector<rtcp_report_block_t> blocks(40, MakeBlock(3));
@@ -268,10 +297,10 @@ std::vector<CountCase> CountCases() {
   };
 }
 
-class BuildCountTest : public RtcpStackTest, public ::testing::WithParamInterface<CountCase> {};
+class BuildCountTest : public FormCaseTest<CountCase> {};
 
 TEST_P(BuildCountTest, CountsUpToThirtyOneAreWrittenInTheHeader) {
-  const CountCase& c = GetParam();
+  const CountCase& c = Param();
   for (int n : {0, 1, 30, 31}) {
     Bytes buf(9000, kFill);
     int len = static_cast<int>(buf.size());
@@ -279,13 +308,13 @@ TEST_P(BuildCountTest, CountsUpToThirtyOneAreWrittenInTheHeader) {
     const int size = c.fixedBytes + c.perItem * n;
     EXPECT_EQ(len, size) << n;
     EXPECT_EQ(buf[0], 0x80 | n) << n;
-    EXPECT_EQ((buf[2] << 8) | buf[3], size / 4) << n;
+    EXPECT_EQ((buf[2] << 8) | buf[3], LengthField(GetParam().form, size)) << n;
     EXPECT_EQ(buf[static_cast<std::size_t>(size)], kFill) << n;
   }
 }
 
 TEST_P(BuildCountTest, CountsTheFieldCannotHoldAreRefused) {
-  const CountCase& c = GetParam();
+  const CountCase& c = Param();
   for (int n : {32, 33, 40, -1, INT_MIN}) {
     Bytes buf(9000, kFill);
     int len = static_cast<int>(buf.size());
@@ -295,8 +324,8 @@ TEST_P(BuildCountTest, CountsTheFieldCannotHoldAreRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RtcpPackets, BuildCountTest, ::testing::ValuesIn(CountCases()),
-                         [](const ::testing::TestParamInfo<CountCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(RtcpPackets, BuildCountTest, ::testing::ValuesIn(InBothForms(CountCases())),
+                         FormCaseName<CountCase>);
 
 // ---- SDES: the 264-byte reservation ------------------------------------
 
@@ -325,6 +354,40 @@ TEST_F(RtcpStackTest, SdesThirtyOneLongestChunksFillTheReservationExactly) {
   EXPECT_EQ((buf[2] << 8) | buf[3], (4 + 31 * 264) / 4);
 }
 
+// RFC 3550 6.5: a null item ends every item list, so a text that ends on a
+// word is followed by a whole word of zero bytes; the longest chunk still
+// fits the 264 bytes reserved for it.
+TEST_F(Rfc3550StackTest, SdesEveryTextLengthEndsWithANullItem) {
+  for (int textLen = 0; textLen <= 255; ++textLen) {
+    const rtcp_sdes_chunk_t chunk = MakeChunk(0x01020304u, 2, std::string(static_cast<std::size_t>(textLen), 'a'));
+    Bytes buf(268 + 4, kFill);
+    int len = 268;
+    ASSERT_EQ(stack_->BuildSDESPacket(&chunk, 1, buf.data(), &len), 0) << textLen;
+    const int size = 4 + ((7 + textLen + 3) / 4) * 4;
+    ASSERT_EQ(len, size) << textLen;
+    EXPECT_LE(size, 268);
+    EXPECT_EQ((buf[2] << 8) | buf[3], size / 4 - 1);
+    EXPECT_GE(size - (4 + 6 + textLen), 1) << textLen;
+    for (int i = 4 + 6 + textLen; i < size; ++i) ASSERT_EQ(buf[static_cast<std::size_t>(i)], 0) << textLen << " " << i;
+    EXPECT_EQ(buf[static_cast<std::size_t>(size)], kFill);
+  }
+}
+
+// Type 0 is the null item itself: with text it cannot be written so that a
+// reader finds the next chunk; without text it is a chunk with no items.
+TEST_F(Rfc3550StackTest, SdesTypeZeroCarriesNoText) {
+  const rtcp_sdes_chunk_t chunks[2] = {MakeChunk(1, 1, "a"), MakeChunk(2, 0, "xyz")};
+  Bytes buf(600, kFill);
+  int len = 600;
+  EXPECT_EQ(stack_->BuildSDESPacket(chunks, 2, buf.data(), &len), -1);
+  EXPECT_EQ(len, 600);
+  EXPECT_EQ(buf, Bytes(600, kFill));
+
+  const rtcp_sdes_chunk_t empty = MakeChunk(0x01020304u, 0, "");
+  ASSERT_EQ(stack_->BuildSDESPacket(&empty, 1, buf.data(), &len), 0);
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + len), (Bytes{0x81, 0xCA, 0x00, 0x02, 0x01, 0x02, 0x03, 0x04, 0, 0, 0, 0}));
+}
+
 TEST_F(RtcpStackTest, SdesShortTextsStillNeedTheFullReservation) {
   const rtcp_sdes_chunk_t chunks[2] = {MakeChunk(1, 1, "a"), MakeChunk(2, 1, "b")};
   Bytes buf(600, kFill);
@@ -341,7 +404,6 @@ struct PayloadCase {
   const char* name;
   std::function<int(ITevRTCPStack&, const unsigned char*, int, unsigned char*, int*)> build;
 };
-void PrintTo(const PayloadCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<PayloadCase> PayloadCases() {
   return {
@@ -357,14 +419,14 @@ std::vector<PayloadCase> PayloadCases() {
   };
 }
 
-class BuildPayloadTest : public RtcpStackTest, public ::testing::WithParamInterface<PayloadCase> {};
+class BuildPayloadTest : public FormCaseTest<PayloadCase> {};
 
 TEST_P(BuildPayloadTest, PartialWordsAndNegativeLengthsAreRefused) {
   const Bytes data(16, 0x5A);
   for (int n : {1, 2, 3, 5, 15, -4, INT_MIN}) {
     Bytes buf(64, kFill);
     int len = 64;
-    EXPECT_EQ(GetParam().build(*stack_, data.data(), n, buf.data(), &len), -1) << n;
+    EXPECT_EQ(Param().build(*stack_, data.data(), n, buf.data(), &len), -1) << n;
     EXPECT_EQ(len, 64) << n;
     EXPECT_EQ(buf, Bytes(64, kFill)) << n;
   }
@@ -375,34 +437,36 @@ TEST_P(BuildPayloadTest, WholeWordsAreCopiedBehindTheFixedPart) {
   for (int n : {0, 4, 8}) {
     Bytes buf(64, kFill);
     int len = 64;
-    ASSERT_EQ(GetParam().build(*stack_, data.data(), n, buf.data(), &len), 0) << n;
+    ASSERT_EQ(Param().build(*stack_, data.data(), n, buf.data(), &len), 0) << n;
     EXPECT_EQ(len, 12 + n);
-    EXPECT_EQ((buf[2] << 8) | buf[3], (12 + n) / 4);
+    EXPECT_EQ((buf[2] << 8) | buf[3], LengthField(GetParam().form, 12 + n));
     EXPECT_EQ(Bytes(buf.begin() + 12, buf.begin() + 12 + n), Bytes(data.begin(), data.begin() + n));
     EXPECT_EQ(buf[static_cast<std::size_t>(12 + n)], kFill);
   }
 }
 
-// 65535 words is the largest packet the length field can count.
+// 65535 words (65536 in the RFC 3550 form) is the largest packet the length
+// field can count.
 TEST_P(BuildPayloadTest, PayloadUpToTheLargestCountablePacket) {
-  const int largest = 65535 * 4 - 12;
+  const int maxBytes = MaxPacketBytes(GetParam().form);
+  const int largest = maxBytes - 12;
   const Bytes data(static_cast<std::size_t>(largest) + 4, 0x33);
-  Bytes buf(65535 * 4 + 4, kFill);
+  Bytes buf(static_cast<std::size_t>(maxBytes) + 4, kFill);
   int len = static_cast<int>(buf.size());
-  ASSERT_EQ(GetParam().build(*stack_, data.data(), largest, buf.data(), &len), 0);
-  EXPECT_EQ(len, 65535 * 4);
+  ASSERT_EQ(Param().build(*stack_, data.data(), largest, buf.data(), &len), 0);
+  EXPECT_EQ(len, maxBytes);
   EXPECT_EQ(buf[2], 0xFF);
   EXPECT_EQ(buf[3], 0xFF);
 
   Bytes untouched(buf.size(), kFill);
   len = static_cast<int>(untouched.size());
-  EXPECT_EQ(GetParam().build(*stack_, data.data(), largest + 4, untouched.data(), &len), -1);
+  EXPECT_EQ(Param().build(*stack_, data.data(), largest + 4, untouched.data(), &len), -1);
   EXPECT_EQ(len, static_cast<int>(untouched.size()));
   EXPECT_EQ(untouched[0], kFill);
 }
 
-INSTANTIATE_TEST_SUITE_P(RtcpPackets, BuildPayloadTest, ::testing::ValuesIn(PayloadCases()),
-                         [](const ::testing::TestParamInfo<PayloadCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(RtcpPackets, BuildPayloadTest, ::testing::ValuesIn(InBothForms(PayloadCases())),
+                         FormCaseName<PayloadCase>);
 
 // ---- Compound packets --------------------------------------------------
 

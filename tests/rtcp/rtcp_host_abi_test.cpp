@@ -68,6 +68,7 @@ class ITevRTCPStack {
 
 // The host's view of the two exported functions: plain C names.
 extern "C" void CreateTevRTCPStack(ITevRTCPStack** stack);
+extern "C" void CreateTevRTCPStackRfc3550(ITevRTCPStack** stack);
 extern "C" void DestroyTevRTCPStack(ITevRTCPStack* stack);
 
 namespace {
@@ -192,8 +193,43 @@ TEST_F(RtcpHostAbiTest, ApplicationAndFeedbackUpToTheLastSlot) {
   EXPECT_EQ(fciLen, 4);
 }
 
+// The second factory gives the same interface; the RFC 3550 form shows in
+// the length field, and DestroyTevRTCPStack takes its stack back.
+TEST(RtcpHostAbiFactory, Rfc3550StackThroughTheSameSlots) {
+  ITevRTCPStack* stack = nullptr;
+  CreateTevRTCPStackRfc3550(&stack);
+  ASSERT_NE(stack, nullptr);
+  rtcp_report_block_t block = {0xA1u, 0x12, 0x345678, 0x10001u, 7, 0xABCDEF01u, 0x4000u};
+  unsigned char rr[32] = {};
+  int len = sizeof(rr);
+  ASSERT_EQ(stack->BuildRRPacket(0xC0FFEEu, &block, 1, rr, &len), 0);
+  ASSERT_EQ(len, 32);
+  EXPECT_EQ(rr[0], 0x81);
+  EXPECT_EQ(rr[1], 201);
+  EXPECT_EQ(rr[3], 7) << "words minus one";
+  rtcp_report_block_t out = {};
+  int count = 1;
+  ASSERT_EQ(stack->GetReportBlocks(rr, len, &out, &count), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(std::memcmp(&out, &block, sizeof(block)), 0);
+  unsigned int ssrc = 0x5151u;
+  unsigned char bye[8] = {};
+  int byeLen = sizeof(bye);
+  ASSERT_EQ(stack->BuildBYEPacket(&ssrc, 1, bye, &byeLen), 0);
+  unsigned char* packets[2] = {rr, bye};
+  int lengths[2] = {len, byeLen};
+  unsigned char compound[40] = {};
+  int total = sizeof(compound);
+  ASSERT_EQ(stack->BuildCompoundPacket(packets, lengths, 2, compound, &total), 0);
+  CollectingSink sink;
+  ASSERT_EQ(stack->SplitCompoundPacket(&sink, compound, total), 0);
+  EXPECT_EQ(sink.lengths, (std::vector<int>{32, 8}));
+  DestroyTevRTCPStack(stack);
+}
+
 TEST(RtcpHostAbiFactory, NullArgumentsAreIgnored) {
   CreateTevRTCPStack(nullptr);
+  CreateTevRTCPStackRfc3550(nullptr);
   DestroyTevRTCPStack(nullptr);
   SUCCEED() << "neither call may touch a null pointer";
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "rtcp_parse_cases.h"
 #include "rtcp_stack_fixture.h"
 #include "trace_capture.h"
 #include "tev_rtcp_stack.h"
@@ -27,12 +28,6 @@ const Bytes kBye = {0x82, 0xCB, 0x00, 0x03, 0x11, 0x11, 0x11, 0x11, 0x22, 0x22, 
 const Bytes kApp = {0x83, 0xCC, 0x00, 0x04, 0x01, 0x02, 0x03, 0x04, 'T', 'E', 'S', 'T', 0xDE, 0xAD, 0xBE, 0xEF};
 const Bytes kNack = {0x81, 0xCD, 0x00, 0x04, 0x11, 0x11, 0x11, 0x11, 0xAA, 0xAA, 0xAA, 0xAA, 0x00, 0x10, 0x00, 0x05};
 const Bytes kPli = {0x81, 0xCE, 0x00, 0x03, 0x11, 0x11, 0x11, 0x11, 0xAA, 0xAA, 0xAA, 0xAA};
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 Bytes SrWithBlocks(ITevRTCPStack& s, int count) {
   const rtcp_sender_info_t info = {1, 2, 3, 4, 5};
@@ -52,14 +47,6 @@ bool SameBlock(const rtcp_report_block_t& a, const rtcp_report_block_t& b) {
 }
 
 // ---- SplitCompoundPacket ----------------------------------------------
-
-struct RecordingSink : ITevRTCPPacketSink {
-  std::vector<std::pair<const unsigned char*, int>> calls;
-  int OnRTCPPacket(const unsigned char* packet, int len) override {
-    calls.emplace_back(packet, len);
-    return 0;
-  }
-};
 
 TEST_F(RtcpStackTest, SplitHandsEachPacketToTheSink) {
   const Bytes compound = Cat({kRr, kSdesHello, kBye});
@@ -89,16 +76,6 @@ TEST_F(RtcpStackTest, SplitStopsAnExceptionFromTheSink) {
             std::vector<std::string>{"TEV Error: [TevRtp]: CTevRTCPStack::SplitCompoundPacket failed: out of memory"});
 }
 
-struct SplitCase {
-  const char* name;
-  Bytes bytes;
-  int expected;
-  std::size_t delivered;
-};
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
-
-class SplitMalformedTest : public RtcpStackTest, public ::testing::WithParamInterface<SplitCase> {};
-
 TEST_P(SplitMalformedTest, DeliversOnlyWholePacketsBeforeTheFault) {
   const SplitCase& c = GetParam();
   const Bytes exact = c.bytes;  // exactly sized: any read past the end shows under ASan
@@ -110,6 +87,9 @@ TEST_P(SplitMalformedTest, DeliversOnlyWholePacketsBeforeTheFault) {
     EXPECT_EQ(call.first, exact.data() + offset);
     offset += static_cast<std::size_t>(call.second);
     EXPECT_LE(offset, exact.size());
+  }
+  if (c.expected == 0) {
+    EXPECT_EQ(offset, exact.size()) << "the packets handed over fill the buffer";
   }
 }
 
@@ -138,15 +118,6 @@ TEST_F(RtcpStackTest, SplitRefusesBadArguments) {
 }
 
 // ---- IsValidPacket -----------------------------------------------------
-
-struct ValidCase {
-  const char* name;
-  Bytes bytes;
-  bool expected;
-};
-void PrintTo(const ValidCase& c, std::ostream* os) { *os << c.name; }
-
-class IsValidTest : public RtcpStackTest, public ::testing::WithParamInterface<ValidCase> {};
 
 TEST_P(IsValidTest, JudgesTheHeader) {
   const Bytes exact = GetParam().bytes;
@@ -413,7 +384,13 @@ TEST_F(RtcpStackTest, SdesChunksOfTwoTextsReadBack) {
   EXPECT_EQ(ChunkText(out[1]), "bob");
 }
 
-TEST_F(RtcpStackTest, SdesEveryTextLengthRoundTrips) {
+class BothFormsTest : public ::testing::TestWithParam<Form> {
+ protected:
+  void SetUp() override { ASSERT_NE(stack_, nullptr); }
+  StackPtr stack_ = MakeStack(GetParam());
+};
+
+TEST_P(BothFormsTest, SdesEveryTextLengthRoundTrips) {
   for (int textLen = 0; textLen <= 255; ++textLen) {
     std::string text;
     for (int i = 0; i < textLen; ++i) text.push_back(static_cast<char>('A' + i % 26));
@@ -433,6 +410,9 @@ TEST_F(RtcpStackTest, SdesEveryTextLengthRoundTrips) {
     EXPECT_EQ(ChunkText(out[1]), "tail") << textLen;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(RtcpForms, BothFormsTest, ::testing::Values(Form::kDocumented, Form::kRfc3550),
+                         [](const ::testing::TestParamInfo<Form>& i) { return std::string(FormName(i.param)); });
 
 // A peer's chunk may carry NAME and TOOL where this library pads; the next
 // chunk starts after the null octet that ends them.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,18 @@ struct StackDeleter {
 };
 using StackPtr = std::unique_ptr<ITevRTCPStack, StackDeleter>;
 
-inline StackPtr MakeStack() {
+// The two wire forms, one factory each.
+enum class Form { kDocumented, kRfc3550 };
+
+inline const char* FormName(Form form) { return form == Form::kDocumented ? "Documented" : "Rfc3550"; }
+
+inline StackPtr MakeStack(Form form = Form::kDocumented) {
   ITevRTCPStack* raw = nullptr;
-  CreateTevRTCPStack(&raw);
+  if (form == Form::kDocumented) {
+    CreateTevRTCPStack(&raw);
+  } else {
+    CreateTevRTCPStackRfc3550(&raw);
+  }
   return StackPtr(raw);
 }
 
@@ -33,6 +43,48 @@ class RtcpStackTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(stack_, nullptr); }
   StackPtr stack_ = MakeStack();
+};
+
+// The same, over a stack of the RFC 3550 form.
+class Rfc3550StackTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(stack_, nullptr); }
+  StackPtr stack_ = MakeStack(Form::kRfc3550);
+};
+
+// A case of a table run over both forms; the test name carries the form.
+template <class Case>
+struct FormCase {
+  Case c;
+  Form form;
+};
+
+template <class Case>
+void PrintTo(const FormCase<Case>& c, std::ostream* os) {
+  *os << FormName(c.form) << " " << c.c.name;
+}
+
+template <class Case>
+std::vector<FormCase<Case>> InBothForms(const std::vector<Case>& cases) {
+  std::vector<FormCase<Case>> out;
+  for (Form form : {Form::kDocumented, Form::kRfc3550}) {
+    for (const Case& c : cases) out.push_back({c, form});
+  }
+  return out;
+}
+
+template <class Case>
+std::string FormCaseName(const ::testing::TestParamInfo<FormCase<Case>>& i) {
+  return std::string(FormName(i.param.form)) + "_" + i.param.c.name;
+}
+
+// A fixture whose stack has the form of its parameter.
+template <class Case>
+class FormCaseTest : public ::testing::TestWithParam<FormCase<Case>> {
+ protected:
+  void SetUp() override { ASSERT_NE(stack_, nullptr); }
+  const Case& Param() const { return this->GetParam().c; }
+  StackPtr stack_ = MakeStack(this->GetParam().form);
 };
 
 inline rtcp_sdes_chunk_t MakeChunk(std::uint32_t ssrc, std::uint8_t type, const std::string& text) {
