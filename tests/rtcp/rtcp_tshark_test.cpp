@@ -7,7 +7,8 @@
 // each length field by one and shows that a standard dissector then reads
 // every other field back with no warning at all. The one other departure
 // from RFC 3550, an SDES text that ends on a word boundary (no null octet
-// behind it), is pinned on its own.
+// behind it), is pinned on its own. The stack of the RFC 3550 form needs no
+// such help: what it builds, tshark reads whole.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -179,20 +180,18 @@ void ExpectReportBlocks(const TsharkFrame& f, std::uint32_t first, std::uint32_t
   EXPECT_EQ(f.at("rtcp.ssrc.dlsr"), dlsr);
 }
 
-TEST_F(RtcpTsharkPeerTest, RfcPeerViewReadsEveryFieldWithoutWarnings) {
-  const Packets& p = packets_;
-  const std::vector<Bytes> datagrams = {WithRfcLengths(*stack_, p.compound), WithRfcLengths(*stack_, p.rr),
-                                        WithRfcLengths(*stack_, p.nack),     WithRfcLengths(*stack_, p.pli),
-                                        WithRfcLengths(*stack_, p.app)};
-  const std::vector<TsharkFrame> frames = Dissect(datagrams, "rfc");
-  ASSERT_EQ(frames.size(), 5u) << Verbose();
+// No dissector complaint of any kind, and every length check passed.
+void ExpectCleanFrames(const std::vector<TsharkFrame>& frames, const std::string& verbose) {
   for (const TsharkFrame& f : frames) {
     ExpectCleanTransport(f);
-    EXPECT_TRUE(f.at("_ws.malformed").empty()) << Verbose();
-    EXPECT_TRUE(f.at("_ws.expert.message").empty()) << Verbose();
+    EXPECT_TRUE(f.at("_ws.malformed").empty()) << verbose;
+    EXPECT_TRUE(f.at("_ws.expert.message").empty()) << verbose;
     for (const std::string& check : f.at("rtcp.length_check")) EXPECT_EQ(check, "1") << "length check";
   }
+}
 
+// The frames of {compound, rr, nack, pli, app} read back field by field.
+void ExpectEveryField(const std::vector<TsharkFrame>& frames, const Packets& p) {
   // SR + SDES + BYE in one datagram, split where the stack put the seams.
   const TsharkFrame& c = frames[0];
   EXPECT_EQ(c.at("rtcp.pt"), (Strings{"200", "202", "203"}));
@@ -232,6 +231,17 @@ TEST_F(RtcpTsharkPeerTest, RfcPeerViewReadsEveryFieldWithoutWarnings) {
   EXPECT_EQ(app.at("rtcp.pt"), Strings{"204"});
   EXPECT_EQ(app.at("rtcp.app.subtype"), Strings{"5"});
   EXPECT_EQ(app.at("rtcp.app.name"), Strings{"TEV1"});
+}
+
+TEST_F(RtcpTsharkPeerTest, RfcPeerViewReadsEveryFieldWithoutWarnings) {
+  const Packets& p = packets_;
+  const std::vector<Bytes> datagrams = {WithRfcLengths(*stack_, p.compound), WithRfcLengths(*stack_, p.rr),
+                                        WithRfcLengths(*stack_, p.nack),     WithRfcLengths(*stack_, p.pli),
+                                        WithRfcLengths(*stack_, p.app)};
+  const std::vector<TsharkFrame> frames = Dissect(datagrams, "rfc");
+  ASSERT_EQ(frames.size(), 5u) << Verbose();
+  ExpectCleanFrames(frames, Verbose());
+  ExpectEveryField(frames, p);
 }
 
 TEST_F(RtcpTsharkPeerTest, RfcPeerViewReadsTheSenderReportBlocks) {
@@ -299,6 +309,64 @@ TEST_F(RtcpTsharkPeerTest, AsBuiltCompoundLosesAllButTheFirstPacket) {
   EXPECT_EQ(frames[0].at("rtcp.pt"), Strings{"200"}) << Verbose();
   EXPECT_EQ(frames[0].at("rtcp.length"), Strings{Dec(packets_.sr.size() / 4)});
   EXPECT_TRUE(frames[0].at("rtcp.sdes.text").empty());
+}
+
+// ---- The RFC 3550 form, as built ---------------------------------------
+
+class RtcpTsharkRfc3550Test : public RtcpTsharkPeerTest {
+ protected:
+  void SetUp() override {
+    stack_ = MakeStack(Form::kRfc3550);
+    RtcpTsharkPeerTest::SetUp();
+  }
+};
+
+TEST_F(RtcpTsharkRfc3550Test, EveryPacketTypeReadsBackWithoutWarnings) {
+  const Packets& p = packets_;
+  const std::vector<TsharkFrame> frames = Dissect({p.compound, p.rr, p.nack, p.pli, p.app, p.sr, p.bye}, "rfc3550");
+  ASSERT_EQ(frames.size(), 7u) << Verbose();
+  ExpectCleanFrames(frames, Verbose());
+  ExpectEveryField(frames, p);
+  ExpectSenderReport(frames[5]);
+  ExpectReportBlocks(frames[5], 1, 2);
+  EXPECT_EQ(frames[6].at("rtcp.pt"), Strings{"203"});
+  EXPECT_EQ(frames[6].at("rtcp.ssrc.identifier"), (Strings{Hex(kSender), Hex(kMedia)}));
+}
+
+// The text that ends on a word now has its null item behind it, and the
+// BYE after it is found.
+TEST_F(RtcpTsharkRfc3550Test, TextEndingOnAWordKeepsTheNextPacket) {
+  Bytes compound = packets_.rr;
+  for (const Bytes* part : {&packets_.sdesOnWord, &packets_.bye}) compound.insert(compound.end(), part->begin(), part->end());
+  const std::vector<TsharkFrame> frames = Dissect({compound}, "rfc3550_onword");
+  ASSERT_EQ(frames.size(), 1u);
+  ExpectCleanFrames(frames, Verbose());
+  const TsharkFrame& f = frames[0];
+  EXPECT_EQ(f.at("rtcp.pt"), (Strings{"201", "202", "203"})) << Verbose();
+  EXPECT_EQ(f.at("rtcp.sdes.type"), (Strings{"1", "0"}));
+  EXPECT_EQ(f.at("rtcp.sdes.text"), Strings{"ab"});
+}
+
+// One datagram holding every type the stack builds, behind the SR that RFC
+// 3550 wants first.
+TEST_F(RtcpTsharkRfc3550Test, CompoundOfEveryTypeSplitsAtEverySeam) {
+  const Packets& p = packets_;
+  Bytes all;
+  for (const Bytes* part : {&p.sr, &p.sdes, &p.app, &p.nack, &p.pli, &p.bye}) all.insert(all.end(), part->begin(), part->end());
+  const std::vector<TsharkFrame> frames = Dissect({all}, "rfc3550_all");
+  ASSERT_EQ(frames.size(), 1u);
+  ExpectCleanFrames(frames, Verbose());
+  const TsharkFrame& f = frames[0];
+  EXPECT_EQ(f.at("rtcp.pt"), (Strings{"200", "202", "204", "205", "206", "203"})) << Verbose();
+  EXPECT_EQ(f.at("rtcp.length"),
+            (Strings{Dec(p.sr.size() / 4 - 1), Dec(p.sdes.size() / 4 - 1), Dec(p.app.size() / 4 - 1),
+                     Dec(p.nack.size() / 4 - 1), Dec(p.pli.size() / 4 - 1), Dec(p.bye.size() / 4 - 1)}));
+  EXPECT_EQ(f.at("rtcp.length_check"), Strings{"1"});
+  ExpectSenderReport(f);
+  EXPECT_EQ(f.at("rtcp.sdes.text"), (Strings{"alice@127.0.0.1", "Alice B", "gst"}));
+  EXPECT_EQ(f.at("rtcp.app.name"), Strings{"TEV1"});
+  EXPECT_EQ(f.at("rtcp.rtpfb.nack_pid"), (Strings{"256", "257", "259"}));
+  EXPECT_EQ(f.at("rtcp.psfb.fmt"), Strings{"1"});
 }
 
 }  // namespace
