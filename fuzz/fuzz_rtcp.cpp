@@ -1,6 +1,7 @@
 // Fuzzes the RTCP parser: every accessor of ITevRTCPStack on arbitrary bytes,
 // with the whole input and with shorter lengths, and SplitCompoundPacket with
-// a sink that runs every accessor again on each packet it is handed.
+// a sink that runs every accessor again on each packet it is handed. Every
+// input goes through the stacks of both wire forms.
 //
 // Input: [length cut:2] [capacity] [bytes ...]. The bytes sit in an exactly
 // sized heap block, so any read at or past len is caught by AddressSanitizer.
@@ -19,13 +20,19 @@ namespace {
 using tevrtp_fuzz::FuzzInput;
 using tevrtp_fuzz::TouchBytes;
 
-ITevRTCPStack* Stack() {
-  static ITevRTCPStack* stack = [] {
-    ITevRTCPStack* s = nullptr;
-    CreateTevRTCPStack(&s);
+struct Stacks {
+  ITevRTCPStack* documented = nullptr;
+  ITevRTCPStack* rfc3550 = nullptr;
+};
+
+const Stacks& BothStacks() {
+  static const Stacks stacks = [] {
+    Stacks s;
+    CreateTevRTCPStack(&s.documented);
+    CreateTevRTCPStackRfc3550(&s.rfc3550);
     return s;
   }();
-  return stack;
+  return stacks;
 }
 
 // A returned view must lie inside [buf, buf + len).
@@ -66,8 +73,7 @@ void CheckViews(ITevRTCPStack* s, const unsigned char* buf, int len) {
 }
 
 // Every parsing accessor on one (buf, len); cap bounds the counted readers.
-void ParseAll(const unsigned char* buf, int len, int cap) {
-  ITevRTCPStack* s = Stack();
+void ParseAll(ITevRTCPStack* s, const unsigned char* buf, int len, int cap) {
   bool valid = s->IsValidPacket(buf, len);
   uint8_t type = s->GetPacketType(buf, len);
   FUZZ_REQUIRE(valid ? (type >= 200 && type <= 206) : type == 0);
@@ -91,48 +97,58 @@ void ParseAll(const unsigned char* buf, int len, int cap) {
 
 class CheckingSink : public ITevRTCPPacketSink {
  public:
-  CheckingSink(const unsigned char* buf, int len, int cap) : buf_(buf), len_(len), cap_(cap) {}
+  CheckingSink(ITevRTCPStack* s, const unsigned char* buf, int len, int cap)
+      : s_(s), buf_(buf), len_(len), cap_(cap) {}
   int OnRTCPPacket(const unsigned char* packet, int len) override {
     CheckView(buf_, len_, packet, len);
-    ParseAll(packet, len, cap_);
+    ParseAll(s_, packet, len, cap_);
     return 0;
   }
 
  private:
+  ITevRTCPStack* s_;
   const unsigned char* buf_;
   int len_;
   int cap_;
 };
 
+void ParseInput(ITevRTCPStack* s, const std::vector<uint8_t>& bytes, uint16_t cut, int cap) {
+  if (bytes.empty()) {
+    ParseAll(s, nullptr, 0, cap);
+    return;
+  }
+  int len = static_cast<int>(bytes.size());
+  const unsigned char* buf = bytes.data();
+  ParseAll(s, buf, len, cap);
+  // A shorter length over the same bytes: the parser must stop at len, not at
+  // the end of the block.
+  int shorter = cut % (len + 1);
+  std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + shorter);
+  ParseAll(s, prefix.empty() ? nullptr : prefix.data(), shorter, cap);
+  CheckingSink sink(s, buf, len, cap);
+  s->SplitCompoundPacket(&sink, buf, len);
+  if (shorter > 0) {
+    CheckingSink prefix_sink(s, prefix.data(), shorter, cap);
+    s->SplitCompoundPacket(&prefix_sink, prefix.data(), shorter);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Stacks& stacks = BothStacks();
   FuzzInput in(data, size);
   if (size > 0 && (data[0] & 0x80) != 0) {
     in.u8();
-    tevrtp_fuzz::RtcpRoundTrip(Stack(), in);
+    FuzzInput same = in;  // both forms build from the same fields
+    tevrtp_fuzz::RtcpRoundTrip(stacks.documented, in);
+    tevrtp_fuzz::RtcpRoundTrip(stacks.rfc3550, same);
     return 0;
   }
   uint16_t cut = in.u16();
   int cap = in.range(0, 40);
   std::vector<uint8_t> bytes = in.rest();
-  if (bytes.empty()) {
-    ParseAll(nullptr, 0, cap);
-    return 0;
-  }
-  int len = static_cast<int>(bytes.size());
-  const unsigned char* buf = bytes.data();
-  ParseAll(buf, len, cap);
-  // A shorter length over the same bytes: the parser must stop at len, not at
-  // the end of the block.
-  int shorter = cut % (len + 1);
-  std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + shorter);
-  ParseAll(prefix.empty() ? nullptr : prefix.data(), shorter, cap);
-  CheckingSink sink(buf, len, cap);
-  Stack()->SplitCompoundPacket(&sink, buf, len);
-  if (shorter > 0) {
-    CheckingSink prefix_sink(prefix.data(), shorter, cap);
-    Stack()->SplitCompoundPacket(&prefix_sink, prefix.data(), shorter);
-  }
+  ParseInput(stacks.documented, bytes, cut, cap);
+  ParseInput(stacks.rfc3550, bytes, cut, cap);
   return 0;
 }

@@ -163,10 +163,9 @@ void WriteRoundTripSeeds(SeedWriter& w) {
   w.Write("fuzz_rtcp", "round_trip_pli", fill({0x80, 4, 2, 0, 0, 0, 9, 0, 0, 0, 7, 1, 0}, 0));
 }
 
-void WriteRtcpSeeds(SeedWriter& w) {
-  ITevRTCPStack* s = nullptr;
-  CreateTevRTCPStack(&s);
-  if (s == nullptr) return;
+// One seed per packet type and one compound, as the stack of one wire form
+// builds them; prefix keeps the two forms' files apart.
+void WriteStackSeeds(SeedWriter& w, ITevRTCPStack* s, const std::string& prefix) {
   struct Kind {
     const char* name;
     int (*build)(ITevRTCPStack*, unsigned char*, int*);
@@ -177,7 +176,7 @@ void WriteRtcpSeeds(SeedWriter& w) {
   for (const Kind& k : kinds) {
     Bytes p = Build(k.build, s);
     all.push_back(p);
-    w.Write("fuzz_rtcp", k.name, RtcpSeed(p, static_cast<uint16_t>(p.size() - 4), 4));
+    w.Write("fuzz_rtcp", prefix + k.name, RtcpSeed(p, static_cast<uint16_t>(p.size() - 4), 4));
   }
   const unsigned char* parts[] = {all[0].data(), all[2].data(), all[3].data()};
   const int lens[] = {static_cast<int>(all[0].size()), static_cast<int>(all[2].size()),
@@ -186,10 +185,20 @@ void WriteRtcpSeeds(SeedWriter& w) {
   int len = static_cast<int>(compound.size());
   if (s->BuildCompoundPacket(parts, lens, 3, compound.data(), &len) == 0) {
     compound.resize(static_cast<size_t>(len));
-    w.Write("fuzz_rtcp", "compound", RtcpSeed(compound, static_cast<uint16_t>(lens[0]), 8));
+    w.Write("fuzz_rtcp", prefix + "compound", RtcpSeed(compound, static_cast<uint16_t>(lens[0]), 8));
   }
+}
+
+void WriteRtcpSeeds(SeedWriter& w) {
+  ITevRTCPStack* documented = nullptr;
+  ITevRTCPStack* rfc3550 = nullptr;
+  CreateTevRTCPStack(&documented);
+  CreateTevRTCPStackRfc3550(&rfc3550);
+  if (documented != nullptr) WriteStackSeeds(w, documented, "");
+  if (rfc3550 != nullptr) WriteStackSeeds(w, rfc3550, "rfc3550_");
   WriteRoundTripSeeds(w);
-  DestroyTevRTCPStack(s);
+  DestroyTevRTCPStack(documented);
+  DestroyTevRTCPStack(rfc3550);
 }
 
 // Decode target framing: [mode] [shape] [parity count] then blocks and positions.
