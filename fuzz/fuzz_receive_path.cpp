@@ -2,10 +2,14 @@
 // RS recovery, reassembly, expiry and forced handover, driven by a script of
 // datagrams (see receive_script.h). The sink checks every packet it is handed:
 // sizes that agree with each other and with the buffer, a start code in front
-// of the payload, and every byte of the buffer readable.
+// of the payload, and every byte of the buffer readable. After every call
+// the session holds no more than its caps allow, however long the flood.
+#include <cstddef>
 #include <cstdint>
 
 #include "fuzz_input.h"
+#include "mmrtp_session_base.h"
+#include "receive_caps.h"
 #include "receive_script.h"
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
@@ -45,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ITevRTPSession* session = nullptr;
   CreateTevRTPSession(&session, &sink, 0x5EC0DE01, 2);
   FUZZ_REQUIRE(session != nullptr);
+  auto* store = dynamic_cast<CMMRTPSessionBase*>(session);
+  FUZZ_REQUIRE(store != nullptr);
+  const auto within_caps = [store] {
+    FUZZ_REQUIRE(store->heldBytes() <= tevrtp::kHeldBytesCap);
+    FUZZ_REQUIRE(store->fecPacketMap.size() <= tevrtp::kMaxKeptFecPackets);
+    FUZZ_REQUIRE(store->recoveredPacketMap.empty());
+  };
   tevrtp_fuzz::ScriptActions actions;
   actions.datagram = [&](tevrtp_fuzz::Bytes& d, uint32_t arrival) {
     // An exactly sized copy: a read past the datagram's end is caught.
@@ -52,12 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int r = session->InputReceivedData(copy.empty() ? nullptr : copy.data(),
                                        static_cast<int>(copy.size()), arrival);
     FUZZ_REQUIRE(r == 0 || r == 1 || r == -1);
+    within_caps();
   };
   actions.handover = [&](uint32_t ts) {
     int r = session->ForceHandoverFrame(ts);
-    FUZZ_REQUIRE(r == 0 || r == 1);
+    FUZZ_REQUIRE(r == 0 || r == 1 || r == -1);
+    within_caps();
   };
   tevrtp_fuzz::PlayScript(data, size, actions);
+  // The accounting the caps are checked by matches what the stores hold.
+  std::size_t held = 0;
+  for (auto* map : {&store->mediaPacketMap, &store->fecPacketMap}) {
+    for (auto& entry : *map) held += CMMRTPSessionBase::chargeOf(*entry.second);
+  }
+  FUZZ_REQUIRE(held == store->heldBytes());
   DestroyTevRTPSession(session);
   return 0;
 }

@@ -20,6 +20,7 @@ struct Player {
   uint16_t fec_seq = 0x8000;
   uint32_t ts = 0;
   uint32_t now = 0;
+  int datagrams = 0;
   Bytes last;
 };
 
@@ -50,8 +51,24 @@ void AppendPayload(Player& p, Bytes& datagram) {
 }
 
 void Deliver(Player& p, Bytes datagram) {
+  if (p.datagrams >= kMaxScriptDatagrams) return;
+  ++p.datagrams;
   p.last = datagram;
   p.actions.datagram(datagram, p.now);
+}
+
+// A flood in a few bytes: copies of the previous datagram under moving
+// numbers and times.
+void Repeat(Player& p) {
+  const int count = p.in.u16() % 4096 + 1;
+  const int8_t seq_step = static_cast<int8_t>(p.in.u8());
+  const uint8_t ms_step = p.in.u8();
+  Bytes d = p.last;
+  for (int i = 0; i < count && p.datagrams < kMaxScriptDatagrams; ++i) {
+    if (d.size() >= 4) Put16(d, 2, static_cast<uint16_t>(((d[2] << 8) | d[3]) + seq_step));
+    p.now += ms_step;
+    Deliver(p, d);
+  }
 }
 
 void Media(Player& p) {
@@ -124,8 +141,8 @@ void RunRecord(Player& p) {
     case 3: RsFec(p); break;
     case 4: Raw(p); break;
     case 5: p.actions.handover(p.ts - kFrameStep * p.in.u8()); break;
-    case 6: p.now += p.in.u16(); break;
-    default: Deliver(p, p.last); break;
+    case 6: p.now = p.in.u32(); break;
+    default: Repeat(p); break;
   }
 }
 
@@ -135,7 +152,7 @@ void PlayScript(const uint8_t* data, size_t size, const ScriptActions& actions, 
   Player p(data, size, actions);
   p.media_seq = p.in.u16();
   p.ts = p.in.u32();
-  for (int i = 0; i < max_records && !p.in.empty(); ++i) RunRecord(p);
+  for (int i = 0; i < max_records && !p.in.empty() && p.datagrams < kMaxScriptDatagrams; ++i) RunRecord(p);
 }
 
 ScriptWriter::ScriptWriter(uint16_t first_seq, uint32_t first_ts) {
@@ -150,12 +167,14 @@ void ScriptWriter::U16(uint16_t v) {
 }
 
 void ScriptWriter::Op(uint8_t kind, uint32_t wait_ms) {
-  while (wait_ms > 248) {
-    uint32_t jump = wait_ms > 0xFFFF ? 0xFFFF : wait_ms - wait_ms % 8;
+  if (wait_ms > 248) {
+    now_ += wait_ms;
     bytes_.push_back(6);
-    U16(static_cast<uint16_t>(jump));
-    wait_ms -= jump;
+    U16(static_cast<uint16_t>(now_ >> 16));
+    U16(static_cast<uint16_t>(now_));
+    wait_ms = 0;
   }
+  now_ += wait_ms - wait_ms % 8;
   bytes_.push_back(static_cast<uint8_t>(kind | ((wait_ms / 8) << 3)));
 }
 
@@ -170,6 +189,12 @@ void ScriptWriter::Handover(uint8_t frames_back, uint32_t wait_ms) {
   bytes_.push_back(frames_back);
 }
 
-void ScriptWriter::Repeat(uint32_t wait_ms) { Op(7, wait_ms); }
+void ScriptWriter::Repeat(uint32_t wait_ms, uint16_t count, int8_t seq_step, uint8_t ms_step) {
+  Op(7, wait_ms);
+  U16(static_cast<uint16_t>(count - 1));
+  bytes_.push_back(static_cast<uint8_t>(seq_step));
+  bytes_.push_back(ms_step);
+  now_ += static_cast<uint32_t>(count) * ms_step;
+}
 
 }  // namespace tevrtp_fuzz

@@ -18,8 +18,14 @@
 //                   [length recovery:2] [len:2] [parity]
 //   4    raw        [len:2] [datagram bytes, unchanged]
 //   5    handover   [frames back]
-//   6    time jump  [milliseconds:2]
-//   7    repeat the previous datagram
+//   6    clock      [milliseconds:4], the host's clock from now on (any
+//                   value: forward, back, across the wrap)
+//   7    repeat     [count:2] [seq step:s8] [ms step]: the previous datagram
+//                   again, (count % 4096) + 1 times, its sequence number
+//                   (bytes 2-3) moved by seq step and the clock by ms step
+//                   before each copy
+// A script plays at most kMaxScriptDatagrams datagrams, so that floods of
+// many thousand packets fit in a short input and still end.
 // Offsets are taken from the running media sequence counter (the number
 // after the latest media record); ts step moves the running timestamp by
 // step * 3000. flags: bit 7 marker; with bit 6 set, bits 5-0 replace the
@@ -42,26 +48,30 @@ struct ScriptActions {
   std::function<void(uint32_t timestamp)> handover;
 };
 
+constexpr int kMaxScriptDatagrams = 8192;
+
 // Decodes the script and calls the actions in order; stops after
 // max_records records.
 void PlayScript(const uint8_t* data, size_t size, const ScriptActions& actions,
-                int max_records = 512);
+                int max_records = 4096);
 
 // Builds scripts for the seed corpus.
 class ScriptWriter {
  public:
   ScriptWriter(uint16_t first_seq, uint32_t first_ts);
   // A datagram passed unchanged, after wait_ms (rounded down to 8 ms steps,
-  // at most 248; longer waits become time jumps).
+  // at most 248; longer waits set the clock).
   void Raw(const Bytes& datagram, uint32_t wait_ms = 0);
   void Handover(uint8_t frames_back, uint32_t wait_ms = 0);
-  void Repeat(uint32_t wait_ms = 0);
+  // The previous datagram count more times, seq_step and ms_step apart.
+  void Repeat(uint32_t wait_ms = 0, uint16_t count = 1, int8_t seq_step = 0, uint8_t ms_step = 0);
   const Bytes& bytes() const { return bytes_; }
 
  private:
   void Op(uint8_t kind, uint32_t wait_ms);
   void U16(uint16_t v);
   Bytes bytes_;
+  uint32_t now_ = 0;
 };
 
 }  // namespace tevrtp_fuzz

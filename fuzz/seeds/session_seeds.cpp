@@ -85,6 +85,27 @@ Bytes HandoverAndExpiry(Sender& tx) {
   return w.bytes();
 }
 
+// Floods: every number of a window taken by one packet each, trailing
+// fragments after a complete unit, and the clock stepping back; then the
+// stream resumes 10 s later under numbers the flood had taken.
+Bytes FloodThenStream(Sender& tx) {
+  Bytes nal = Nal(0x41, 20);
+  CTevRtpPacket single;
+  tx.s->CreateSinglePacket(kTs, static_cast<int>(nal.size()), nal.data(), &single);
+  Bytes big = Nal(0x65, 2400);
+  CTevRtpPacket frags[2];
+  tx.s->CreateFuaPackets(kTs + 3000, static_cast<int>(big.size()), big.data(), 2, frags);
+  ScriptWriter w(single.get_sequence_number(), kTs);
+  w.Raw(Wire(single));
+  w.Repeat(0, 4000, 1, 0);
+  w.Raw(Wire(frags[0]), 8);
+  w.Raw(Wire(frags[1]));
+  w.Repeat(0, 200, 1, 0);  // copies of the end fragment: no start, no unit
+  w.Raw(Wire(single), 10000);
+  w.Repeat(0, 100, 1, 1);
+  return w.bytes();
+}
+
 }  // namespace
 
 void WriteReceiveSeeds(SeedWriter& w) {
@@ -93,6 +114,7 @@ void WriteReceiveSeeds(SeedWriter& w) {
   w.Write("fuzz_receive_path", "fua_xor_one_lost", FuaWithXor(tx));
   w.Write("fuzz_receive_path", "block_rs_two_lost", BlockWithRs(tx));
   w.Write("fuzz_receive_path", "handover_expiry", HandoverAndExpiry(tx));
+  w.Write("fuzz_receive_path", "flood_then_stream", FloodThenStream(tx));
 }
 
 }  // namespace tevrtp_fuzz
