@@ -11,27 +11,24 @@
 #ifndef TEVRTP_BOUNDARY_GUARD_H
 #define TEVRTP_BOUNDARY_GUARD_H
 
-#include <exception>
-#include <new>
 #include <utility>
 
 namespace tevrtp {
 
-// Writes the error line for an exception stopped at where; never throws
-// (a line that cannot be written is dropped).
-void TraceStoppedException(const char* where, const char* reason) noexcept;
+// Writes the error line for the exception being handled, stopped at where;
+// call it only inside a catch block. Never throws (a line that cannot be
+// written is dropped). The exception types are matched here, out of line:
+// a catch clause for a standard type inside a member of an exported class
+// would make the Windows linker export that type's typeinfo from the DLL.
+void TraceCurrentException(const char* where) noexcept;
 
 // Runs body and returns what it returns; failure when it throws.
 template <class Result, class Body>
 Result GuardedCall(const char* where, Result failure, Body&& body) noexcept {
   try {
     return std::forward<Body>(body)();
-  } catch (const std::bad_alloc&) {
-    TraceStoppedException(where, "out of memory");
-  } catch (const std::exception& e) {
-    TraceStoppedException(where, e.what());
   } catch (...) {
-    TraceStoppedException(where, "unknown exception");
+    TraceCurrentException(where);
   }
   return failure;
 }
