@@ -104,3 +104,25 @@ check_decodes() {
 json_int() {
   python3 -c 'import json,sys; v=json.load(open(sys.argv[1]))[sys.argv[2]]; print(-1 if v is None else v)' "$1" "$2"
 }
+
+# Fixed SRTP test keys in the RFC 4568 inline form: the bytes 0, 1, 2 ... as
+# master key and salt, 30 of them (28 for AEAD_AES_128_GCM); the same 30
+# bytes in hex for GStreamer's srtp-key caps field.
+SRTP_KEY_AES_CM=AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwd
+SRTP_KEY_GCM=AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGw==
+SRTP_KEY_HEX=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d
+TEVRTP_SEND_SSRC=2120093697  # tevrtp-send's media SSRC, 0x7E5E1001
+
+# write_srtp_key FILE [SUITE]: the fixed key for SUITE, readable by its owner only.
+write_srtp_key() {
+  local key=$SRTP_KEY_AES_CM
+  [ "${2:-}" = AEAD_AES_128_GCM ] && key=$SRTP_KEY_GCM
+  printf 'inline:%s\n' "$key" > "$1"
+  chmod 600 "$1"
+}
+
+# A number from a nested JSON object: json_sub FILE OBJECT KEY
+json_sub() {
+  python3 -c 'import json,sys; v=json.load(open(sys.argv[1]))[sys.argv[2]][sys.argv[3]]; print(-1 if v is None else v)' \
+    "$1" "$2" "$3"
+}

@@ -5,13 +5,21 @@
 # carry presentation times; without them every packet gets timestamp 0.
 # With "bframes" as the last argument the stream is a fresh encoding with
 # B-frames instead of the sample, so that RTP timestamps go backwards in
-# send order.
-# Arguments: tools-bin-dir sample work-dir mtu aggregate-mode [bframes]
+# send order. With "srtp" GStreamer's srtpenc protects the packets under
+# the fixed test key and tevrtp-recv unprotects them with the same key.
+# Arguments: tools-bin-dir sample work-dir mtu aggregate-mode [bframes | srtp]
 source "$(dirname "$0")/common.sh"
 bin=$1 sample=$2 work=$3 mtu=$4 agg=$5 kind=${6:-sample}
 need gst-launch-1.0 gst-inspect-1.0 ffmpeg python3
 need_gst_element filesrc matroskademux h264parse rtph264pay udpsink
 mkdir -p "$work" && rm -f "$work"/recv.json "$work"/recv-port
+protect=() srtp=()
+if [ "$kind" = srtp ]; then
+  need_gst_element srtpenc
+  write_srtp_key "$work/srtp.key"
+  srtp=(--srtp-key-file "$work/srtp.key")
+  protect=(srtpenc key="$SRTP_KEY_HEX" !)
+fi
 if [ "$kind" = bframes ]; then
   ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=25:duration=3" -c:v libx264 -threads 1 \
     -preset veryfast -bf 3 -g 25 -b:v 500k -f matroska "$work/sample.mkv" || fail "cannot encode"
@@ -21,11 +29,11 @@ else
   ffmpeg -v error -y -i "$sample" -c copy -f matroska "$work/sample.mkv" || fail "cannot remux the sample"
 fi
 start_recv "$work/recv-port" "$bin/tevrtp-recv" --rtcp-to 0 --reference "$sample" --idle 1500 --first-timeout 30000 \
-  --output "$work/recv-out.h264" --json "$work/recv.json" > "$work/recv.txt" 2>/dev/null
+  --output "$work/recv-out.h264" "${srtp[@]}" --json "$work/recv.json" > "$work/recv.txt" 2>/dev/null
 rx=$rx_pid port=$rx_port
 timeout 30 gst-launch-1.0 -q filesrc location="$work/sample.mkv" ! matroskademux ! h264parse \
   ! rtph264pay pt=98 mtu="$mtu" config-interval=-1 aggregate-mode="$agg" \
-  ! udpsink host=127.0.0.1 port="$port" sync=true > "$work/gst.log" 2>&1 ||
+  ! "${protect[@]}" udpsink host=127.0.0.1 port="$port" sync=true > "$work/gst.log" 2>&1 ||
   fail "gst-launch-1.0 failed: $(tail -n 5 "$work/gst.log")"
 wait_bounded "$rx" || fail "tevrtp-recv failed"
 cat "$work/recv.txt"
@@ -38,4 +46,10 @@ done
 [ "$intact" = "$total" ] && [ "$total" -gt 0 ] || fail "$intact of $total NAL units intact"
 frames=$(json_int "$work/recv.json" frames_complete)
 [ "$frames" = "$(json_int "$work/recv.json" frames_total)" ] || fail "only $frames frames complete"
-echo "rtph264pay mtu $mtu aggregate-mode $agg: $intact of $total NAL units intact"
+if [ "$kind" = srtp ]; then
+  [ "$(json_sub "$work/recv.json" srtp unprotected)" -gt 0 ] || fail "nothing authenticated"
+  for key in dropped_tampered dropped_wrong_key dropped_replayed dropped_malformed; do
+    [ "$(json_sub "$work/recv.json" srtp "$key")" = 0 ] || fail "srtpenc's packets: $key is not 0"
+  done
+fi
+echo "rtph264pay ${protect[*]} mtu $mtu aggregate-mode $agg: $intact of $total NAL units intact"
