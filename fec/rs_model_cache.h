@@ -2,7 +2,9 @@
 //
 // Each session holds the cache from construction (RsMapRetain) to
 // destruction (RsMapRelease). A model from GetRsModel belongs to the cache:
-// never delete it, and use it only while holding the cache. The last
+// never delete it, and use it only while holding the cache. The cache keeps
+// the 64 pairs asked for last; a model handed out here stays valid until
+// the cache is emptied even when its pair has left. The last
 // release deletes every cached model; whatever is built while nobody holds
 // the cache is deleted by the next retain or release. The three functions
 // share one process-wide lock, so they may be called from any thread.

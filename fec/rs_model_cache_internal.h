@@ -1,8 +1,10 @@
-// A look inside the model cache for tests. Internal: not installed.
+// The library's own way into the model cache, and a look inside it for
+// tests. Internal: not installed.
 #ifndef TEVRTP_FEC_RS_MODEL_CACHE_INTERNAL_H
 #define TEVRTP_FEC_RS_MODEL_CACHE_INTERNAL_H
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,10 @@ struct RsCacheSnapshot {
 };
 
 RsCacheSnapshot InspectRsCache();
+
+// The cached model for (k, n) as GetRsModel gives it, held for as long as
+// the caller keeps the result, even if the cache lets it go meanwhile.
+std::shared_ptr<rs_param_> AcquireRsModel(int k, int n);
 
 }  // namespace fec
 }  // namespace tevrtp

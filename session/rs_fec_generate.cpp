@@ -1,10 +1,12 @@
 #include "mmrtp_session_base.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "boundary_guard.h"
 #include "rs_fec.h"
 #include "rs_model_cache.h"
+#include "rs_model_cache_internal.h"
 #include "rtp_rs_packet.h"
 #include "trace_line.h"
 
@@ -161,7 +163,9 @@ int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum,
     RsTables t;
     FillTables(pPacket, k, pFecPacket, m, &t);
 
-    rs_param_* model = GetRsModel(k, k + m);
+    // Held for the call: the cache may let the model go meanwhile.
+    const std::shared_ptr<rs_param_> lease = tevrtp::fec::AcquireRsModel(k, k + m);
+    rs_param_* model = lease.get();
     if (model == nullptr) {
       TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets get rs model failed"
                 << ", k = " << k << ", n = " << k + m;

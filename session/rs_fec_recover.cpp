@@ -11,6 +11,7 @@
 #include "packet_view.h"
 #include "rs_fec.h"
 #include "rs_model_cache.h"
+#include "rs_model_cache_internal.h"
 #include "trace_line.h"
 
 namespace {
@@ -251,7 +252,9 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pK
                 << ", maxFecPayloadLen = " << b.maxFecPayloadLen;
     return;
   }
-  rs_param_* model = GetRsModel(b.k, b.k + b.m);
+  // Held for the call: the cache may let the model go meanwhile.
+  const std::shared_ptr<rs_param_> lease = tevrtp::fec::AcquireRsModel(b.k, b.k + b.m);
+  rs_param_* model = lease.get();
   if (model == nullptr) {
     TEV_ERROR << "CMMRTPSessionBase::recoverPacketWithRSFEC get rs model failed" << ", k = " << b.k
               << ", n = " << b.k + b.m;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "rs_model_cache_internal.h"
 
@@ -105,6 +107,37 @@ TEST_F(RsModelCacheTest, ModelWithoutHoldersIsDiscardedByTheNextRetain) {
   EXPECT_EQ(InspectRsCache().entries.size(), 1u);
   RsMapRetain();
   EXPECT_TRUE(InspectRsCache().entries.empty());
+  RsMapRelease();
+}
+
+// FEC headers may name every pair: the cache keeps the pairs asked for
+// last, and a model in use outlives its place in the cache.
+TEST_F(RsModelCacheTest, EveryPairAskedForLeavesABoundedCache) {
+  RsMapRetain();
+  const std::shared_ptr<rs_param_> leased = tevrtp::fec::AcquireRsModel(10, 14);
+  rs_param_* handed = GetRsModel(4, 6);
+  ASSERT_NE(leased, nullptr);
+  ASSERT_NE(handed, nullptr);
+  for (int k = 1; k <= 40; ++k) {
+    for (int n = k + 1; n <= k + 10; ++n) ASSERT_NE(tevrtp::fec::AcquireRsModel(k, n), nullptr);
+  }
+  const auto snapshot = InspectRsCache();
+  EXPECT_EQ(snapshot.entries.size(), 64u);
+  bool newest = false;
+  for (const auto& entry : snapshot.entries) {
+    EXPECT_NE(entry.first, Key(4, 6));
+    newest = newest || entry.first == Key(40, 50);
+  }
+  EXPECT_TRUE(newest);
+  // Both models are still whole (the sanitizer builds see any use after free).
+  std::vector<unsigned char> a(16, 1), b(16, 2), out(16 * 4, 0);
+  unsigned char* src[10];
+  unsigned char* parity[4];
+  for (int i = 0; i < 10; ++i) src[i] = i % 2 ? a.data() : b.data();
+  for (int i = 0; i < 4; ++i) parity[i] = out.data() + 16 * i;
+  EXPECT_EQ(CRsFec::Encode(leased.get(), src, 16, parity), 0);
+  EXPECT_EQ(handed->k, 4);
+  EXPECT_EQ(handed->n, 6);
   RsMapRelease();
 }
 
