@@ -2,7 +2,8 @@
 // classes, then a script of accessor calls, extension edits, copies and
 // resizes. After every step the packet must still describe memory it owns:
 // sizes within the buffer, the whole buffer readable, every pointer it hands
-// out inside it.
+// out inside it; and the payload read as FU-A and as STAP-A must yield only
+// bytes of the payload.
 //
 // Input: [class] [wire length:2] [wire bytes] [operations ...]
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "h264_payload_headers.h"
 #include "rtp_fec_packet.h"
 #include "rtp_rs_packet.h"
 #include "tev_rtp_packet.h"
@@ -108,6 +110,28 @@ void CheckRsHeader(const CTevRtpPacket& p) {
   CRTPRSPacket::get_rs_mask(p);
 }
 
+// Whatever the payload holds, the payload header views hand out only bytes
+// of it, and the STAP-A walk ends within one step per payload byte.
+void CheckPayloadViews(const unsigned char* payload, int n) {
+  const tevrtp::ByteReader bytes(payload, static_cast<size_t>(n));
+  const auto inside = [&](const tevrtp::ByteReader& part) {
+    FUZZ_REQUIRE(part.size() == 0 || (part.data() >= payload && part.data() + part.size() <= payload + n));
+    TouchBytes(part.data(), part.size());
+  };
+  const tevrtp::h264::FuAHeader fu(bytes);
+  inside(fu.fragment());
+  tevrtp::h264::StapAReader units(bytes);
+  using Step = tevrtp::h264::StapAReader::Step;
+  for (int steps = 0;; ++steps) {
+    FUZZ_REQUIRE(steps <= n);
+    tevrtp::ByteReader unit(nullptr, 0);
+    bool cut = false;
+    const Step step = units.Next(&unit, &cut);
+    if (step == Step::kEnd || step == Step::kTruncated) break;
+    inside(unit);
+  }
+}
+
 // The invariants every packet object keeps, whatever was done to it.
 void CheckPacket(Subject& s) {
   CTevRtpPacket& p = *s.packet;
@@ -119,7 +143,10 @@ void CheckPacket(Subject& s) {
   if (!s.sizes_stale) {
     FUZZ_REQUIRE(packet_size == header + p.get_payload_size());
     int payload = p.get_payload_size();
-    if (payload > 0) CheckInside(p, p.get_payload_ptr(), payload);
+    if (payload > 0) {
+      CheckInside(p, p.get_payload_ptr(), payload);
+      CheckPayloadViews(p.get_payload_ptr(), payload);
+    }
   }
   p.get_version();
   p.get_pad_flag();
