@@ -159,6 +159,39 @@ for r in (one, auto):
 PY
 grep -q 'blocks over up to 5 frames' "$work/spanauto.txt" || fail "span not reported: $(cat "$work/spanauto.txt")"
 
+# Retransmission: NACKs for what FEC cannot rebuild, answered with RTX.
+# Resent packets that arrive in time count as present for the bound too, so
+# the session must still reach it; the overhead counts them.
+while read -r args; do
+  # shellcheck disable=SC2086
+  run $args --nack --json "$work/nack.json" > "$work/nack.txt"
+  python3 - "$work/nack.json" <<'PY' || fail "$args --nack: $(cat "$work/nack.txt")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+x = r["retransmission"]
+assert r["residual_lost"] == r["bound_residual_lost"], r
+assert r["nal_unit_errors"] == 0, r
+assert x["resent"] <= x["requested"] and x["recovered"] <= x["resent"], x
+expected = 100 * (r["fec_packets_sent"] + x["resent"]) / r["media_packets_sent"]
+assert abs(r["total_overhead_percent"] - expected) < 1e-3, (r["total_overhead_percent"], expected)
+PY
+done <<'CASES'
+--fec none --loss 0.05 --burst 3 --seed 1
+--fec rs:10,2 --fec-span 1 --loss 0.1 --burst 3 --seed 2
+--fec rs:10,4 --loss 0.2 --burst 4 --seed 3
+--fec xor:5 --loss 0.1 --jitter 20 --reorder 0.2 --seed 4
+CASES
+run --fec none --loss 0.05 --burst 3 --seed 1 --nack --json "$work/nack.json" > "$work/nack.txt"
+python3 - "$work/nack.json" <<'PY' || fail "NACK without FEC: $(cat "$work/nack.txt")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+x = r["retransmission"]
+assert r["media_lost"] > 20 and x["recovered"] > 20, r
+assert r["residual_lost"] == 0 and x["too_late"] == 0, r
+assert r["total_overhead_percent"] < 10, r
+PY
+grep -q 'recovered by resending' "$work/nack.txt" || fail "no retransmission section: $(cat "$work/nack.txt")"
+
 # Without FEC every loss stays, and the bound says so too.
 run --fec none --loss 0.05 --seed 1 --json "$work/none.json" > /dev/null
 [ "$(field "$work/none.json" residual_lost)" = "$(field "$work/none.json" media_lost)" ] || fail "no FEC rebuilt something"

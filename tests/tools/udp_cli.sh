@@ -25,6 +25,7 @@ expect_refusal 2 "--rate must be 0 (as fast as possible) or from 0.1 to 100" "$s
 expect_refusal 2 "--fec must be none, xor:G" "$send" --fec parity
 expect_refusal 2 "--loop: must be a whole number from 1 to 10000" "$send" --loop 0
 expect_refusal 2 "--fec-span must be auto or a whole number of frames from 1 to 64" "$send" --fec-span 65
+expect_refusal 2 "--rtt requires --nack" "$recv" --rtt 30
 expect_refusal 2 "--dest: 'no such host' is not a host name" "$send" --dest "no such host" --rtcp-port 0
 expect_refusal 2 "--linger waits for RTCP reports" "$send" --rtcp-port 0 --linger 100
 expect_refusal 1 "is not an H.264 Annex-B byte stream" "$send" --input "$send" --rtcp-port 0 --sdp "$work/never.sdp"

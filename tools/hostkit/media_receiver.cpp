@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rtx_packet.h"
 #include "wire_bytes.h"
 
 namespace hostkit {
@@ -19,13 +20,9 @@ bool IsStartCode(const uint8_t* data, size_t size, size_t i) {
 // Whether an RTP packet's payload starts and ends a NAL unit (RFC 6184:
 // only FU-A fragments may do neither).
 uint8_t UnitBounds(const uint8_t* data, size_t len) {
-  size_t header = 12 + 4 * static_cast<size_t>(data[0] & 0x0F);
+  const size_t header = RtpHeaderSize(data, len);
   const uint8_t both = MediaReceiver::kUnitStart | MediaReceiver::kUnitEnd;
-  if ((data[0] & 0x10) != 0) {  // header extension: 4 bytes, then its length in words
-    if (header + 4 > len) return both;
-    header += 4 + 4 * static_cast<size_t>(Read16(data + header + 2));
-  }
-  if (header + 2 > len || (data[header] & 0x1F) != 28) return both;
+  if (header == 0 || len - header < 2 || (data[header] & 0x1F) != 28) return both;
   const uint8_t fu = data[header + 1];
   return static_cast<uint8_t>(((fu & 0x80) ? MediaReceiver::kUnitStart : 0) |
                               ((fu & 0x40) ? MediaReceiver::kUnitEnd : 0));
@@ -68,7 +65,7 @@ void MediaReceiver::NoteFrame(uint32_t ts) {
   open_order_.push_back(ts);
 }
 
-void MediaReceiver::NoteMedia(const uint8_t* data, size_t len, uint32_t arrival_rtp) {
+void MediaReceiver::NoteMedia(const uint8_t* data, size_t len, uint32_t arrival_rtp, bool resent) {
   if (len < 12 || (data[0] >> 6) != 2) return;
   const unsigned pt = data[1] & 0x7F;
   if (pt == kXorPayloadType || pt == kRsPayloadType) {
@@ -84,19 +81,37 @@ void MediaReceiver::NoteMedia(const uint8_t* data, size_t len, uint32_t arrival_
     seen_media_ = true;
   }
   if (ssrc != media_ssrc_) return;
-  media_received_ += 1;
   arrived_[seq] = UnitBounds(data, len);
-  stats_.OnPacket(seq, ts, arrival_rtp);
   NoteFrame(ts);
+  if (resent) {
+    resent_received_ += 1;
+    resent_late_ += closed_ts_.count(ts) != 0 ? 1 : 0;
+    return;
+  }
+  last_media_ts_ = ts;
+  media_received_ += 1;
+  stats_.OnPacket(seq, ts, arrival_rtp);
 }
 
 void MediaReceiver::Input(const uint8_t* data, size_t len, uint32_t arrival_ms, uint32_t arrival_rtp) {
   if (session_ == nullptr || data == nullptr || len == 0 || len > 0x7FFFFFFF) return;
   now_ms_ = arrival_ms;
-  NoteMedia(data, len, arrival_rtp);
+  NoteMedia(data, len, arrival_rtp, false);
   // The session takes a mutable pointer; it gets a copy of its own.
   Bytes copy(data, data + len);
   session_->InputReceivedData(copy.data(), static_cast<int>(copy.size()), arrival_ms);
+}
+
+bool MediaReceiver::InputResent(const uint8_t* data, size_t len, uint32_t arrival_ms) {
+  Bytes original;
+  if (session_ == nullptr || !seen_media_ || len > 0x7FFFFFFF ||
+      !UnwrapRtxPacket(data, len, kMediaPayloadType, media_ssrc_, original)) {
+    return false;
+  }
+  now_ms_ = arrival_ms;
+  NoteMedia(original.data(), original.size(), 0, true);
+  session_->InputReceivedData(original.data(), static_cast<int>(original.size()), arrival_ms);
+  return true;
 }
 
 uint32_t MediaReceiver::FirstArrival(uint32_t ts) const {

@@ -45,6 +45,11 @@ class MediaReceiver : public ITevRTPSessionSink {
   // arrival time in milliseconds. arrival_rtp is the same instant in 90 kHz
   // units for the jitter estimate.
   void Input(const uint8_t* data, size_t len, uint32_t arrival_ms, uint32_t arrival_rtp);
+  // An RFC 4588 RTX packet: the original is rebuilt from it and goes
+  // through the session like any media packet, but not into the reception
+  // statistics, which describe the channel. False when it is malformed or
+  // no media packet has set the media SSRC yet.
+  bool InputResent(const uint8_t* data, size_t len, uint32_t arrival_ms);
 
   // Forces out and closes the frame of ts. Frames close in call order.
   void CloseFrame(uint32_t ts);
@@ -63,6 +68,10 @@ class MediaReceiver : public ITevRTPSessionSink {
   bool seen_media() const { return seen_media_; }
   int64_t media_received() const { return media_received_; }
   int64_t fec_received() const { return fec_received_; }
+  int64_t resent_received() const { return resent_received_; }
+  int64_t resent_late() const { return resent_late_; }  // resent packets of frames closed already
+  // RTP timestamp of the latest media packet that arrived.
+  uint32_t last_media_ts() const { return last_media_ts_; }
   int64_t late_units() const { return late_; }
   // The media packets that arrived, by sequence number, with kUnitStart and
   // kUnitEnd telling whether each begins and ends a NAL unit (a fragment
@@ -77,7 +86,7 @@ class MediaReceiver : public ITevRTPSessionSink {
     int ordinal;
     DeliveredNal nal;
   };
-  void NoteMedia(const uint8_t* data, size_t len, uint32_t arrival_rtp);
+  void NoteMedia(const uint8_t* data, size_t len, uint32_t arrival_rtp, bool resent);
   void NoteFrame(uint32_t ts);
 
   ITevRTPSession* session_ = nullptr;
@@ -86,6 +95,9 @@ class MediaReceiver : public ITevRTPSessionSink {
   bool seen_media_ = false;
   int64_t media_received_ = 0;
   int64_t fec_received_ = 0;
+  int64_t resent_received_ = 0;
+  int64_t resent_late_ = 0;
+  uint32_t last_media_ts_ = 0;
   int64_t late_ = 0;
   uint32_t now_ms_ = 0;
   std::map<uint16_t, uint8_t> arrived_;

@@ -91,6 +91,7 @@ void MediaSender::AddMedia(CTevRtpPacket& packet, std::vector<Datagram>& out) {
   Datagram d;
   d.bytes = PacketBytes(packet);
   d.seq = packet.get_sequence_number();
+  d.ts = packet.get_timestamp();
   d.block = open_block_;
   totals_.media_packets += 1;
   totals_.media_bytes += static_cast<int64_t>(d.bytes.size());

@@ -25,6 +25,7 @@ struct Datagram {
   Bytes bytes;
   bool fec = false;
   uint16_t seq = 0;
+  uint32_t ts = 0;
   int block = -1;  // running block number, -1 when unprotected
 };
 

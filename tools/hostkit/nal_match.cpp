@@ -135,4 +135,16 @@ MatchResult MatchNalUnits(const std::vector<Bytes>& reference, const std::vector
   return matcher.Finish();
 }
 
+void AddMatchFigures(const MatchResult& m, size_t input_nals, RunReport& r) {
+  r.nal_total = static_cast<int64_t>(input_nals);
+  r.nal_intact = static_cast<int64_t>(m.intact);
+  r.nal_damaged = static_cast<int64_t>(m.damaged);
+  r.nal_missing = static_cast<int64_t>(m.missing);
+  r.nal_extras = static_cast<int64_t>(m.extras);
+  r.nal_errors = static_cast<int64_t>(m.errors);
+  r.nal_unmatched = static_cast<int64_t>(m.unmatched);
+  r.frames_total = static_cast<int64_t>(m.frames_total);
+  r.frames_complete = static_cast<int64_t>(m.frames_complete);
+}
+
 }  // namespace hostkit

@@ -11,6 +11,7 @@
 
 #include "access_unit.h"
 #include "annexb.h"
+#include "report.h"
 
 namespace hostkit {
 
@@ -46,6 +47,10 @@ using DeliveredFrame = std::vector<DeliveredNal>;
 // Reference units nothing matched are missing.
 MatchResult MatchNalUnits(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units,
                           const std::vector<DeliveredFrame>& delivered);
+
+// The NAL unit and frame lines of a report from a match against an input
+// of input_nals units.
+void AddMatchFigures(const MatchResult& m, size_t input_nals, RunReport& r);
 
 }  // namespace hostkit
 

@@ -75,7 +75,50 @@ Json SrtpJson(const SrtpFigures& s) {
   return o;
 }
 
+std::string RetransmissionText(const RetransmissionFigures& x) {
+  std::string out = "Retransmission (RFC 4585 NACK, RFC 4588 RTX on its own SSRC)\n";
+  out += Line("NACK packets sent", Int(x.nacks_sent));
+  out += Line("media packets asked for", Int(x.requested));
+  out += Line("packets resent", Int(x.resent));
+  out += Line("recovered by resending", Int(x.recovered));
+  out += Line("resent, arrived too late", Int(x.too_late));
+  return out;
+}
+
+std::string ChoicesText(const std::vector<FecChoice>& choices) {
+  std::string out = "FEC choices over time (rs:auto)\n";
+  for (const FecChoice& c : choices) {
+    char buf[160];
+    std::snprintf(buf, sizeof(buf), "  %7.3f s  rs:%d,%d over up to %d frames (loss %.2f %%, mean burst %.2f)\n",
+                  static_cast<double>(c.at_ms) / 1000.0, c.k, c.m, c.span, 100.0 * c.loss, c.burst);
+    out += buf;
+  }
+  return out;
+}
+
+Json RetransmissionJson(const RetransmissionFigures& x) {
+  return Json{{"nacks_sent", Figure(x.nacks_sent)},
+              {"requested", Figure(x.requested)},
+              {"resent", Figure(x.resent)},
+              {"recovered", Figure(x.recovered)},
+              {"too_late", Figure(x.too_late)}};
+}
+
+Json ChoicesJson(const std::vector<FecChoice>& choices) {
+  Json series = Json::array();
+  for (const FecChoice& c : choices) {
+    series.push_back(Json{{"at_ms", c.at_ms}, {"k", c.k}, {"m", c.m}, {"span", c.span},
+                          {"loss", c.loss}, {"burst", c.burst}});
+  }
+  return series;
+}
+
 }  // namespace
+
+Share TotalOverheadPercent(const RunReport& r) {
+  if (!r.fec_sent.has_value()) return std::nullopt;
+  return Percent(Count(*r.fec_sent + r.rtx.resent.value_or(0)), r.media_sent);
+}
 
 Share OverheadPercent(const RunReport& r) { return Percent(r.fec_sent, r.media_sent); }
 Share OverheadBytesPercent(const RunReport& r) { return Percent(r.fec_bytes, r.media_bytes); }
@@ -111,6 +154,11 @@ std::string FormatReportText(const RunReport& r) {
   out += Line("unmatched deliveries", Int(r.nal_unmatched));
   out += Line("delivered after deadline", Int(r.late_units));
   out += Line("frames complete", Int(r.frames_complete) + " of " + Int(r.frames_total));
+  if (r.rtx.resent.has_value() || r.rtx.nacks_sent.has_value()) {
+    out += RetransmissionText(r.rtx);
+    out += Line("total overhead (FEC + resent)", Pct(TotalOverheadPercent(r)));
+  }
+  if (!r.fec_choices.empty()) out += ChoicesText(r.fec_choices);
   out += RtcpText(r.rtcp);
   out += SrtpText(r.srtp);
   return out;
@@ -133,6 +181,7 @@ std::string FormatReportJson(const RunReport& r) {
   o["fec_bytes_sent"] = Figure(r.fec_bytes);
   o["overhead_percent"] = Figure(OverheadPercent(r));
   o["overhead_bytes_percent"] = Figure(OverheadBytesPercent(r));
+  o["total_overhead_percent"] = Figure(TotalOverheadPercent(r));
   o["media_packets_received"] = Figure(r.media_received);
   o["media_lost"] = Figure(r.media_lost);
   o["fec_lost"] = Figure(r.fec_lost);
@@ -156,6 +205,8 @@ std::string FormatReportJson(const RunReport& r) {
   o["frames_complete"] = Figure(r.frames_complete);
   o["rtcp"] = std::move(rtcp);
   o["srtp"] = SrtpJson(r.srtp);
+  o["retransmission"] = RetransmissionJson(r.rtx);
+  if (!r.fec_choices.empty()) o["fec_choices"] = ChoicesJson(r.fec_choices);
   return DumpJson(o);
 }
 

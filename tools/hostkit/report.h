@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hostkit {
 
@@ -35,6 +36,27 @@ struct SrtpFigures {
   Count wrong_key;          // dropped: a stream that never authenticated
   Count replayed;           // dropped: seen before or too old
   Count malformed;          // dropped: too short, not RTP / RTCP
+};
+
+// What retransmission did (--nack); empty when it was off.
+struct RetransmissionFigures {
+  Count nacks_sent;       // NACK packets the receiver sent
+  Count requested;        // media packets they asked for
+  Count resent;           // RTX packets the sender sent
+  Count recovered;        // lost media packets whose RTX copy arrived in time
+  Count too_late;         // RTX copies that arrived after their frame was due
+};
+
+// One choice of the adaptive FEC (--fec rs:auto): from the time it was
+// made, blocks of up to k media packets get m parity packets and may run
+// over up to span frames; loss and burst are what the reports said.
+struct FecChoice {
+  int64_t at_ms = 0;
+  int k = 0;
+  int m = 0;
+  int span = 1;
+  double loss = 0;   // fraction lost, 0 ... 1
+  double burst = 1;  // mean loss run, packets
 };
 
 struct RunReport {
@@ -71,6 +93,8 @@ struct RunReport {
 
   RtcpFigures rtcp;
   SrtpFigures srtp;
+  RetransmissionFigures rtx;
+  std::vector<FecChoice> fec_choices;
 };
 
 // Percentages of media_sent; empty when unknown.
@@ -80,6 +104,8 @@ Share ChannelLossPercent(const RunReport& r);
 Share ResidualPercent(const RunReport& r);
 Share BoundPercent(const RunReport& r);
 Share BoundPacketsPercent(const RunReport& r);
+// FEC and resent packets over media packets.
+Share TotalOverheadPercent(const RunReport& r);
 
 std::string FormatReportText(const RunReport& r);
 std::string FormatReportJson(const RunReport& r);

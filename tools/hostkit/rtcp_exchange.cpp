@@ -12,8 +12,42 @@ constexpr uint8_t kSdesCname = 1;
 
 }  // namespace
 
+Bytes BuildCnameSdes(ITevRTCPStack* stack, uint32_t own_ssrc, const std::string& cname) {
+  if (stack == nullptr) return Bytes();
+  rtcp_sdes_chunk_t chunk{};
+  chunk.ssrc = own_ssrc;
+  chunk.type = kSdesCname;
+  chunk.length = static_cast<uint8_t>(std::min<size_t>(cname.size(), 255));
+  std::memcpy(chunk.text, cname.data(), chunk.length);
+  unsigned char sdes[4 + sizeof(rtcp_sdes_chunk_t)];
+  int sdes_len = sizeof(sdes);
+  if (stack->BuildSDESPacket(&chunk, 1, sdes, &sdes_len) != 0) return Bytes();
+  return Bytes(sdes, sdes + sdes_len);
+}
+
+Bytes BuildCompound(ITevRTCPStack* stack, const std::vector<Bytes>& parts) {
+  if (stack == nullptr || parts.empty() || parts.size() > 16) return Bytes();
+  std::vector<const unsigned char*> ptrs;
+  std::vector<int> lens;
+  size_t total = 0;
+  for (const Bytes& p : parts) {
+    if (p.empty()) return Bytes();
+    ptrs.push_back(p.data());
+    lens.push_back(static_cast<int>(p.size()));
+    total += p.size();
+  }
+  Bytes out(total);
+  int out_len = static_cast<int>(total);
+  if (stack->BuildCompoundPacket(ptrs.data(), lens.data(), static_cast<int>(parts.size()), out.data(),
+                                 &out_len) != 0) {
+    return Bytes();
+  }
+  out.resize(static_cast<size_t>(out_len));
+  return out;
+}
+
 Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t media_ssrc,
-                          const ReportFigures& f, const std::string& cname) {
+                          const ReportFigures& f, const std::string& cname, const std::vector<Bytes>& extra) {
   if (stack == nullptr) return Bytes();
   rtcp_report_block_t block{};
   block.ssrc = media_ssrc;
@@ -24,22 +58,9 @@ Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t medi
   unsigned char rr[64];
   int rr_len = sizeof(rr);
   if (stack->BuildRRPacket(own_ssrc, &block, 1, rr, &rr_len) != 0) return Bytes();
-
-  rtcp_sdes_chunk_t chunk{};
-  chunk.ssrc = own_ssrc;
-  chunk.type = kSdesCname;
-  chunk.length = static_cast<uint8_t>(std::min<size_t>(cname.size(), 255));
-  std::memcpy(chunk.text, cname.data(), chunk.length);
-  unsigned char sdes[4 + sizeof(rtcp_sdes_chunk_t)];
-  int sdes_len = sizeof(sdes);
-  if (stack->BuildSDESPacket(&chunk, 1, sdes, &sdes_len) != 0) return Bytes();
-
-  const unsigned char* parts[2] = {rr, sdes};
-  const int lens[2] = {rr_len, sdes_len};
-  unsigned char out[sizeof(rr) + sizeof(sdes)];
-  int out_len = sizeof(out);
-  if (stack->BuildCompoundPacket(parts, lens, 2, out, &out_len) != 0) return Bytes();
-  return Bytes(out, out + out_len);
+  std::vector<Bytes> parts = {Bytes(rr, rr + rr_len), BuildCnameSdes(stack, own_ssrc, cname)};
+  parts.insert(parts.end(), extra.begin(), extra.end());
+  return BuildCompound(stack, parts);
 }
 
 bool SenderReportReader::Read(const uint8_t* data, size_t len) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "annexb.h"
 #include "receiver_stats.h"
@@ -15,9 +16,16 @@
 namespace hostkit {
 
 // RR + SDES as one compound packet (RFC 3550 6.1: a report first, SDES
-// with a CNAME in every compound packet). Empty when the stack refuses.
+// with a CNAME in every compound packet), then the extra packets (feedback,
+// APP) in order. Empty when the stack refuses.
 Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t media_ssrc,
-                          const ReportFigures& figures, const std::string& cname);
+                          const ReportFigures& figures, const std::string& cname,
+                          const std::vector<Bytes>& extra = {});
+// One SDES packet with a CNAME item; empty when the stack refuses.
+Bytes BuildCnameSdes(ITevRTCPStack* stack, uint32_t own_ssrc, const std::string& cname);
+// The packets back to back through the stack; empty when one is empty or
+// the stack refuses.
+Bytes BuildCompound(ITevRTCPStack* stack, const std::vector<Bytes>& parts);
 
 // The sender's side: splits compound packets and keeps what their receiver
 // reports say about its own source.

@@ -7,6 +7,7 @@
 // Exit status: 0 after a reception, 1 for a reference that is not an H.264
 // byte stream, 2 for a bad option, 3 when a socket or an output file
 // cannot be opened, 4 when no RTP media arrived (the report is printed).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -20,7 +21,9 @@
 #include "options.h"
 #include "rebuilt_estimate.h"
 #include "report.h"
+#include "nack_requester.h"
 #include "rtcp_exchange.h"
+#include "rtx_packet.h"
 #include "run_outputs.h"
 #include "srtp_options.h"
 #include "udp_socket.h"
@@ -34,6 +37,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitRun = 3;
 constexpr int kExitNothing = 4;
 constexpr size_t kMaxDatagram = 65536;
+const char* const kCname = "receiver@tevrtp-recv";
 
 struct Config {
   std::string bind = "127.0.0.1", output, reference, json, port_file;
@@ -41,6 +45,8 @@ struct Config {
   double duration_s = 60;
   double drop = 0;  // share of arriving datagrams thrown away, to exercise FEC on loopback
   int64_t drop_seed = 1;
+  bool nack = false;
+  double rtt_ms = 20;
   hostkit::UdpEndpoint at;  // bind and port, resolved
   hostkit::SrtpSettings srtp;
 };
@@ -61,6 +67,11 @@ void Declare(hostkit::ProgramOptions& o, Config& c) {
   CLI::Option* drop = o.Number("drop", c.drop, 0, 0.9, "throw away this share of arriving datagrams (independent)");
   hostkit::ProgramOptions::Needs(o.Whole("drop-seed", c.drop_seed, 0, INT64_MAX, "random seed of --drop"), drop);
   o.Text("json", c.json, "write the report as JSON to this file");
+  CLI::Option* nack = o.Flag("nack", c.nack,
+                             "send RFC 4585 NACKs to --rtcp-to for media packets FEC cannot rebuild, while a "
+                             "resend can still come before the frame is forced out; RFC 4588 RTX is taken in");
+  hostkit::ProgramOptions::Needs(o.Number("rtt", c.rtt_ms, 0, 2000, "expected round trip to the sender in ms, for --nack"),
+                                 nack);
   hostkit::DeclareSrtpOptions(o, c.srtp);
 }
 
@@ -83,7 +94,9 @@ class Receiver {
   // srtp (null: in the clear) stays the caller's.
   Receiver(const Config& c, hostkit::UdpSocket& sock, ITevRTCPStack* stack, hostkit::SrtpSession* srtp)
       : c_(c), sock_(sock), stack_(stack), srtp_(srtp), start_(Clock::now()),
-        dropper_(DropChannel(c), static_cast<uint64_t>(c.drop_seed)) {}
+        dropper_(DropChannel(c), static_cast<uint64_t>(c.drop_seed)) {
+    if (c.nack) nack_ = std::make_unique<hostkit::NackRequester>(stack, kSsrc, NackTiming(c), kCname);
+  }
 
   bool Open(std::string& error) { return media_.Open(kSsrc, error); }
   void Loop();
@@ -93,6 +106,7 @@ class Receiver {
   int64_t dropped() const { return dropped_; }
   int64_t datagrams() const { return datagrams_; }
   const hostkit::SrtpSession* srtp() const { return srtp_; }
+  const hostkit::NackRequester* nack() const { return nack_.get(); }
 
  private:
   uint32_t NowMs() const {
@@ -102,6 +116,9 @@ class Receiver {
   void CloseDue(uint32_t now, bool all);
   void MaybeReport(uint32_t now, bool force);
   void Deliver(uint8_t* data, size_t len, uint32_t at);
+  void NoteForNack(const uint8_t* data, size_t len, uint32_t at);
+  void PollNacks(uint32_t now);
+  bool SendRtcp(hostkit::Bytes& packet);
 
   const Config& c_;
   hostkit::UdpSocket& sock_;
@@ -115,6 +132,14 @@ class Receiver {
   hostkit::Channel dropper_;
   int64_t dropped_ = 0;
   int64_t datagrams_ = 0;
+  std::unique_ptr<hostkit::NackRequester> nack_;  // null: no --nack
+
+  static hostkit::NackTiming NackTiming(const Config& c) {
+    hostkit::NackTiming t;
+    t.rtt_ms = c.rtt_ms;
+    t.tick_ms = 10;  // the loop's receive timeout
+    return t;
+  }
 
   static hostkit::ChannelConfig DropChannel(const Config& c) {
     hostkit::ChannelConfig ch;
@@ -134,19 +159,41 @@ void Receiver::CloseDue(uint32_t now, bool all) {
 void Receiver::MaybeReport(uint32_t now, bool force) {
   if (c_.rtcp_to <= 0 || !media_.seen_media() || (!force && now < next_report_ms_)) return;
   next_report_ms_ = now + 1000;
-  hostkit::Bytes rr = hostkit::BuildReceiverReport(stack_, kSsrc, media_.media_ssrc(), media_.stats().MakeReport(),
-                                                   "receiver@tevrtp-recv");
-  if (rr.empty() || (srtp_ != nullptr && !srtp_->ProtectRtcp(rr))) return;
-  if (sock_.SendTo(c_.at.WithPort(static_cast<uint16_t>(c_.rtcp_to)), rr.data(), rr.size())) {
-    reports_sent_ += 1;
-  }
+  hostkit::Bytes rr =
+      hostkit::BuildReceiverReport(stack_, kSsrc, media_.media_ssrc(), media_.stats().MakeReport(), kCname);
+  if (SendRtcp(rr)) reports_sent_ += 1;
+}
+
+bool Receiver::SendRtcp(hostkit::Bytes& packet) {
+  if (packet.empty() || (srtp_ != nullptr && !srtp_->ProtectRtcp(packet))) return false;
+  return sock_.SendTo(c_.at.WithPort(static_cast<uint16_t>(c_.rtcp_to)), packet.data(), packet.size());
+}
+
+// What reached the session, for the NACK decisions: a media packet's frame
+// is due --latency ms after the frame's first packet came.
+void Receiver::NoteForNack(const uint8_t* data, size_t len, uint32_t at) {
+  if (!nack_) return;
+  const int64_t deadline = static_cast<int64_t>(media_.FirstArrival(media_.last_media_ts())) + c_.latency_ms;
+  nack_->OnDatagram(data, len, at, deadline);
+}
+
+void Receiver::PollNacks(uint32_t now) {
+  if (!nack_ || c_.rtcp_to <= 0 || !media_.seen_media()) return;
+  hostkit::Bytes nack = nack_->Poll(now, media_.media_ssrc());
+  SendRtcp(nack);
 }
 
 // Under SRTP only what authenticates reaches the session; the rest is
 // counted by reason and forgotten, at the cost of one check each.
 void Receiver::Deliver(uint8_t* data, size_t len, uint32_t at) {
   if (srtp_ != nullptr && srtp_->UnprotectRtp(data, len) != hostkit::SrtpVerdict::kUnprotected) return;
+  if (len >= 2 && (data[1] & 0x7F) == hostkit::kRtxPayloadType) {
+    uint16_t osn = 0;
+    if (nack_ && hostkit::RtxOriginalSeq(data, len, osn) && media_.InputResent(data, len, at)) nack_->OnResent(osn);
+    return;
+  }
   media_.Input(data, len, at, at * 90u);
+  NoteForNack(data, len, at);
 }
 
 void Receiver::Loop() {
@@ -176,6 +223,7 @@ void Receiver::Loop() {
     }
     CloseDue(at, false);
     MaybeReport(at, false);
+    PollNacks(at);
   }
   CloseDue(NowMs(), true);
   MaybeReport(NowMs(), true);
@@ -195,22 +243,17 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, cons
     r.media_sent = expected;
     const int64_t lost = m.stats().lost() > 0 ? m.stats().lost() : 0;
     const int64_t rebuilt = hostkit::EstimateRebuilt(m, m.stats().base_seq(), expected);
+    // Resent packets are no longer missing, so the estimate never counts
+    // them; they are taken off the residual here.
+    const int64_t resent = m.resent_received() - m.resent_late();
     r.media_lost = lost;
     r.rebuilt = rebuilt;
-    r.residual = lost - rebuilt;
+    r.residual = std::max<int64_t>(0, lost - rebuilt - resent);
   }
   r.late_units = m.late_units();
   if (ref != nullptr) {
     const hostkit::MatchResult mr = hostkit::MatchNalUnits(ref->nals, ref->units, m.frames());
-    r.nal_total = static_cast<int64_t>(ref->nals.size());
-    r.nal_intact = static_cast<int64_t>(mr.intact);
-    r.nal_damaged = static_cast<int64_t>(mr.damaged);
-    r.nal_missing = static_cast<int64_t>(mr.missing);
-    r.nal_extras = static_cast<int64_t>(mr.extras);
-    r.nal_errors = static_cast<int64_t>(mr.errors);
-    r.nal_unmatched = static_cast<int64_t>(mr.unmatched);
-    r.frames_total = static_cast<int64_t>(mr.frames_total);
-    r.frames_complete = static_cast<int64_t>(mr.frames_complete);
+    hostkit::AddMatchFigures(mr, ref->nals.size(), r);
   }
   r.rtcp.reports_sent = rx.reports_sent();
   const hostkit::ReportFigures f = m.stats().MakeReport();
@@ -218,6 +261,13 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, cons
   r.rtcp.highest_seq = f.extended_highest;
   r.rtcp.jitter = f.jitter;
   r.srtp = hostkit::SrtpReport(rx.srtp());
+  if (rx.nack() != nullptr) {
+    r.rtx.nacks_sent = rx.nack()->nacks_sent();
+    r.rtx.requested = rx.nack()->requested();
+    r.rtx.resent = m.resent_received();
+    r.rtx.recovered = m.resent_received() - m.resent_late();
+    r.rtx.too_late = m.resent_late();
+  }
   return r;
 }
 

@@ -6,6 +6,7 @@
 // Exit status: 0 after sending, 1 for an input that is not an H.264 byte
 // stream, 2 for a bad option or a destination that does not resolve, 3
 // when a socket or an output file cannot be opened.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "picture_order.h"
 #include "report.h"
 #include "rtcp_exchange.h"
+#include "rtcp_feedback.h"
+#include "rtx_history.h"
 #include "run_outputs.h"
 #include "sdp.h"
 #include "srtp_datagram.h"
@@ -30,6 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr uint32_t kSsrc = 0x7E5E1001;
 constexpr uint32_t kFecSsrc = 0x7E5E1003;  // FEC's own stream once protected (srtp_datagram.h)
+constexpr uint32_t kRtxSsrc = 0x7E5E1004;  // RFC 4588 retransmissions (--nack)
 constexpr int kExitInput = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRun = 3;
@@ -40,6 +44,7 @@ struct Config {
   double fps = 25, rate = 1, latency_ms = 200, delay_ms = 20;
   hostkit::FecScheme fec;
   int fec_span = 1;  // 0 = auto
+  bool nack = false;
   hostkit::UdpEndpoint to;  // dest and port, resolved
   hostkit::SrtpSettings srtp;
 };
@@ -58,6 +63,9 @@ void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::strin
   o.Text("fec-span", span, "frames one FEC block may run over, 1 to 64, or auto (from --latency, --delay, --fps, --rate) (default 1)");
   o.Number("latency", c.latency_ms, 1, 10000, "the receiver's deadline per frame in ms, for --fec-span auto");
   o.Number("delay", c.delay_ms, 0, 1000, "expected one-way delay in ms, for --fec-span auto");
+  o.Flag("nack", c.nack,
+         "answer the receiver's RFC 4585 NACKs with RFC 4588 RTX (payload type 99, its own SSRC) from the packets "
+         "of the last --latency ms");
   o.Whole("loop", c.loops, 1, 10000, "send the file this many times, timestamps running on");
   o.Whole("start-delay", c.start_delay_ms, 0, 60000, "ms to wait before the first packet (time to start a player)");
   o.Whole("linger", c.linger_ms, 0, 10000, "ms to wait for the last RTCP report after sending");
@@ -113,6 +121,8 @@ struct Link {
   hostkit::UdpSocket out;
   hostkit::UdpSocket rtcp_in;
   std::unique_ptr<hostkit::SrtpSession> srtp;  // null: in the clear
+  std::unique_ptr<hostkit::RtxHistory> rtx;     // null: no --nack
+  Clock::time_point start;
   bool listen = false;
 
   bool Open(const Config& c, std::string& error) {
@@ -123,6 +133,8 @@ struct Link {
       return false;
     }
     listen = c.rtcp_port > 0;
+    const int64_t history_us = static_cast<int64_t>(c.latency_ms * 1000.0);
+    if (c.nack) rtx = std::make_unique<hostkit::RtxHistory>(kRtxSsrc, hostkit::kRtxHistoryPackets, history_us);
     // The receiver sends its reports to its own address, so they arrive
     // on the loopback of the family it was reached by.
     return out.Open(c.to.family, error) &&
@@ -142,7 +154,7 @@ int ApplySpan(const Config& c, hostkit::MediaSender& sender) {
 
 // Reads whatever RTCP is waiting, up to wait_ms for the first datagram;
 // under SRTP only what authenticates reaches the reader.
-void DrainRtcp(Link& link, hostkit::SenderReportReader& reader, int wait_ms) {
+void DrainRtcp(Link& link, hostkit::FeedbackReader& reader, int wait_ms) {
   uint8_t buf[2048];
   bool truncated = false;
   long n = link.rtcp_in.Receive(buf, sizeof(buf), wait_ms, &truncated);
@@ -160,18 +172,50 @@ bool Protect(Link& link, hostkit::Datagram& d) {
   return !link.srtp || hostkit::ProtectDatagram(*link.srtp, kFecSsrc, d);
 }
 
+int64_t SinceStartUs(const Link& link) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - link.start).count();
+}
+
+// Resends what the NACKs read so far ask for, while it is still held.
+void AnswerNacks(const Config& c, Link& link, hostkit::FeedbackReader& reader, int64_t& send_failures) {
+  if (!link.rtx) return;
+  // A repeat that comes before the last answer could have arrived is one
+  // the receiver sent before it could know; it gets no second copy.
+  const int64_t min_gap_us = static_cast<int64_t>(c.delay_ms * 1000.0);
+  for (hostkit::Datagram& d : link.rtx->Answer(reader.TakeNacks(), SinceStartUs(link), min_gap_us)) {
+    if (!Protect(link, d)) continue;
+    if (!link.out.SendTo(c.to, d.bytes.data(), d.bytes.size())) send_failures += 1;
+  }
+}
+
+// Waits until `until`; with --nack it answers NACKs meanwhile, a few
+// milliseconds at most after they come.
+void WaitUntil(const Config& c, Link& link, hostkit::FeedbackReader& reader, Clock::time_point until,
+               int64_t& send_failures) {
+  if (!link.rtx || !link.listen) {
+    std::this_thread::sleep_until(until);
+    return;
+  }
+  for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+    DrainRtcp(link, reader, static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(left, 5))));
+    AnswerNacks(c, link, reader, send_failures);
+  }
+}
+
 // Paces the frames (every pass of the file) and sends their datagrams;
 // counts sends the socket refused.
 bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit::MediaSender& sender,
-             hostkit::SenderReportReader& reader, int64_t& send_failures, std::string& error) {
+             hostkit::FeedbackReader& reader, int64_t& send_failures, std::string& error) {
   const Clock::time_point start = Clock::now() + std::chrono::milliseconds(c.start_delay_ms);
+  link.start = start;
   const size_t frames = stream.units.size() * static_cast<size_t>(c.loops);
   // With B-frames the timestamps follow presentation order and so go back
   // and forth in send order, as RFC 6184 senders do.
   const hostkit::PictureOrder order = hostkit::ComputePictureOrder(stream.nals, stream.units);
   for (size_t i = 0; i < frames; ++i) {
     const double at_s = c.rate > 0 ? static_cast<double>(i) / c.fps / c.rate : 0.0;
-    std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(at_s * 1e6)));
+    WaitUntil(c, link, reader, start + std::chrono::microseconds(static_cast<int64_t>(at_s * 1e6)), send_failures);
     std::vector<hostkit::Datagram> datagrams;
     const uint32_t ts = hostkit::PresentationTimestamp(order, 0, i, c.fps);
     const hostkit::AccessUnit& au = stream.units[i % stream.units.size()];
@@ -180,6 +224,7 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
         (i + 1 == frames && !sender.Flush(datagrams, error))) {
       return false;
     }
+    if (link.rtx) link.rtx->RememberSent(datagrams, send_us);  // before SRTP changes the bytes
     for (hostkit::Datagram& d : datagrams) {
       if (!Protect(link, d)) continue;
       if (!link.out.SendTo(c.to, d.bytes.data(), d.bytes.size())) {
@@ -187,10 +232,14 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
       }
     }
     if (link.listen) DrainRtcp(link, reader, 0);
+    AnswerNacks(c, link, reader, send_failures);
   }
   if (link.listen) {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(c.linger_ms);
-    while (Clock::now() < until) DrainRtcp(link, reader, 50);
+    while (Clock::now() < until) {
+      DrainRtcp(link, reader, link.rtx ? 5 : 50);
+      AnswerNacks(c, link, reader, send_failures);
+    }
   }
   return true;
 }
@@ -213,6 +262,10 @@ hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& strea
   r.rtcp = reader.figures();
   if (link.listen && !r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   r.srtp = hostkit::SrtpReport(link.srtp.get());
+  if (link.rtx) {
+    r.rtx.requested = link.rtx->asked();
+    r.rtx.resent = link.rtx->resent();
+  }
   return r;
 }
 
@@ -242,7 +295,7 @@ int Run(const Config& c) {
   if (!link.Open(c, error) || !hostkit::OpenSrtp(c.srtp, key, link.srtp, error)) return Fail(kExitRun, error);
   hostkit::MediaSender sender(link.lib.session, static_cast<size_t>(c.mtu), c.fec);
   const int span = ApplySpan(c, sender);
-  hostkit::SenderReportReader reader(link.lib.stack, kSsrc);
+  hostkit::FeedbackReader reader(link.lib.stack, kSsrc);
   int64_t send_failures = 0;
   if (!SendAll(c, stream, link, sender, reader, send_failures, error)) return Fail(kExitRun, error);
   const hostkit::RunReport r = MakeReport(c, stream, link, sender, reader, send_failures, span);

@@ -50,6 +50,9 @@ void Declare(hostkit::ProgramOptions& o, CommandLine& c, std::string& fec, std::
   o.Text("fec-span", span,
          "frames one FEC block may run over, 1 to 64, or auto: as many as --latency, --delay and --fps allow "
          "(default auto)");
+  o.Flag("nack", c.sim.nack,
+         "the receiver NACKs (RFC 4585) what FEC cannot rebuild while a resend can still be in time; the "
+         "sender resends as RFC 4588 RTX (payload type 99, its own SSRC)");
   CLI::Option* loss = DeclareChannel(o, c.sim.channel);
   o.Number("latency", c.sim.latency_ms, 1.0, 4000.0, "receiver deadline per frame in ms after its send time");
   o.Whole("seed", c.sim.seed, 0, INT64_MAX, "random seed");

@@ -1,311 +1,213 @@
 #include "simulation.h"
 
 #include <cstdio>
-#include <map>
-#include <memory>
-#include <queue>
-#include <vector>
 
-#include "media_receiver.h"
-#include "media_sender.h"
-#include "nal_match.h"
-#include "picture_order.h"
-#include "residual_bound.h"
-#include "rtcp_exchange.h"
-#include "tev_rtcp_stack.h"
-#include "tev_rtp_session.h"
+#include "sim_engine.h"
 
 namespace tevrtp_sim {
+namespace engine {
 namespace {
-
-using hostkit::Datagram;
-using hostkit::MediaPacketInfo;
 
 constexpr uint32_t kSenderSsrc = 0x7E5E0001;
 constexpr uint32_t kReceiverSsrc = 0x7E5E0002;
+constexpr uint32_t kRtxSsrc = 0x7E5E0003;
 constexpr uint32_t kTimestampBase = 0;
 constexpr int64_t kRtcpIntervalUs = 1000000;  // one receiver report per simulated second
+constexpr int64_t kNackTickUs = 5000;         // how often the receiver looks for NACKs due
 constexpr uint64_t kReverseSeedSalt = 0x5DEECE66Dull;
+const char* const kCname = "receiver@tevrtp-sim";
 
-struct SentPacket {
-  Datagram datagram;
-  int64_t send_us = 0;
-  hostkit::Transit transit;
-};
+// The receiver's view of the round trip: the channel's base delay both ways
+// and its jitter; the margin covers the reordering hold besides.
+hostkit::NackTiming SimNackTiming(const SimConfig& c) {
+  hostkit::NackTiming t;
+  t.rtt_ms = 2 * c.channel.delay_ms + c.channel.jitter_ms;
+  t.margin_ms = 10 + c.channel.jitter_ms + (c.channel.reorder > 0 ? c.channel.reorder_hold_ms : 0);
+  t.tick_ms = static_cast<double>(kNackTickUs) / 1000.0;
+  return t;
+}
 
-enum class EventKind { kArrival = 0, kDeadline = 1, kRtcpTick = 2, kRtcpArrival = 3 };
-
-struct Event {
-  int64_t time_us;
-  EventKind kind;
-  uint64_t order;  // keeps equal times in the order they were scheduled
-  size_t index;    // packet, frame or RTCP packet
-  bool operator>(const Event& o) const {
-    if (time_us != o.time_us) return time_us > o.time_us;
-    if (kind != o.kind) return kind > o.kind;
-    return order > o.order;
-  }
-};
-
-struct SessionDeleter {
-  void operator()(ITevRTPSession* s) const { DestroyTevRTPSession(s); }
-};
-struct StackDeleter {
-  void operator()(ITevRTCPStack* s) const { DestroyTevRTCPStack(s); }
-};
-
-class Simulation {
- public:
-  Simulation(const SimConfig& config, hostkit::InputStream& stream)
-      : config_(config), stream_(stream), reverse_(config.channel, config.seed ^ kReverseSeedSalt) {}
-
-  bool Run(SimResult& result, std::string& error);
-
- private:
-  bool Send(std::string& error);
-  void Transmit(std::vector<Datagram>& datagrams, int64_t send_us, hostkit::Channel& forward);
-  void Schedule(EventKind kind, int64_t time_us, size_t index) {
-    queue_.push(Event{time_us, kind, next_order_++, index});
-  }
-  void Dispatch(const Event& e);
-  void SendReceiverReport(int64_t now_us);
-  void Summarize(SimResult& result);
-  int64_t CountRebuilt() const;
-  std::vector<hostkit::BlockLosses> BlockFates() const;
-  std::vector<hostkit::MediaFate> MediaFates(const std::vector<hostkit::BlockLosses>& blocks) const;
-
-  const SimConfig& config_;
-  hostkit::InputStream& stream_;
-  std::unique_ptr<ITevRTPSession, SessionDeleter> sender_;
-  std::unique_ptr<ITevRTCPStack, StackDeleter> rtcp_;
-  hostkit::MediaReceiver receiver_;
-  std::unique_ptr<hostkit::MediaSender> media_sender_;
-  std::unique_ptr<hostkit::SenderReportReader> reader_;
-  hostkit::Channel reverse_;
-  std::vector<SentPacket> sent_;
-  std::vector<MediaPacketInfo> info_;
-  std::vector<uint32_t> frame_ts_;
-  std::vector<hostkit::Bytes> rtcp_in_flight_;
-  int64_t rtcp_sent_ = 0;
-  int64_t end_us_ = 0;
-  std::priority_queue<Event, std::vector<Event>, std::greater<Event>> queue_;
-  uint64_t next_order_ = 0;
-};
+}  // namespace
 
 int64_t FrameSendUs(size_t index, double fps) {
   return static_cast<int64_t>(static_cast<double>(index) * 1e6 / fps + 0.5);
 }
 
-bool Simulation::Send(std::string& error) {
+Simulation::Simulation(const SimConfig& config, hostkit::InputStream& stream)
+    : config_(config),
+      stream_(stream),
+      forward_(config.channel, config.seed),
+      reverse_(config.channel, config.seed ^ kReverseSeedSalt) {}
+
+bool Simulation::Open(std::string& error) {
+  ITevRTCPStack* stack = nullptr;
+  CreateTevRTCPStack(&stack);
   ITevRTPSession* s = nullptr;
   CreateTevRTPSession(&s, nullptr, kSenderSsrc, 2);
-  if (s == nullptr) {
-    error = "CreateTevRTPSession gave no sender session";
+  rtcp_.reset(stack);
+  sender_.reset(s);
+  if (stack == nullptr || s == nullptr) {
+    error = "the library gave no RTCP stack or sender session";
     return false;
   }
-  sender_.reset(s);
+  reader_ = std::make_unique<hostkit::FeedbackReader>(stack, kSenderSsrc);
   media_sender_ = std::make_unique<hostkit::MediaSender>(s, config_.mtu, config_.fec);
   const hostkit::SpanRule span{EffectiveSpan(config_), config_.latency_ms, config_.channel.delay_ms};
   media_sender_->SetSpan(span, FrameSendUs(1, config_.fps));
-  hostkit::Channel forward(config_.channel, config_.seed);
-  const hostkit::PictureOrder order = hostkit::ComputePictureOrder(stream_.nals, stream_.units);
-  for (size_t i = 0; i < stream_.units.size(); ++i) {
-    const uint32_t ts = hostkit::PresentationTimestamp(order, kTimestampBase, i, config_.fps);
-    frame_ts_.push_back(ts);
-    std::vector<Datagram> datagrams;
-    const int64_t send_us = FrameSendUs(i, config_.fps);
-    if (!media_sender_->SendAccessUnit(stream_.nals, stream_.units[i], ts, datagrams, &info_, error, send_us) ||
-        (i + 1 == stream_.units.size() && !media_sender_->Flush(datagrams, error))) {
-      return false;
-    }
-    Transmit(datagrams, send_us, forward);
-    const int64_t deadline = send_us + static_cast<int64_t>(config_.latency_ms * 1000.0);
-    Schedule(EventKind::kDeadline, deadline, i);
-    end_us_ = std::max(end_us_, deadline);
+  if (config_.nack) {
+    const int64_t latency_us = static_cast<int64_t>(config_.latency_ms * 1000.0);
+    history_ = std::make_unique<hostkit::RtxHistory>(kRtxSsrc, hostkit::kRtxHistoryPackets, latency_us);
+    requester_ = std::make_unique<hostkit::NackRequester>(stack, kReceiverSsrc, SimNackTiming(config_), kCname);
   }
+  order_ = hostkit::ComputePictureOrder(stream_.nals, stream_.units);
+  return receiver_.Open(kReceiverSsrc, error);
+}
+
+bool Simulation::SendFrame(size_t i, int64_t now_us) {
+  const uint32_t ts = hostkit::PresentationTimestamp(order_, kTimestampBase, i, config_.fps);
+  frame_ts_.push_back(ts);
+  std::vector<hostkit::Datagram> datagrams;
+  const bool last = i + 1 == stream_.units.size();
+  if (!media_sender_->SendAccessUnit(stream_.nals, stream_.units[i], ts, datagrams, &info_, error_, now_us) ||
+      (last && !media_sender_->Flush(datagrams, error_))) {
+    return false;
+  }
+  const int64_t deadline = now_us + static_cast<int64_t>(config_.latency_ms * 1000.0);
+  for (const hostkit::Datagram& d : datagrams) {
+    if (!d.fec) deadline_us_[d.seq] = deadline;
+  }
+  if (history_) history_->RememberSent(datagrams, now_us);
+  Transmit(datagrams, now_us, false);
+  Schedule(EventKind::kDeadline, deadline, i);
+  if (!last) Schedule(EventKind::kSendFrame, FrameSendUs(i + 1, config_.fps), i + 1);
   return true;
 }
 
-void Simulation::Transmit(std::vector<Datagram>& datagrams, int64_t send_us, hostkit::Channel& forward) {
-  for (Datagram& d : datagrams) {
-    SentPacket p{std::move(d), send_us, forward.Send(send_us)};
+void Simulation::Transmit(std::vector<hostkit::Datagram>& datagrams, int64_t send_us, bool rtx) {
+  for (hostkit::Datagram& d : datagrams) {
+    SentPacket p{std::move(d), send_us, forward_.Send(send_us), rtx, 0};
+    if (rtx && !hostkit::RtxOriginalSeq(p.datagram.bytes.data(), p.datagram.bytes.size(), p.original)) continue;
     if (!p.transit.lost) Schedule(EventKind::kArrival, p.transit.arrival_us, sent_.size());
     sent_.push_back(std::move(p));
   }
 }
 
-void Simulation::SendReceiverReport(int64_t now_us) {
-  if (!receiver_.seen_media()) return;
-  const hostkit::Bytes rr =
-      hostkit::BuildReceiverReport(rtcp_.get(), kReceiverSsrc, receiver_.media_ssrc(),
-                                   receiver_.stats().MakeReport(), "receiver@tevrtp-sim");
-  if (rr.empty()) return;
-  rtcp_sent_ += 1;
+// The deadline the receiver works with: the frame's first arrival, less
+// the delay it expects, plus the latency it grants.
+int64_t Simulation::ReceiverDeadlineMs(uint32_t ts) const {
+  return static_cast<int64_t>(receiver_.FirstArrival(ts)) +
+         static_cast<int64_t>(config_.latency_ms - config_.channel.delay_ms);
+}
+
+void Simulation::Arrive(size_t index, int64_t now_us) {
+  const SentPacket& p = sent_[index];
+  const hostkit::Bytes& b = p.datagram.bytes;
+  const uint32_t now_ms = static_cast<uint32_t>(now_us / 1000);
+  if (p.rtx) {
+    if (!receiver_.InputResent(b.data(), b.size(), now_ms)) return;
+    auto d = deadline_us_.find(p.original);
+    if (d != deadline_us_.end() && now_us <= d->second) {
+      resent_in_time_.insert(p.original);
+    } else {
+      resent_too_late_ += 1;
+    }
+    if (requester_) requester_->OnResent(p.original);
+  } else {
+    receiver_.Input(b.data(), b.size(), now_ms, static_cast<uint32_t>(now_us * 9 / 100));
+    if (requester_) requester_->OnDatagram(b.data(), b.size(), now_us / 1000, ReceiverDeadlineMs(p.datagram.ts));
+  }
+  PollNacks(now_us);
+}
+
+void Simulation::SendRtcp(const hostkit::Bytes& packet, int64_t now_us) {
   const hostkit::Transit t = reverse_.Send(now_us);
   if (t.lost) return;
-  rtcp_in_flight_.push_back(rr);
+  rtcp_in_flight_.push_back(packet);
   Schedule(EventKind::kRtcpArrival, t.arrival_us, rtcp_in_flight_.size() - 1);
+}
+
+void Simulation::SendReceiverReport(int64_t now_us) {
+  if (!receiver_.seen_media()) return;
+  const hostkit::Bytes rr = hostkit::BuildReceiverReport(rtcp_.get(), kReceiverSsrc, receiver_.media_ssrc(),
+                                                         receiver_.stats().MakeReport(), kCname);
+  if (rr.empty()) return;
+  rtcp_sent_ += 1;
+  SendRtcp(rr, now_us);
+}
+
+void Simulation::PollNacks(int64_t now_us) {
+  if (!requester_ || !receiver_.seen_media()) return;
+  const hostkit::Bytes nack = requester_->Poll(now_us / 1000, receiver_.media_ssrc());
+  if (!nack.empty()) SendRtcp(nack, now_us);
+}
+
+void Simulation::ReadRtcp(size_t index, int64_t now_us) {
+  const hostkit::Bytes& b = rtcp_in_flight_[index];
+  reader_->Read(b.data(), b.size());
+  if (!history_) return;
+  // A repeat that comes before the last answer could have arrived is one
+  // the receiver sent before it could know; it gets no second copy.
+  const int64_t min_gap_us = static_cast<int64_t>(config_.channel.delay_ms * 1000.0);
+  std::vector<hostkit::Datagram> rtx = history_->Answer(reader_->TakeNacks(), now_us, min_gap_us);
+  Transmit(rtx, now_us, true);
 }
 
 void Simulation::Dispatch(const Event& e) {
   switch (e.kind) {
-    case EventKind::kArrival: {
-      const hostkit::Bytes& b = sent_[e.index].datagram.bytes;
-      receiver_.Input(b.data(), b.size(), static_cast<uint32_t>(e.time_us / 1000),
-                      static_cast<uint32_t>(e.time_us * 9 / 100));
+    case EventKind::kArrival:
+      Arrive(e.index, e.time_us);
       break;
-    }
     case EventKind::kDeadline:
       receiver_.CloseFrame(frame_ts_[e.index]);
       break;
     case EventKind::kRtcpTick:
       SendReceiverReport(e.time_us);
-      if (e.time_us + kRtcpIntervalUs <= end_us_) {
-        Schedule(EventKind::kRtcpTick, e.time_us + kRtcpIntervalUs, 0);
-      }
+      if (e.time_us + kRtcpIntervalUs <= end_us_) Schedule(EventKind::kRtcpTick, e.time_us + kRtcpIntervalUs, 0);
       break;
-    case EventKind::kRtcpArrival: {
-      const hostkit::Bytes& b = rtcp_in_flight_[e.index];
-      reader_->Read(b.data(), b.size());
+    case EventKind::kRtcpArrival:
+      ReadRtcp(e.index, e.time_us);
       break;
-    }
+    case EventKind::kSendFrame:
+      if (!SendFrame(e.index, e.time_us) && error_.empty()) error_ = "sending frame " + std::to_string(e.index) + " failed";
+      break;
+    case EventKind::kNackTick:
+      PollNacks(e.time_us);
+      if (e.time_us + kNackTickUs <= end_us_) Schedule(EventKind::kNackTick, e.time_us + kNackTickUs, 0);
+      break;
+  }
+}
+
+void Simulation::Drain() {
+  while (!queue_.empty() && error_.empty()) {
+    const Event e = queue_.top();
+    queue_.pop();
+    Dispatch(e);
   }
 }
 
 bool Simulation::Run(SimResult& result, std::string& error) {
-  ITevRTCPStack* stack = nullptr;
-  CreateTevRTCPStack(&stack);
-  if (stack == nullptr) {
-    error = "CreateTevRTCPStack gave no stack";
+  if (!Open(error)) return false;
+  if (stream_.units.empty()) {
+    error = "the input holds no access unit";
     return false;
   }
-  rtcp_.reset(stack);
-  reader_ = std::make_unique<hostkit::SenderReportReader>(stack, kSenderSsrc);
-  if (!receiver_.Open(kReceiverSsrc, error) || !Send(error)) return false;
+  end_us_ = FrameSendUs(stream_.units.size() - 1, config_.fps) + static_cast<int64_t>(config_.latency_ms * 1000.0);
+  Schedule(EventKind::kSendFrame, 0, 0);
   if (kRtcpIntervalUs <= end_us_) Schedule(EventKind::kRtcpTick, kRtcpIntervalUs, 0);
-  while (!queue_.empty()) {
-    const Event e = queue_.top();
-    queue_.pop();
-    Dispatch(e);
-  }
+  if (requester_) Schedule(EventKind::kNackTick, kNackTickUs, 0);
+  Drain();
   // A last report once everything has arrived, so the sender hears the end.
-  SendReceiverReport(end_us_ + 1);
-  while (!queue_.empty()) {
-    const Event e = queue_.top();
-    queue_.pop();
-    Dispatch(e);
+  if (error_.empty()) SendReceiverReport(end_us_ + 1);
+  Drain();
+  if (!error_.empty()) {
+    error = error_;
+    return false;
   }
   Summarize(result);
   return true;
 }
 
-// A lost media packet counts as rebuilt when its bytes reached the sink:
-// a single or aggregation packet when a unit was delivered under its
-// sequence number, a fragment when its unit was delivered at least up to
-// the fragment's end.
-int64_t Simulation::CountRebuilt() const {
-  std::map<uint16_t, size_t> longest;  // by delivered sequence number, first unit
-  for (const hostkit::UnitDelivery& d : receiver_.deliveries()) {
-    size_t& l = longest[d.seq];
-    if (d.ordinal == 0 && d.length > l) l = d.length;
-    if (d.ordinal == 0 && l == 0) l = 1;  // an empty unit still marks its packet delivered
-  }
-  std::map<uint16_t, const MediaPacketInfo*> by_seq;
-  for (const MediaPacketInfo& m : info_) by_seq[m.seq] = &m;
-  int64_t rebuilt = 0;
-  for (const SentPacket& p : sent_) {
-    if (p.datagram.fec || !p.transit.lost) continue;
-    auto m = by_seq.find(p.datagram.seq);
-    if (m == by_seq.end()) continue;
-    auto l = longest.find(m->second->unit_seq);
-    if (l == longest.end()) continue;
-    const bool fragment = m->second->kind == hostkit::PacketKind::kFuA;
-    if (!fragment || l->second >= m->second->covers) rebuilt += 1;
-  }
-  return rebuilt;
-}
-
-std::vector<hostkit::BlockLosses> Simulation::BlockFates() const {
-  std::vector<hostkit::BlockLosses> blocks;
-  for (const SentPacket& p : sent_) {
-    if (p.datagram.block < 0) {
-      // Unprotected: a block of one media packet and no FEC.
-      blocks.push_back(hostkit::BlockLosses{1, 0, p.transit.lost ? 1 : 0, 0});
-      continue;
-    }
-    const size_t b = static_cast<size_t>(p.datagram.block);
-    if (blocks.size() <= b) blocks.resize(b + 1);
-    hostkit::BlockLosses& bl = blocks[b];
-    (p.datagram.fec ? bl.fec : bl.media) += 1;
-    if (p.transit.lost) (p.datagram.fec ? bl.fec_lost : bl.media_lost) += 1;
-  }
-  return blocks;
-}
-
-std::vector<hostkit::MediaFate> Simulation::MediaFates(
-    const std::vector<hostkit::BlockLosses>& blocks) const {
-  std::map<uint16_t, const MediaPacketInfo*> by_seq;
-  for (const MediaPacketInfo& m : info_) by_seq[m.seq] = &m;
-  std::vector<hostkit::MediaFate> fates;
-  for (const SentPacket& p : sent_) {
-    if (p.datagram.fec) continue;
-    hostkit::MediaFate f;
-    f.lost = p.transit.lost;
-    f.rebuildable = p.datagram.block >= 0 &&
-                    hostkit::BlockRebuildable(config_.fec, blocks[static_cast<size_t>(p.datagram.block)]);
-    auto m = by_seq.find(p.datagram.seq);
-    if (m != by_seq.end()) {
-      f.fragment = m->second->kind == hostkit::PacketKind::kFuA;
-      f.unit = m->second->unit_seq;
-    }
-    fates.push_back(f);
-  }
-  return fates;
-}
-
-void Simulation::Summarize(SimResult& result) {
-  hostkit::RunReport& r = result.report;
-  const hostkit::SenderTotals& t = media_sender_->totals();
-  r.program = "tevrtp-sim";
-  r.input = stream_.path;
-  r.fec = hostkit::DescribeFec(config_.fec, EffectiveSpan(config_));
-  r.channel = DescribeChannel(config_);
-  r.media_sent = t.media_packets;
-  r.fec_sent = t.fec_packets;
-  r.media_bytes = t.media_bytes;
-  r.fec_bytes = t.fec_bytes;
-  int64_t media_lost = 0, fec_lost = 0;
-  for (const SentPacket& p : sent_) {
-    if (p.transit.lost) (p.datagram.fec ? fec_lost : media_lost) += 1;
-  }
-  r.media_lost = media_lost;
-  r.fec_lost = fec_lost;
-  r.media_received = receiver_.media_received();
-  const int64_t rebuilt = CountRebuilt();
-  r.rebuilt = rebuilt;
-  r.residual = media_lost - rebuilt;
-  const std::vector<hostkit::BlockLosses> blocks = BlockFates();
-  result.blocks = media_sender_->blocks();
-  r.bound_packets = hostkit::BoundResidual(config_.fec, blocks);
-  r.bound = hostkit::SinkBoundResidual(MediaFates(blocks));
-  const hostkit::MatchResult m = hostkit::MatchNalUnits(stream_.nals, stream_.units, receiver_.frames());
-  r.nal_total = static_cast<int64_t>(stream_.nals.size());
-  r.nal_intact = static_cast<int64_t>(m.intact);
-  r.nal_damaged = static_cast<int64_t>(m.damaged);
-  r.nal_missing = static_cast<int64_t>(m.missing);
-  r.nal_extras = static_cast<int64_t>(m.extras);
-  r.nal_errors = static_cast<int64_t>(m.errors);
-  r.nal_unmatched = static_cast<int64_t>(m.unmatched);
-  r.frames_total = static_cast<int64_t>(m.frames_total);
-  r.frames_complete = static_cast<int64_t>(m.frames_complete);
-  r.late_units = receiver_.late_units();
-  r.rtcp = reader_->figures();
-  r.rtcp.reports_sent = rtcp_sent_;
-  if (!r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
-  result.output = receiver_.AnnexB();
-}
-
-}  // namespace
+}  // namespace engine
 
 std::string DescribeChannel(const SimConfig& c) {
   char buf[256];
@@ -329,7 +231,7 @@ int EffectiveSpan(const SimConfig& config) {
 
 bool RunSimulation(const SimConfig& config, hostkit::InputStream& stream, SimResult& result,
                    std::string& error) {
-  Simulation sim(config, stream);
+  engine::Simulation sim(config, stream);
   return sim.Run(result, error);
 }
 

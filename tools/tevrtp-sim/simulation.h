@@ -23,6 +23,7 @@ struct SimConfig {
   uint64_t seed = 1;
   hostkit::FecScheme fec;
   int fec_span = 0;  // frames one FEC block may run over; 0 = auto
+  bool nack = false;  // RFC 4585 NACKs answered with RFC 4588 RTX
   hostkit::ChannelConfig channel;
 };
 
