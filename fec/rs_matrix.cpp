@@ -1,3 +1,5 @@
+// The code's matrices: the encoding matrix of a model, and the inversion
+// that turns k received rows into a recovery matrix.
 #include "rs_matrix.h"
 
 #include <algorithm>
@@ -23,37 +25,45 @@ void MultiplyMatrix(const uint8_t* a, const uint8_t* b, uint8_t* c, int rows, in
 
 void InvertVandermonde(uint8_t* s, int k) {
   if (k == 1) return;
-  uint8_t p[256] = {};
-  uint8_t c[256] = {};
-  uint8_t b[256] = {};
-  for (int i = 0; i < k; ++i) p[i] = s[i * k + 1];
-  // c becomes the coefficients of the product of (x - p[i]), leading 1 implied.
-  c[k - 1] = p[0];
+  uint8_t points[256] = {};
+  uint8_t product[256] = {};
+  uint8_t quotient[256] = {};
+  for (int i = 0; i < k; ++i) points[i] = s[i * k + 1];
+  // The coefficients of the product of (x - points[i]), leading 1 implied.
+  product[k - 1] = points[0];
   for (int i = 1; i < k; ++i) {
-    for (int j = k - i; j <= k - 2; ++j) c[j] ^= GfMul(p[i], c[j + 1]);
-    c[k - 1] ^= p[i];
+    for (int j = k - i; j <= k - 2; ++j) product[j] ^= GfMul(points[i], product[j + 1]);
+    product[k - 1] ^= points[i];
   }
   for (int row = 0; row < k; ++row) {
-    // Synthetic division by (x - p[row]); t is the quotient at p[row].
-    const uint8_t x = p[row];
-    uint8_t t = 1;
-    b[k - 1] = 1;
+    // Synthetic division of the product by (x - points[row]), evaluating
+    // the quotient at points[row] on the way.
+    const uint8_t x = points[row];
+    uint8_t value = 1;
+    quotient[k - 1] = 1;
     for (int i = k - 2; i >= 0; --i) {
-      b[i] = c[i + 1] ^ GfMul(x, b[i + 1]);
-      t = GfMul(x, t) ^ b[i];
+      quotient[i] = product[i + 1] ^ GfMul(x, quotient[i + 1]);
+      value = GfMul(x, value) ^ quotient[i];
     }
-    const uint8_t scale = gGf.inverse[t];
-    for (int col = 0; col < k; ++col) s[col * k + row] = GfMul(scale, b[col]);
+    const uint8_t scale = gGf.inverse[value];
+    for (int col = 0; col < k; ++col) s[col * k + row] = GfMul(scale, quotient[col]);
   }
 }
 
 namespace {
 
+// Where one elimination step found its pivot. Left uninitialised in the
+// step array (clearing 256 would cost more than a small inversion):
+// FindPivot sets both or fails.
+struct Pivot {
+  int row;
+  int col;
+};
+
 // Finds the next pivot; false when the matrix is singular.
-bool FindPivot(const uint8_t* s, int k, int stride, int col, const int* use, int& prow,
-               int& pcol) {
+bool FindPivot(const uint8_t* s, int k, int stride, int col, const int* use, Pivot* pivot) {
   if (use[col] != 1 && s[col * stride + col] != 0) {
-    prow = pcol = col;
+    pivot->row = pivot->col = col;
     return true;
   }
   for (int r = 0; r < k; ++r) {
@@ -61,8 +71,8 @@ bool FindPivot(const uint8_t* s, int k, int stride, int col, const int* use, int
     for (int ix = 0; ix < k; ++ix) {
       if (use[ix] == 0) {
         if (s[r * stride + ix] != 0) {
-          prow = r;
-          pcol = ix;
+          pivot->row = r;
+          pivot->col = ix;
           return true;
         }
       } else if (use[ix] > 1) {
@@ -94,17 +104,14 @@ bool InvertMatrix(uint8_t* s, int k, int stride) {
   // Only the first k entries are used: clearing all 256 would cost more
   // than inverting a small matrix.
   int use[256];
-  int pivot_row[256];
-  int pivot_col[256];
+  Pivot pivots[256];
   std::fill_n(use, k, 0);
   for (int col = 0; col < k; ++col) {
-    int prow = -1;
-    int pcol = -1;
-    if (!FindPivot(s, k, stride, col, use, prow, pcol)) return false;
+    Pivot& pivot = pivots[col];
+    if (!FindPivot(s, k, stride, col, use, &pivot)) return false;
+    const int pcol = pivot.col;
     ++use[pcol];
-    if (prow != pcol) SwapRows(s, k, stride, prow, pcol);
-    pivot_row[col] = prow;
-    pivot_col[col] = pcol;
+    if (pivot.row != pcol) SwapRows(s, k, stride, pivot.row, pcol);
     uint8_t* p = s + pcol * stride;
     const uint8_t v = p[pcol];
     if (v == 0) return false;
@@ -126,8 +133,8 @@ bool InvertMatrix(uint8_t* s, int k, int stride) {
     }
   }
   for (int col = k - 1; col >= 0; --col) {
-    const int a = pivot_row[col];
-    const int b = pivot_col[col];
+    const int a = pivots[col].row;
+    const int b = pivots[col].col;
     if (a < 0 || a >= k || b < 0 || b >= k) return false;
     if (a != b) {
       for (int r = 0; r < k; ++r) std::swap(s[r * stride + a], s[r * stride + b]);
