@@ -21,15 +21,17 @@
 // The two forms do not read each other's packets.
 //
 // Binary layout: the records below have a fixed field order that hosts
-// re-declare. Both interfaces start with a virtual destructor; a host that
-// declares ITevRTCPPacketSink itself must do the same, so that OnRTCPPacket
-// lands in the same vtable slot.
+// re-declare. Both interfaces start with a virtual destructor (on Windows
+// the one deleting destructor slot of the Microsoft ABI, tevrtp_abi.h); a
+// host that declares ITevRTCPPacketSink itself must do the same, so that
+// OnRTCPPacket lands in the same vtable slot.
 #ifndef TEVRTP_TEV_RTCP_STACK_H
 #define TEVRTP_TEV_RTCP_STACK_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "tevrtp_abi.h"
 #include "tevrtp_export.h"
 
 // Sender information of a sender report, host byte order.
@@ -77,10 +79,11 @@ static_assert(sizeof(rtcp_sdes_chunk_t) == 264, "255 text bytes, aligned to 4");
 class ITevRTCPPacketSink {
  public:
   // Never called by the library; present so that OnRTCPPacket keeps its slot.
-  virtual ~ITevRTCPPacketSink() {}
+  TEVRTP_INTERFACE_DESTRUCTOR_SLOT(ITevRTCPPacketSink)
   // One packet of the compound packet, borrowed for the duration of the
   // call; len is its size in bytes. The result is not used.
   virtual int OnRTCPPacket(const unsigned char* packet, int len) = 0;
+  TEVRTP_INTERFACE_DESTRUCTOR_TAIL(ITevRTCPPacketSink)
 };
 
 // Building: buf receives the packet; *len holds the capacity on entry (it
@@ -106,7 +109,7 @@ class ITevRTCPPacketSink {
 // the caller's packet.
 class ITevRTCPStack {
  public:
-  virtual ~ITevRTCPStack() {}
+  TEVRTP_INTERFACE_DESTRUCTOR_SLOT(ITevRTCPStack)
 
   // Type 200. A null senderInfo builds the receiver report BuildRRPacket
   // would build. blocks must be non-null even when count is 0.
@@ -200,6 +203,7 @@ class ITevRTCPStack {
   // The bytes from offset 12 up to len; -1 when len is below 12.
   virtual int GetFBControlInfo(const unsigned char* buf, int len, const unsigned char** fci,
                                int* fciLen) = 0;
+  TEVRTP_INTERFACE_DESTRUCTOR_TAIL(ITevRTCPStack)
 };
 
 TEVRTP_C_BEGIN

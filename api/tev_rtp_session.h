@@ -5,7 +5,8 @@
 //
 // Binary layout: hosts may declare these interfaces themselves, so the
 // order of the virtual operations below is part of the interface. Both
-// classes start with a virtual destructor; a host that declares
+// classes start with a virtual destructor (on Windows the one deleting
+// destructor slot of the Microsoft ABI, tevrtp_abi.h); a host that declares
 // ITevRTPSessionSink itself must do the same, so that OnRTPPacket lands in
 // the same slot.
 //
@@ -19,17 +20,19 @@
 #define TEVRTP_TEV_RTP_SESSION_H
 
 #include "tev_rtp_packet.h"
+#include "tevrtp_abi.h"
 #include "tevrtp_export.h"
 
 // Implemented by the host; receives delivered packets.
 class ITevRTPSessionSink {
  public:
   // Never called by the library; present so that OnRTPPacket keeps its slot.
-  virtual ~ITevRTPSessionSink() {}
+  TEVRTP_INTERFACE_DESTRUCTOR_SLOT(ITevRTPSessionSink)
   // One delivered packet: packet type packet_type_complete for whole NAL
   // units, packet_type_partial for a unit handed over incomplete. The
   // result is not used.
   virtual int OnRTPPacket(CTevRtpPacket* packet) = 0;
+  TEVRTP_INTERFACE_DESTRUCTOR_TAIL(ITevRTPSessionSink)
 };
 
 // Every operation returns 0 on success and -1 on a bad argument or a packet
@@ -38,7 +41,7 @@ class ITevRTPSessionSink {
 // error trace line.
 class ITevRTPSession {
  public:
-  virtual ~ITevRTPSession() {}
+  TEVRTP_INTERFACE_DESTRUCTOR_SLOT(ITevRTPSession)
 
   // One STAP-A packet (RFC 6184 section 5.7.1) of nal_count units;
   // nal_len and nal_buf are parallel arrays.
@@ -70,6 +73,7 @@ class ITevRTPSession {
   // Hands over every undelivered unit of the frame: 0 when something was
   // handed over, 1 when not, -1 when memory ran out on the way.
   virtual int ForceHandoverFrame(unsigned int timestamp) = 0;
+  TEVRTP_INTERFACE_DESTRUCTOR_TAIL(ITevRTPSession)
 };
 
 TEVRTP_C_BEGIN

@@ -16,6 +16,7 @@
 #define TEVRTP_TEV_RTP_PACKET_H
 
 #include "byte_order.h"
+#include "tevrtp_abi.h"
 #include "tevrtp_export.h"
 
 enum _packet_type_t {
@@ -35,7 +36,7 @@ class TEVRTP_API CTevRtpPacket {
   // A zeroed buffer of max(other's packet size, 1248) bytes, then
   // from_buffer(other's packet bytes); other's packet type.
   CTevRtpPacket(CTevRtpPacket& other);
-  virtual ~CTevRtpPacket();
+  TEVRTP_CLASS_DESTRUCTOR_SLOT(CTevRtpPacket)
   // Takes over other's whole buffer content, its sizes and its packet type.
   // The block is replaced only when other's is larger; a larger block kept
   // from before is then used only up to other's buffer size, which this
@@ -153,6 +154,10 @@ class TEVRTP_API CTevRtpPacket {
   static void set_timestamp(unsigned char* p, unsigned int ts);
   static unsigned char get_payload_type(unsigned char* p);
   static unsigned int get_ssrc(unsigned char* p);
+
+  // Windows only: the DLL's heap for every packet object, whoever creates it.
+  TEVRTP_CLASS_HEAP
+  TEVRTP_CLASS_DESTRUCTOR_TAIL(CTevRtpPacket)
 
  protected:
   // The fields, in their fixed order.

@@ -1,14 +1,17 @@
 // A host that declares the RTCP interface and records itself, from their
-// published order, and uses the shared library through the factory. None of
-// the library's headers are included here: a slot or field out of place
-// shows as a wrong value or a crash. The host spells the parameter types its
-// own way (no const, unsigned int for the 32-bit values); only the binary
-// layout has to agree.
+// published order, and uses the shared library through the factory. Of the
+// library's headers only tevrtp_abi.h is included, for the destructor slot
+// in the platform's shape: a slot or field out of place shows as a wrong
+// value or a crash. The host spells the parameter types its own way (no
+// const, unsigned int for the 32-bit values); only the binary layout has to
+// agree.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tevrtp_abi.h"
 
 // At namespace scope, as in a host's header: types local to this file would
 // let the compiler assume no implementation of the interface exists.
@@ -30,13 +33,14 @@ struct rtcp_sdes_chunk_t {
 
 class ITevRTCPPacketSink {
  public:
-  virtual ~ITevRTCPPacketSink() {}
+  TEVRTP_INTERFACE_DESTRUCTOR_SLOT(ITevRTCPPacketSink)
   virtual int OnRTCPPacket(const unsigned char* packet, int len) = 0;
+  TEVRTP_INTERFACE_DESTRUCTOR_TAIL(ITevRTCPPacketSink)
 };
 
 class ITevRTCPStack {
  public:
-  virtual ~ITevRTCPStack() {}
+  TEVRTP_INTERFACE_DESTRUCTOR_SLOT(ITevRTCPStack)
   virtual int BuildSRPacket(unsigned int, rtcp_sender_info_t*, rtcp_report_block_t*, int, unsigned char*, int*) = 0;
   virtual int BuildRRPacket(unsigned int, rtcp_report_block_t*, int, unsigned char*, int*) = 0;
   virtual int BuildSDESPacket(rtcp_sdes_chunk_t*, int, unsigned char*, int*) = 0;
@@ -64,6 +68,7 @@ class ITevRTCPStack {
   virtual unsigned char GetPSFBFormat(unsigned char*, int) = 0;
   virtual int GetFBSSRCs(unsigned char*, int, unsigned int*, unsigned int*) = 0;
   virtual int GetFBControlInfo(unsigned char*, int, unsigned char**, int*) = 0;
+  TEVRTP_INTERFACE_DESTRUCTOR_TAIL(ITevRTCPStack)
 };
 
 // The host's view of the two exported functions: plain C names.

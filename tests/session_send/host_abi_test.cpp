@@ -8,18 +8,20 @@
 
 #include "rs_fec.h"
 #include "tev_rtp_packet.h"
+#include "tevrtp_abi.h"
 
 namespace host {
 
 class ITevRTPSessionSink {
  public:
-  virtual ~ITevRTPSessionSink() {}
+  TEVRTP_INTERFACE_DESTRUCTOR_SLOT(ITevRTPSessionSink)
   virtual int OnRTPPacket(CTevRtpPacket* packet) = 0;
+  TEVRTP_INTERFACE_DESTRUCTOR_TAIL(ITevRTPSessionSink)
 };
 
 class ITevRTPSession {
  public:
-  virtual ~ITevRTPSession() {}
+  TEVRTP_INTERFACE_DESTRUCTOR_SLOT(ITevRTPSession)
   virtual int CreateStapaPacket(unsigned int timestamp, int nal_count, int* nal_len, unsigned char** nal_buf,
                                 CTevRtpPacket* pRtpPacket) = 0;
   virtual int CreateFuaPackets(unsigned int timestamp, int nal_len, unsigned char* nal_buf, int packet_count,
@@ -31,6 +33,7 @@ class ITevRTPSession {
   virtual int CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum, CTevRtpPacket* pFecPacket, int fecNum) = 0;
   virtual int InputReceivedData(unsigned char* data, int dataLen, unsigned int receivedTime) = 0;
   virtual int ForceHandoverFrame(unsigned int timestamp) = 0;
+  TEVRTP_INTERFACE_DESTRUCTOR_TAIL(ITevRTPSession)
 };
 
 extern "C" void CreateTevRTPSession(ITevRTPSession** out, ITevRTPSessionSink* sink, unsigned int sourceId, int version);

@@ -1,13 +1,17 @@
 // tevrtp.dll as a host uses it: linked through its import library, loaded
 // from the program's directory, with the trace library beside the program.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "byte_order.h"
 #include "capture_reader.h"
+#include "rtp_fec_packet.h"
 #include "tev_random.h"
 #include "tev_rtp_packet.h"
 
@@ -77,6 +81,45 @@ TEST(TevrtpDll, PacketObjectsCrossTheDllBoundary) {
   EXPECT_EQ(copy.get_version(), 2u);
   EXPECT_TRUE(copy.validate());
   delete[] packets;
+}
+
+// Blocks in use on the C runtime's heap, which tevrtp.dll shares with this
+// program (both use msvcrt.dll).
+int BlocksInUse() {
+  _HEAPINFO entry = {};
+  int used = 0;
+  while (_heapwalk(&entry) == _HEAPOK)
+    if (entry._useflag == _USEDENTRY) ++used;
+  return used;
+}
+
+// Slot 0 as hosts of the Microsoft ABI call it: flags 1 for delete, 0 for a
+// destructor call alone, 3 for delete[] of an array whose element count
+// stands in the word before its first element.
+TEST(TevrtpDll, TheDeletingDestructorSlotFollowsItsFlags) {
+  const int before = BlocksInUse();
+  CTevRtpPacket* one = new CTevRtpPacket(64);
+  EXPECT_EQ(BlocksInUse(), before + 2);  // the object and its buffer
+  EXPECT_EQ(one->TevrtpDeletingDestructor(1), one);
+  EXPECT_EQ(BlocksInUse(), before);
+
+  CTevRtpPacket* kept = new CRTPFECPacket(64);
+  EXPECT_EQ(kept->TevrtpDeletingDestructor(0), kept);
+  EXPECT_EQ(BlocksInUse(), before + 1);  // destroyed, not freed
+  CTevRtpPacket::operator delete(kept);
+  EXPECT_EQ(BlocksInUse(), before);
+
+  void* block = CTevRtpPacket::operator new[](sizeof(std::size_t) + 3 * sizeof(CTevRtpPacket));
+  ASSERT_NE(block, nullptr);
+  *static_cast<std::size_t*>(block) = 3;
+  CTevRtpPacket* first = reinterpret_cast<CTevRtpPacket*>(static_cast<std::size_t*>(block) + 1);
+  ::new (static_cast<void*>(first)) CTevRtpPacket(32);
+  ::new (static_cast<void*>(first + 1)) CRTPFECPacket(32);
+  ::new (static_cast<void*>(first + 2)) CTevRtpPacket(32);
+  EXPECT_EQ(BlocksInUse(), before + 4);
+  EXPECT_EQ(first[1].get_header_size(), 12);
+  EXPECT_EQ(first->TevrtpDeletingDestructor(3), block);
+  EXPECT_EQ(BlocksInUse(), before);
 }
 
 }  // namespace
