@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the 32-bit Windows build and its tests under wine need, from
 # Debian's packages only: the mingw-w64 cross compiler for i686, wine with its
-# 32-bit half (the i386 architecture), and the GoogleTest sources that the
-# cross build compiles itself. Idempotent: nothing present is fetched again.
+# 32-bit half (the i386 architecture), the GoogleTest sources that the
+# cross build compiles itself, and for the DLL's MSVC names and the host
+# programs built with the Microsoft C++ ABI: clang, lld, llvm (llvm-dlltool)
+# and wine's msvcrt headers and import libraries. Idempotent: nothing present
+# is fetched again.
 set -euo pipefail
 
 export DEBIAN_FRONTEND=noninteractive
@@ -12,6 +15,8 @@ packages=(
   g++-mingw-w64-i686                  # i686-w64-mingw32-g++-posix
   wine wine32:i386                    # runs the 32-bit test executables
   googletest                          # sources under /usr/src/googletest
+  python3 clang llvm                  # MSVC names from the headers; tevrtp.lib (llvm-dlltool)
+  lld libwine-dev:i386                # MSVC-ABI host programs: lld-link, msvcrt headers and libraries
 )
 
 installed() {
@@ -40,4 +45,6 @@ fi
 # The posix-threads variant is the one the build uses (std::thread, std::mutex).
 command -v i686-w64-mingw32-g++-posix >/dev/null
 command -v wine >/dev/null
+command -v lld-link >/dev/null
+command -v llvm-dlltool >/dev/null
 echo "windows build dependencies present"

@@ -4,7 +4,9 @@
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build, whole suite
 #   3. ThreadSanitizer build, the tests labelled "thread"
 #   4. the 32-bit Windows DLL under wine, when its tool chain is installed
-#      (TEVRTP_SKIP_WINDOWS=1 skips it)
+#      (TEVRTP_SKIP_WINDOWS=1 skips it), then the host programs built with
+#      the Microsoft C++ ABI against tevrtp.lib, when clang, lld-link,
+#      llvm-dlltool and libwine-dev:i386 are installed
 #   5. every libFuzzer target for TEVRTP_FUZZ_SECONDS (default 45) each, when
 #      clang is installed (TEVRTP_FUZZ_SECONDS=0 skips it)
 # Each stage prints ctest's own summary; the script stops at the first failure.
@@ -46,6 +48,12 @@ TARGET=tevrtp_thread_tests run_suite "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebIn
 if [ "${TEVRTP_SKIP_WINDOWS:-0}" != 1 ] && [ -x scripts/windows-test.sh ] &&
    command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1; then
   stage "32-bit Windows DLL under wine"
+  missing=""
+  for tool in clang++ lld-link llvm-dlltool; do
+    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+  done
+  [ -f /usr/include/wine/wine/msvcrt/stdio.h ] || missing="$missing libwine-dev:i386"
+  [ -z "$missing" ] || echo "MSVC-ABI host stage skipped: missing$missing (scripts/install-windows-deps.sh)"
   scripts/windows-test.sh "$out/win32"
 fi
 

@@ -57,7 +57,16 @@ echo "testing under wine"
 rm -f "$prefix.wine-crashes"
 cd "$build"
 status=0
-timeout 2400 ctest --output-on-failure -j "$jobs" --timeout 300 || status=$?
+timeout 2400 ctest --output-on-failure -j "$jobs" --timeout 300 -LE msvc-host || status=$?
+# Host programs built with the Microsoft C++ ABI against tevrtp.lib, when
+# the configure step found their tools.
+if [ -n "$(ctest -N -L msvc-host | sed -n 's/^ *Test *#[0-9]*: //p')" ]; then
+  echo "MSVC-ABI host programs under wine"
+  timeout 600 ctest --output-on-failure -j "$jobs" --timeout 300 -L msvc-host || status=$?
+else
+  echo "MSVC-ABI host programs skipped: $(grep -h 'MSVC-ABI host tests skipped' "$build/configure.log" ||
+    echo 'not configured')"
+fi
 if [ -f "$prefix.wine-crashes" ]; then
   echo "wine itself crashed $(wc -l < "$prefix.wine-crashes") time(s); those programs ran again"
 fi

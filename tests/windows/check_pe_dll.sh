@@ -5,7 +5,8 @@
 # - it needs no DLL of the mingw runtime (libstdc++, libgcc, winpthread);
 # --headers: its exports are exactly what the headers mark TEVRTP_API: every
 #   C-linkage function of a TEVRTP_C_BEGIN block by its plain name, and only
-#   members, vtables and typeinfo of the exported classes besides;
+#   members, vtables and typeinfo of the exported classes besides (by their
+#   GCC names, and members by their MSVC names too);
 # --names: these entry points are exported by their plain names;
 # --imports: these functions are imported (so the code that calls them is in).
 set -euo pipefail
@@ -58,10 +59,17 @@ if [ "${#headers[@]}" -gt 0 ]; then
   mapfile -t classes < <(sed -nE 's/^[ \t]*(class|struct)[ \t]+TEVRTP_API[ \t]+([A-Za-z_][A-Za-z0-9_]*).*/\2/p' "${headers[@]}")
   [ "${#c_names[@]}" -gt 0 ] || fail "no C-linkage function found in the headers"
   for n in "${c_names[@]}"; do has "$n" "${exported[@]}" || fail "does not export $n"; done
+  msvc=0
   for sym in "${exported[@]}"; do
     has "$sym" "${c_names[@]}" && continue
-    demangled=$("$cxxfilt" -n -- "$sym")
     ok=0
+    # MSVC-decorated member names: ?name@Class@@... or ??<operator>Class@@...
+    if [[ $sym =~ ^\?(\?_?[0-9A-Z]|[A-Za-z_][A-Za-z0-9_]*@)([A-Za-z_][A-Za-z0-9_]*)@@ ]]; then
+      has "${BASH_REMATCH[2]}" "${classes[@]}" && { msvc=$((msvc + 1)); continue; }
+      fail "exports $sym, an MSVC name of no exported class"
+      continue
+    fi
+    demangled=$("$cxxfilt" -n -- "$sym")
     for cls in "${classes[@]}"; do
       case "$demangled" in
         "$cls::"*|"vtable for $cls"|"typeinfo for $cls"|"typeinfo name for $cls") ok=1; break ;;
@@ -69,6 +77,8 @@ if [ "${#headers[@]}" -gt 0 ]; then
     done
     [ $ok = 1 ] || fail "exports $sym ($demangled), which no header marks"
   done
+  [ "$msvc" -gt 0 ] || fail "exports no member under its MSVC name"
+  echo "$(basename "$dll"): $msvc MSVC-decorated member names"
 fi
 
 [ $status = 0 ] && echo "$(basename "$dll"): ${#exported[@]} exports, needs ${needed[*]}"
