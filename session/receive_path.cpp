@@ -78,8 +78,9 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
   }
   packet->from_buffer(data, dataLen);
 
-  // A packet that found no memory for its copy holds nothing.
-  if (packet->get_buffer() == nullptr) {
+  // A packet that found no memory for its copy holds nothing; on Windows the
+  // packet's own allocation gives null rather than throwing.
+  if (packet == nullptr || packet->get_buffer() == nullptr) {
     TEV_ERROR << "CMMRTPSessionBase::InputReceivedData load data failed" << ", data = " << data
               << ", dataLen = " << dataLen;
     return -1;

@@ -153,6 +153,7 @@ CTevRtpPacket* BuildRebuilt(const RsBlock& b, int t, unsigned char* out, int out
     return nullptr;
   }
   CTevRtpPacket* packet = new CTevRtpPacket(out, static_cast<int>(len));
+  if (packet == nullptr) return nullptr;  // Windows: the packet heap gives null, not a throw
   if (!tevrtp::HeaderFitsPacket(*packet)) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recovered header exceeds its size, requestSeq = "
                 << expected << ", recoveredLen = " << len << ", headerSize = " << packet->get_header_size();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "mmrtp_session_svc.h"
 #include "packet_view.h"
@@ -32,6 +33,9 @@ inline std::unique_ptr<CTevRtpPacket> MakeOutputPacket(CTevRtpPacket& stored, in
   const ByteReader bytes = PacketBytes(stored);
   const int header = stored.get_header_size();
   auto out = std::make_unique<CTevRtpPacket>(header + (payloadRoom > 0 ? payloadRoom : 0));
+  // The packet heap of the Windows build gives null where the global one
+  // throws; the callers' guards expect the throw.
+  if (out == nullptr) throw std::bad_alloc();
   if (header > 0 && bytes.Has(0, static_cast<std::size_t>(header))) {
     PacketBufferWriter(*out).Copy(0, bytes.data(), static_cast<std::size_t>(header));
   }
