@@ -37,6 +37,8 @@ expect_refusal 2 "--port: must be a whole number from 0 to 65535" "$recv" --port
 expect_refusal 2 "--idle: must be a whole number from 100 to 600000" "$recv" --idle 5
 expect_refusal 2 "--first-timeout: must be a whole number from 100 to 600000" "$recv" --first-timeout 0
 expect_refusal 2 "--drop: must be a number from 0 to 0.9" "$recv" --drop 1
+expect_refusal 2 "--rtcp-format must be documented or rfc3550, got 'rfc'" "$recv" --rtcp-format rfc --port 0
+expect_refusal 2 "--rtcp-format must be documented or rfc3550, got ''" "$send" --rtcp-format "" --rtcp-port 0
 expect_refusal 1 "cannot open input file" "$recv" --reference "$work/missing.h264" --port 0
 expect_refusal 2 "not expected: --listen" "$recv" --listen
 expect_refusal 2 "--bind: 'a;b' is not a host name" "$recv" --bind "a;b"

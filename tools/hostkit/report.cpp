@@ -33,13 +33,16 @@ std::string Line(const char* label, const std::string& value) {
 }
 
 std::string RtcpText(const RtcpFigures& r) {
-  std::string out = "RTCP (receiver reports, RFC 3550)\n";
+  std::string out = "RTCP (receiver reports, " + (r.form.empty() ? std::string("none") : r.form) + " form)\n";
   out += Line("reports sent / parsed", Int(r.reports_sent) + " / " + Int(r.reports_received));
   out += Line("fraction lost, last report", Pct(Scaled(r.fraction_lost)));
   out += Line("fraction lost, highest", Pct(Scaled(r.max_fraction_lost)));
   out += Line("cumulative lost", Int(r.cumulative_lost));
   out += Line("extended highest seq", Int(r.highest_seq));
   out += Line("interarrival jitter (90 kHz)", Int(r.jitter));
+  char rtt[32] = "-";
+  if (r.round_trip_ms.has_value()) std::snprintf(rtt, sizeof(rtt), "%.2f ms", *r.round_trip_ms);
+  out += Line("round trip (LSR, DLSR)", rtt);
   out += Line("CNAME", r.cname.empty() ? "-" : r.cname);
   return out;
 }
@@ -173,7 +176,9 @@ std::string FormatReportJson(const RunReport& r) {
                {"cumulative_lost", Figure(t.cumulative_lost)},
                {"extended_highest_seq", Figure(t.highest_seq)},
                {"jitter", Figure(t.jitter)},
-               {"cname", t.cname}};
+               {"round_trip_ms", Figure(t.round_trip_ms)},
+               {"cname", t.cname},
+               {"form", t.form}};
   Json o = {{"program", r.program}, {"input", r.input}, {"fec", r.fec}, {"channel", r.channel}};
   o["media_packets_sent"] = Figure(r.media_sent);
   o["fec_packets_sent"] = Figure(r.fec_sent);

@@ -23,7 +23,9 @@ struct RtcpFigures {
   Count cumulative_lost;
   Count highest_seq;       // extended highest sequence number
   Count jitter;            // timestamp units
+  Share round_trip_ms;     // from LSR and DLSR of the last report that had them
   std::string cname;
+  std::string form;        // the RTCP wire form spoken, empty when none
 };
 
 // What SRTP did in a run; an empty suite means the run was in the clear.

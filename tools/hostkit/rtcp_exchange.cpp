@@ -1,16 +1,65 @@
 #include "rtcp_exchange.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace hostkit {
 namespace {
 
+constexpr uint8_t kRtcpSr = 200;
 constexpr uint8_t kRtcpRr = 201;
 constexpr uint8_t kRtcpSdes = 202;
 constexpr uint8_t kSdesCname = 1;
+// Seconds from the NTP era (1900) to the Unix epoch.
+constexpr uint64_t kNtpUnixOffset = 2208988800u;
+
+// Finds the first SR of a compound packet and keeps its LSR.
+struct SrFinder : ITevRTCPPacketSink {
+  ITevRTCPStack* stack = nullptr;
+  bool found = false;
+  uint32_t lsr = 0;
+  int OnRTCPPacket(const unsigned char* packet, int len) override {
+    rtcp_sender_info_t info{};
+    if (found || stack->GetPacketType(packet, len) != kRtcpSr || stack->GetSenderInfo(packet, len, &info) != 0) {
+      return 0;
+    }
+    found = true;
+    lsr = (info.ntp_msw << 16) | (info.ntp_lsw >> 16);
+    return 0;
+  }
+};
 
 }  // namespace
+
+bool ParseRtcpForm(const std::string& text, const std::string& option, RtcpForm& out, std::string& error) {
+  if (text == "documented" || text == "rfc3550") {
+    out = text == "documented" ? RtcpForm::kDocumented : RtcpForm::kRfc3550;
+    return true;
+  }
+  error = "--" + option + " must be documented or rfc3550, got '" + text + "'";
+  return false;
+}
+
+const char* RtcpFormName(RtcpForm form) { return form == RtcpForm::kDocumented ? "documented" : "rfc3550"; }
+
+ITevRTCPStack* CreateRtcpStack(RtcpForm form) {
+  ITevRTCPStack* stack = nullptr;
+  if (form == RtcpForm::kDocumented) {
+    CreateTevRTCPStack(&stack);
+  } else {
+    CreateTevRTCPStackRfc3550(&stack);
+  }
+  return stack;
+}
+
+uint64_t NtpNow() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count();
+  const uint64_t seconds = static_cast<uint64_t>(us / 1000000) + kNtpUnixOffset;
+  const uint64_t fraction = (static_cast<uint64_t>(us % 1000000) << 32) / 1000000u;
+  return (seconds << 32) | fraction;
+}
 
 Bytes BuildCnameSdes(ITevRTCPStack* stack, uint32_t own_ssrc, const std::string& cname) {
   if (stack == nullptr) return Bytes();
@@ -48,6 +97,12 @@ Bytes BuildCompound(ITevRTCPStack* stack, const std::vector<Bytes>& parts) {
 
 Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t media_ssrc,
                           const ReportFigures& f, const std::string& cname, const std::vector<Bytes>& extra) {
+  return BuildReceiverReport(stack, own_ssrc, media_ssrc, f, cname, extra, LastSenderReport(), 0);
+}
+
+Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t media_ssrc, const ReportFigures& f,
+                          const std::string& cname, const std::vector<Bytes>& extra, const LastSenderReport& last,
+                          uint64_t now_ntp) {
   if (stack == nullptr) return Bytes();
   rtcp_report_block_t block{};
   block.ssrc = media_ssrc;
@@ -55,6 +110,10 @@ Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t medi
   block.cumulative_lost = static_cast<uint32_t>(f.cumulative_lost) & 0xFFFFFF;
   block.highest_seq = f.extended_highest;
   block.jitter = f.jitter;
+  if (last.lsr != 0 && now_ntp >= last.arrival_ntp) {
+    block.lsr = last.lsr;
+    block.dlsr = NtpShort(now_ntp - last.arrival_ntp);  // units of 1/65536 s
+  }
   unsigned char rr[64];
   int rr_len = sizeof(rr);
   if (stack->BuildRRPacket(own_ssrc, &block, 1, rr, &rr_len) != 0) return Bytes();
@@ -63,8 +122,30 @@ Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t medi
   return BuildCompound(stack, parts);
 }
 
-bool SenderReportReader::Read(const uint8_t* data, size_t len) {
+Bytes BuildSenderReport(ITevRTCPStack* stack, uint32_t own_ssrc, const rtcp_sender_info_t& info,
+                        const std::string& cname) {
+  if (stack == nullptr) return Bytes();
+  const rtcp_report_block_t none{};
+  unsigned char sr[64];
+  int sr_len = sizeof(sr);
+  if (stack->BuildSRPacket(own_ssrc, &info, &none, 0, sr, &sr_len) != 0) return Bytes();
+  return BuildCompound(stack, {Bytes(sr, sr + sr_len), BuildCnameSdes(stack, own_ssrc, cname)});
+}
+
+bool ReadSenderReport(ITevRTCPStack* stack, const uint8_t* data, size_t len, uint64_t arrival_ntp,
+                      LastSenderReport& last) {
+  if (stack == nullptr || data == nullptr || len == 0 || len > 0xFFFFFF) return false;
+  SrFinder finder;
+  finder.stack = stack;
+  if (stack->SplitCompoundPacket(&finder, data, static_cast<int>(len)) != 0 || !finder.found) return false;
+  last.lsr = finder.lsr;
+  last.arrival_ntp = arrival_ntp;
+  return true;
+}
+
+bool SenderReportReader::Read(const uint8_t* data, size_t len, uint64_t arrival_ntp) {
   if (stack_ == nullptr || data == nullptr || len == 0 || len > 0xFFFFFF) return false;
+  arrival_ = NtpShort(arrival_ntp);
   const int rc = stack_->SplitCompoundPacket(this, data, static_cast<int>(len));
   if (rc != 0) malformed_ += 1;
   return rc == 0;
@@ -76,7 +157,7 @@ int SenderReportReader::OnRTCPPacket(const unsigned char* packet, int len) {
     return 0;
   }
   const uint8_t type = stack_->GetPacketType(packet, len);
-  if (type == kRtcpRr) ReadReport(packet, len);
+  if (type == kRtcpRr || type == kRtcpSr) ReadReport(packet, len);
   if (type == kRtcpSdes) ReadSdes(packet, len);
   return 0;
 }
@@ -99,6 +180,12 @@ void SenderReportReader::ReadReport(const unsigned char* packet, int len) {
     figures_.cumulative_lost = lost < 0 ? 0 : lost;
     figures_.highest_seq = blocks[i].highest_seq;
     figures_.jitter = blocks[i].jitter;
+    // RFC 3550 6.4.1: the round trip is the arrival time less LSR and DLSR,
+    // all in 1/65536 s; a block that echoes no SR carries LSR 0.
+    if (blocks[i].lsr != 0 && arrival_ != 0) {
+      const int32_t rtt = static_cast<int32_t>(arrival_ - blocks[i].lsr - blocks[i].dlsr);
+      if (rtt >= 0) figures_.round_trip_ms = rtt * 1000.0 / 65536.0;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // The RTCP both ends of a host exchange: the receiver's compound packet of
 // one receiver report (one report block about the media source) and an SDES
-// CNAME, and the sender's reading of such packets.
+// CNAME, the sender's report that lets the receiver time the round trip,
+// and the reading of both. Between two tevrtp programs the library's
+// documented wire form is spoken, with anything else RFC 3550's.
 #ifndef TEVRTP_HOSTKIT_RTCP_EXCHANGE_H
 #define TEVRTP_HOSTKIT_RTCP_EXCHANGE_H
 
@@ -15,12 +17,42 @@
 
 namespace hostkit {
 
+enum class RtcpForm { kDocumented, kRfc3550 };
+
+// "documented" or "rfc3550"; false with a message naming option otherwise.
+bool ParseRtcpForm(const std::string& text, const std::string& option, RtcpForm& out, std::string& error);
+const char* RtcpFormName(RtcpForm form);
+// A stack of the form from the library's matching factory; null when it gave none.
+ITevRTCPStack* CreateRtcpStack(RtcpForm form);
+
+// The wall clock as a 64-bit NTP timestamp, and its middle 32 bits (the
+// form LSR and DLSR arithmetic uses, RFC 3550 6.4.1).
+uint64_t NtpNow();
+inline uint32_t NtpShort(uint64_t ntp) { return static_cast<uint32_t>(ntp >> 16); }
+
+// What a receiver knows of the sender's last SR, for its report block.
+struct LastSenderReport {
+  uint32_t lsr = 0;          // middle 32 bits of its NTP timestamp; 0 = none yet
+  uint64_t arrival_ntp = 0;  // when it arrived, on the receiver's clock
+};
+
 // RR + SDES as one compound packet (RFC 3550 6.1: a report first, SDES
 // with a CNAME in every compound packet), then the extra packets (feedback,
 // APP) in order. Empty when the stack refuses.
 Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t media_ssrc,
                           const ReportFigures& figures, const std::string& cname,
                           const std::vector<Bytes>& extra = {});
+// The same with LSR and DLSR filled for now_ntp once an SR was heard
+// (last.lsr != 0).
+Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t media_ssrc,
+                          const ReportFigures& figures, const std::string& cname, const std::vector<Bytes>& extra,
+                          const LastSenderReport& last, uint64_t now_ntp);
+// SR + SDES as one compound packet, without report blocks.
+Bytes BuildSenderReport(ITevRTCPStack* stack, uint32_t own_ssrc, const rtcp_sender_info_t& info,
+                        const std::string& cname);
+// Keeps the LSR of the first SR in a compound packet; false when there is none.
+bool ReadSenderReport(ITevRTCPStack* stack, const uint8_t* data, size_t len, uint64_t arrival_ntp,
+                      LastSenderReport& last);
 // One SDES packet with a CNAME item; empty when the stack refuses.
 Bytes BuildCnameSdes(ITevRTCPStack* stack, uint32_t own_ssrc, const std::string& cname);
 // The packets back to back through the stack; empty when one is empty or
@@ -33,8 +65,10 @@ class SenderReportReader : public ITevRTCPPacketSink {
  public:
   SenderReportReader(ITevRTCPStack* stack, uint32_t media_ssrc) : stack_(stack), ssrc_(media_ssrc) {}
 
-  // False when the bytes are not a well-formed compound packet.
-  bool Read(const uint8_t* data, size_t len);
+  // False when the bytes are not a well-formed compound packet. arrival_ntp
+  // (the NTP clock the sender's SRs carry) times the round trip of blocks
+  // that echo one of them.
+  bool Read(const uint8_t* data, size_t len, uint64_t arrival_ntp = 0);
   int OnRTCPPacket(const unsigned char* packet, int len) override;
 
   const RtcpFigures& figures() const { return figures_; }
@@ -48,6 +82,7 @@ class SenderReportReader : public ITevRTCPPacketSink {
   uint32_t ssrc_;
   RtcpFigures figures_;
   int64_t malformed_ = 0;
+  uint32_t arrival_ = 0;  // middle 32 bits of the arrival time being read
 };
 
 }  // namespace hostkit

@@ -1,0 +1,105 @@
+// The host kit's RTCP exchange in both wire forms: the sender report a
+// receiver echoes, the LSR and DLSR it puts in its receiver report, and the
+// round trip the sender computes from them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "rtcp_exchange.h"
+
+namespace {
+
+using hostkit::RtcpForm;
+
+constexpr uint32_t kSender = 0x7E5E1001;
+constexpr uint32_t kReceiver = 0x7E5E2002;
+// 2023-08-01 in NTP seconds, and half a second.
+constexpr uint64_t kSrNtp = (uint64_t{3899894400} << 32) | 0x80000000u;
+constexpr uint64_t kQuarterSecond = uint64_t{1} << 30;
+
+struct StackDeleter {
+  void operator()(ITevRTCPStack* s) const { DestroyTevRTCPStack(s); }
+};
+
+class RtcpExchangeTest : public ::testing::TestWithParam<RtcpForm> {
+ protected:
+  void SetUp() override { ASSERT_NE(stack_, nullptr); }
+  std::unique_ptr<ITevRTCPStack, StackDeleter> stack_{hostkit::CreateRtcpStack(GetParam())};
+};
+
+hostkit::ReportFigures Figures() {
+  hostkit::ReportFigures f;
+  f.fraction_lost = 64;
+  f.cumulative_lost = 3;
+  f.extended_highest = 0x10005;
+  f.jitter = 12;
+  return f;
+}
+
+TEST_P(RtcpExchangeTest, RoundTripFromTheEchoedSenderReport) {
+  rtcp_sender_info_t info{static_cast<uint32_t>(kSrNtp >> 32), static_cast<uint32_t>(kSrNtp), 9000, 10, 12000};
+  const hostkit::Bytes sr = hostkit::BuildSenderReport(stack_.get(), kSender, info, "sender@test");
+  ASSERT_FALSE(sr.empty());
+  // The receiver's clock runs 5 s ahead of the sender's: only its own
+  // interval (DLSR) goes into the report, so the offset cancels.
+  const uint64_t heard = kSrNtp + (uint64_t{5} << 32);
+  hostkit::LastSenderReport last;
+  ASSERT_TRUE(hostkit::ReadSenderReport(stack_.get(), sr.data(), sr.size(), heard, last));
+  EXPECT_EQ(last.lsr, hostkit::NtpShort(kSrNtp));
+
+  const hostkit::Bytes rr = hostkit::BuildReceiverReport(stack_.get(), kReceiver, kSender, Figures(), "receiver@test",
+                                                         {}, last, heard + kQuarterSecond);
+  ASSERT_FALSE(rr.empty());
+  hostkit::SenderReportReader reader(stack_.get(), kSender);
+  // Back at the sender 0.3 s after its SR: 0.05 s of that were the way there and back.
+  const uint64_t back = kSrNtp + kQuarterSecond + (kQuarterSecond / 5);
+  ASSERT_TRUE(reader.Read(rr.data(), rr.size(), back));
+  const hostkit::RtcpFigures& t = reader.figures();
+  ASSERT_TRUE(t.round_trip_ms.has_value());
+  EXPECT_NEAR(*t.round_trip_ms, 50.0, 0.05);
+  EXPECT_EQ(t.reports_received, 1);
+  EXPECT_DOUBLE_EQ(*t.fraction_lost, 0.25);
+  EXPECT_EQ(t.cumulative_lost, 3);
+  EXPECT_EQ(t.jitter, 12);
+  EXPECT_EQ(t.cname, "receiver@test");
+}
+
+// Before any SR the block carries LSR 0, and no round trip is claimed.
+TEST_P(RtcpExchangeTest, NoRoundTripWithoutASenderReport) {
+  const hostkit::Bytes rr = hostkit::BuildReceiverReport(stack_.get(), kReceiver, kSender, Figures(), "r");
+  hostkit::SenderReportReader reader(stack_.get(), kSender);
+  ASSERT_TRUE(reader.Read(rr.data(), rr.size(), kSrNtp));
+  EXPECT_EQ(reader.figures().reports_received, 1);
+  EXPECT_FALSE(reader.figures().round_trip_ms.has_value());
+}
+
+// A reader of one form counts the other form's report as malformed.
+TEST_P(RtcpExchangeTest, TheOtherFormIsNotRead) {
+  const RtcpForm other = GetParam() == RtcpForm::kDocumented ? RtcpForm::kRfc3550 : RtcpForm::kDocumented;
+  std::unique_ptr<ITevRTCPStack, StackDeleter> theirs(hostkit::CreateRtcpStack(other));
+  const hostkit::Bytes rr = hostkit::BuildReceiverReport(theirs.get(), kReceiver, kSender, Figures(), "r");
+  hostkit::SenderReportReader reader(stack_.get(), kSender);
+  EXPECT_FALSE(reader.Read(rr.data(), rr.size(), kSrNtp));
+  EXPECT_EQ(reader.malformed(), 1);
+  EXPECT_FALSE(reader.figures().reports_received.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, RtcpExchangeTest, ::testing::Values(RtcpForm::kDocumented, RtcpForm::kRfc3550),
+                         [](const ::testing::TestParamInfo<RtcpForm>& i) {
+                           return std::string(hostkit::RtcpFormName(i.param));
+                         });
+
+TEST(RtcpFormOption, NamesAndRefusals) {
+  RtcpForm form = RtcpForm::kDocumented;
+  std::string error;
+  ASSERT_TRUE(hostkit::ParseRtcpForm("rfc3550", "rtcp-format", form, error));
+  EXPECT_EQ(form, RtcpForm::kRfc3550);
+  ASSERT_TRUE(hostkit::ParseRtcpForm("documented", "rtcp-format", form, error));
+  EXPECT_EQ(form, RtcpForm::kDocumented);
+  EXPECT_FALSE(hostkit::ParseRtcpForm("RFC3550", "rtcp-format", form, error));
+  EXPECT_EQ(error, "--rtcp-format must be documented or rfc3550, got 'RFC3550'");
+}
+
+}  // namespace
