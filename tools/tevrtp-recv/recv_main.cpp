@@ -49,14 +49,16 @@ struct Config {
   double rtt_ms = 20;
   hostkit::UdpEndpoint at;  // bind and port, resolved
   hostkit::SrtpSettings srtp;
+  hostkit::RtcpForm rtcp_form = hostkit::RtcpForm::kDocumented;
 };
 
 // Every option of tevrtp-recv, declared once.
-void Declare(hostkit::ProgramOptions& o, Config& c) {
+void Declare(hostkit::ProgramOptions& o, Config& c, std::string& form) {
   o.Text("bind", c.bind, "host name, IPv4 or IPv6 address to listen on (default 127.0.0.1)");
   o.Whole("port", c.port, 0, 65535, "RTP port to listen on; 0 = any free port");
   o.Text("port-file", c.port_file, "write the bound port number to this file once listening");
   o.Whole("rtcp-to", c.rtcp_to, 0, 65535, "port on the bind address for RTCP receiver reports, 0 = none", "port + 1");
+  o.Text("rtcp-format", form, "documented (from tevrtp-send) | rfc3550 (from anything else) (default documented)");
   o.Text("output", c.output, "write the delivered NAL units as an Annex-B file");
   o.Text("reference", c.reference, "H.264 file to compare the delivered NAL units with");
   o.Whole("latency", c.latency_ms, 1, 10000, "ms a frame waits after its first packet before it is forced out");
@@ -77,10 +79,12 @@ void Declare(hostkit::ProgramOptions& o, Config& c) {
 
 bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& error) {
   hostkit::ProgramOptions o("tevrtp-recv", "Receives RTP/UDP H.264 with a tevrtp session.");
-  Declare(o, c);
+  std::string form = "documented";
+  Declare(o, c, form);
   const hostkit::ProgramOptions::Outcome outcome = o.Parse(argc, argv, error);
   help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return help;
+  if (!hostkit::ParseRtcpForm(form, "rtcp-format", c.rtcp_form, error)) return false;
   if (c.rtcp_to < 0) c.rtcp_to = c.port > 0 && c.port < 65535 ? c.port + 1 : 0;
   if (!hostkit::ResolveUdp(c.bind, static_cast<uint16_t>(c.port), c.at, error)) {
     error = "--bind: " + error;
@@ -119,11 +123,13 @@ class Receiver {
   void NoteForNack(const uint8_t* data, size_t len, uint32_t at);
   void PollNacks(uint32_t now);
   bool SendRtcp(hostkit::Bytes& packet);
+  void HearRtcp(uint8_t* data, size_t len);
 
   const Config& c_;
   hostkit::UdpSocket& sock_;
   ITevRTCPStack* stack_;
   hostkit::SrtpSession* srtp_;
+  hostkit::LastSenderReport last_sr_;
   hostkit::MediaReceiver media_;
   Clock::time_point start_;
   uint32_t next_report_ms_ = 1000;
@@ -160,7 +166,8 @@ void Receiver::MaybeReport(uint32_t now, bool force) {
   if (c_.rtcp_to <= 0 || !media_.seen_media() || (!force && now < next_report_ms_)) return;
   next_report_ms_ = now + 1000;
   hostkit::Bytes rr =
-      hostkit::BuildReceiverReport(stack_, kSsrc, media_.media_ssrc(), media_.stats().MakeReport(), kCname);
+      hostkit::BuildReceiverReport(stack_, kSsrc, media_.media_ssrc(), media_.stats().MakeReport(), kCname, {},
+                                   last_sr_, hostkit::NtpNow());
   if (SendRtcp(rr)) reports_sent_ += 1;
 }
 
@@ -181,6 +188,12 @@ void Receiver::PollNacks(uint32_t now) {
   if (!nack_ || c_.rtcp_to <= 0 || !media_.seen_media()) return;
   hostkit::Bytes nack = nack_->Poll(now, media_.media_ssrc());
   SendRtcp(nack);
+}
+
+// A sender report on the port gives the LSR and DLSR of the next reports.
+void Receiver::HearRtcp(uint8_t* data, size_t len) {
+  if (srtp_ != nullptr && srtp_->UnprotectRtcp(data, len) != hostkit::SrtpVerdict::kUnprotected) return;
+  hostkit::ReadSenderReport(stack_, data, len, hostkit::NtpNow(), last_sr_);
 }
 
 // Under SRTP only what authenticates reaches the session; the rest is
@@ -217,6 +230,7 @@ void Receiver::Loop() {
       const bool rtcp = n >= 2 && (buf[1] & 0x7F) >= 72 && (buf[1] & 0x7F) <= 78;
       const bool drop = !rtcp && dropper_.Send(0).lost;
       if (drop) dropped_ += 1;
+      if (rtcp) HearRtcp(buf.data(), static_cast<size_t>(n));
       if (!rtcp && !drop) Deliver(buf.data(), static_cast<size_t>(n), at);
     } else if (truncated) {
       truncated_ += 1;
@@ -256,6 +270,7 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, cons
     hostkit::AddMatchFigures(mr, ref->nals.size(), r);
   }
   r.rtcp.reports_sent = rx.reports_sent();
+  r.rtcp.form = hostkit::RtcpFormName(c.rtcp_form);
   const hostkit::ReportFigures f = m.stats().MakeReport();
   r.rtcp.cumulative_lost = f.cumulative_lost;
   r.rtcp.highest_seq = f.extended_highest;
@@ -329,8 +344,7 @@ int Run(const Config& c) {
       return Fail(kExitRun, error);
     }
   }
-  ITevRTCPStack* stack = nullptr;
-  CreateTevRTCPStack(&stack);
+  ITevRTCPStack* stack = hostkit::CreateRtcpStack(c.rtcp_form);
   Receiver rx(c, sock, stack, srtp.get());
   if (stack == nullptr || !rx.Open(error)) {
     DestroyTevRTCPStack(stack);

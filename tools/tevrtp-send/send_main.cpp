@@ -1,7 +1,8 @@
 // tevrtp-send: packetizes and protects an H.264 file with a tevrtp session
 // and sends it over UDP, paced in real time (or faster), with an SDP file
 // a player can open. It listens for the receiver's RTCP reports and prints
-// what they say in the common report.
+// what they say in the common report; with --sr-to it sends sender reports
+// too, whose echo in the receiver's reports times the round trip.
 //
 // Exit status: 0 after sending, 1 for an input that is not an H.264 byte
 // stream, 2 for a bad option or a destination that does not resolve, 3
@@ -40,7 +41,8 @@ constexpr int kExitRun = 3;
 
 struct Config {
   std::string input, dest = "127.0.0.1", sdp, json;
-  int64_t port = 5004, rtcp_port = -1, mtu = 1200, linger_ms = 1500, loops = 1, start_delay_ms = 0;
+  int64_t port = 5004, rtcp_port = -1, mtu = 1200, linger_ms = 1500, loops = 1, start_delay_ms = 0, sr_to = 0;
+  hostkit::RtcpForm rtcp_form = hostkit::RtcpForm::kDocumented;
   double fps = 25, rate = 1, latency_ms = 200, delay_ms = 20;
   hostkit::FecScheme fec;
   int fec_span = 1;  // 0 = auto
@@ -50,11 +52,14 @@ struct Config {
 };
 
 // Every option of tevrtp-send, declared once.
-void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::string& span) {
+void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::string& span, std::string& form) {
   o.Text("input", c.input, "H.264 Annex-B file (default: the bundled sample)");
   o.Text("dest", c.dest, "host name, IPv4 or IPv6 address to send to (default 127.0.0.1)");
   o.Whole("port", c.port, 1, 65535, "destination RTP port");
   o.Whole("rtcp-port", c.rtcp_port, 0, 65535, "local port for the receiver's RTCP, 0 = none", "port + 1");
+  o.Whole("sr-to", c.sr_to, 0, 65535, "port on --dest for RTCP sender reports, one a second; 0 = none");
+  o.Text("rtcp-format", form,
+         "documented (to tevrtp-recv) | rfc3550 (to anything else) (default rfc3550 with --sdp, else documented)");
   o.Text("sdp", c.sdp, "write an SDP file for players");
   o.Whole("mtu", c.mtu, 64, 8000, "RTP payload bytes per packet");
   o.Number("fps", c.fps, 1, 240, "frame rate");
@@ -77,12 +82,16 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
   hostkit::ProgramOptions o("tevrtp-send", "Sends an H.264 file over RTP/UDP with a tevrtp session.");
   std::string fec = "none";
   std::string span = "1";
+  std::string form;
   c.input = hostkit::BundledSamplePath();
-  Declare(o, c, fec, span);
+  Declare(o, c, fec, span, form);
   const hostkit::ProgramOptions::Outcome outcome = o.Parse(argc, argv, error);
   help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return help;
   if (c.rtcp_port < 0) c.rtcp_port = c.port < 65535 ? c.port + 1 : 0;
+  // An SDP is for standard players; without one the peer is tevrtp-recv.
+  if (!o.Given("rtcp-format")) form = c.sdp.empty() ? "documented" : "rfc3550";
+  if (!hostkit::ParseRtcpForm(form, "rtcp-format", c.rtcp_form, error)) return false;
   if (c.rtcp_port == 0 && o.Given("linger")) {
     error = "--linger waits for RTCP reports, which --rtcp-port 0 turns off";
     return false;
@@ -123,11 +132,12 @@ struct Link {
   std::unique_ptr<hostkit::SrtpSession> srtp;  // null: in the clear
   std::unique_ptr<hostkit::RtxHistory> rtx;     // null: no --nack
   Clock::time_point start;
+  Clock::time_point next_sr;
   bool listen = false;
 
   bool Open(const Config& c, std::string& error) {
     CreateTevRTPSession(&lib.session, nullptr, kSsrc, 2);
-    CreateTevRTCPStack(&lib.stack);
+    lib.stack = hostkit::CreateRtcpStack(c.rtcp_form);
     if (lib.session == nullptr || lib.stack == nullptr) {
       error = "the library gave no session or RTCP stack";
       return false;
@@ -161,7 +171,7 @@ void DrainRtcp(Link& link, hostkit::FeedbackReader& reader, int wait_ms) {
   while (n > 0) {
     size_t len = static_cast<size_t>(n);
     const bool plain = !link.srtp || link.srtp->UnprotectRtcp(buf, len) == hostkit::SrtpVerdict::kUnprotected;
-    if (!truncated && plain) reader.Read(buf, len);
+    if (!truncated && plain) reader.Read(buf, len, hostkit::NtpNow());
     n = link.rtcp_in.Receive(buf, sizeof(buf), 0, &truncated);
   }
 }
@@ -203,6 +213,26 @@ void WaitUntil(const Config& c, Link& link, hostkit::FeedbackReader& reader, Clo
   }
 }
 
+// One SR + SDES a second to --sr-to, from the port the reports come back
+// to; the RTP timestamp is the media clock of this instant.
+void MaybeSendSr(const Config& c, Link& link, const hostkit::MediaSender& sender) {
+  const Clock::time_point now = Clock::now();
+  if (c.sr_to <= 0 || now < link.next_sr) return;
+  link.next_sr = now + std::chrono::seconds(1);
+  const uint64_t ntp = hostkit::NtpNow();
+  const double media_s = std::chrono::duration<double>(now - link.start).count() * (c.rate > 0 ? c.rate : 1.0);
+  rtcp_sender_info_t info{};
+  info.ntp_msw = static_cast<uint32_t>(ntp >> 32);
+  info.ntp_lsw = static_cast<uint32_t>(ntp);
+  info.rtp_timestamp = static_cast<uint32_t>(static_cast<int64_t>(media_s * 90000.0));
+  info.packet_count = static_cast<uint32_t>(sender.totals().media_packets);
+  info.octet_count = static_cast<uint32_t>(sender.totals().media_bytes);
+  hostkit::Bytes sr = hostkit::BuildSenderReport(link.lib.stack, kSsrc, info, "sender@tevrtp-send");
+  if (sr.empty() || (link.srtp && !link.srtp->ProtectRtcp(sr))) return;
+  hostkit::UdpSocket& from = link.listen ? link.rtcp_in : link.out;
+  from.SendTo(c.to.WithPort(static_cast<uint16_t>(c.sr_to)), sr.data(), sr.size());
+}
+
 // Paces the frames (every pass of the file) and sends their datagrams;
 // counts sends the socket refused.
 bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit::MediaSender& sender,
@@ -231,12 +261,14 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
         send_failures += 1;
       }
     }
+    MaybeSendSr(c, link, sender);
     if (link.listen) DrainRtcp(link, reader, 0);
     AnswerNacks(c, link, reader, send_failures);
   }
   if (link.listen) {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(c.linger_ms);
     while (Clock::now() < until) {
+      MaybeSendSr(c, link, sender);
       DrainRtcp(link, reader, link.rtx ? 5 : 50);
       AnswerNacks(c, link, reader, send_failures);
     }
@@ -260,6 +292,7 @@ hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& strea
   r.nal_total = static_cast<int64_t>(stream.nals.size()) * c.loops;
   r.frames_total = static_cast<int64_t>(stream.units.size()) * c.loops;
   r.rtcp = reader.figures();
+  r.rtcp.form = hostkit::RtcpFormName(c.rtcp_form);
   if (link.listen && !r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   r.srtp = hostkit::SrtpReport(link.srtp.get());
   if (link.rtx) {

@@ -125,6 +125,7 @@ void Simulation::Summarize(SimResult& result) {
   r.late_units = receiver_.late_units();
   r.rtcp = reader_->figures();
   r.rtcp.reports_sent = rtcp_sent_;
+  r.rtcp.form = "documented";  // both ends are tevrtp
   if (!r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   r.rtx = Retransmission();
   result.output = receiver_.AnnexB();
