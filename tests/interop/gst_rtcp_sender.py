@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""A GStreamer rtpbin H.264 sender whose RTCP goes both ways, for the interop
+tests: its SRs go to the RTP port (multiplexed), the receiver's reports come
+back on a port of their own. At the end it prints, as one JSON object, the
+last report block rtpbin's session accepted from the receiver.
+
+    gst_rtcp_sender.py SAMPLE.mkv RTP_PORT RTCP_IN_PORT LINGER_S
+"""
+import json
+import sys
+
+import gi
+
+gi.require_version("Gst", "1.0")
+from gi.repository import GLib, Gst  # noqa: E402
+
+
+def reporter_stats(rtpbin):
+    """The report blocks rtpbin took from the receiver: the remote source
+    that sent them holds the last one (have-rb, rb-*)."""
+    session = rtpbin.emit("get-internal-session", 0)
+    for source in session.get_property("sources"):
+        stats = source.get_property("stats")
+        if not stats.get_value("internal") and stats.get_value("have-rb"):
+            keys = ("ssrc", "rtcp-from", "rb-ssrc", "rb-fractionlost", "rb-packetslost", "rb-exthighestseq",
+                    "rb-jitter", "rb-lsr", "rb-dlsr", "rb-round-trip")
+            return {k: stats.get_value(k) for k in keys}
+    return {}
+
+
+def main():
+    sample, rtp_port, rtcp_in, linger = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
+    Gst.init(None)
+    pipeline = Gst.parse_launch(
+        f"rtpbin name=rb filesrc location={sample} ! matroskademux ! h264parse "
+        f"! rtph264pay pt=98 config-interval=-1 ! rb.send_rtp_sink_0 "
+        f"rb.send_rtp_src_0 ! udpsink host=127.0.0.1 port={rtp_port} sync=true "
+        f"rb.send_rtcp_src_0 ! udpsink host=127.0.0.1 port={rtp_port} sync=false async=false "
+        f"udpsrc address=127.0.0.1 port={rtcp_in} ! rb.recv_rtcp_sink_0")
+    rtpbin = pipeline.get_by_name("rb")
+    loop = GLib.MainLoop()
+    result = {}
+
+    def finish():
+        result.update(reporter_stats(rtpbin))
+        loop.quit()
+        return False
+
+    def on_message(_bus, message):
+        if message.type == Gst.MessageType.EOS:
+            # Reports keep coming once a second; wait for the last ones.
+            GLib.timeout_add(int(linger * 1000), finish)
+        elif message.type == Gst.MessageType.ERROR:
+            result["error"] = str(message.parse_error()[0])
+            loop.quit()
+
+    bus = pipeline.get_bus()
+    bus.add_signal_watch()
+    bus.connect("message", on_message)
+    pipeline.set_state(Gst.State.PLAYING)
+    loop.run()
+    pipeline.set_state(Gst.State.NULL)
+    print(json.dumps(result))
+    return 1 if "error" in result else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
