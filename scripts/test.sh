@@ -9,30 +9,70 @@
 #      llvm-dlltool and libwine-dev:i386 are installed
 #   5. every libFuzzer target for TEVRTP_FUZZ_SECONDS (default 45) each, when
 #      clang is installed (TEVRTP_FUZZ_SECONDS=0 skips it)
-# Each stage prints ctest's own summary; the script stops at the first failure.
+# Each stage is one line: what it does as it goes (configure, build, test)
+# and its result; a skipped stage says why. Logs of every step stay beside
+# the build directories; a failure prints the part that matters. The
+# script stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 out=${TEVRTP_BUILD_ROOT:-build-ci}
+stages=5 stage_no=0 stage_start=$SECONDS
 
-stage() { printf '\n=== %s\n' "$*"; }
+took() { local s=$((SECONDS - $1)); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
+stage() { stage_no=$((stage_no + 1)); stage_start=$SECONDS; printf '[%d/%d] %s:' "$stage_no" "$stages" "$*"; }
+part() { printf ' %s' "$*"; }
+stage_done() { printf ' %s; %s in all\n' "$*" "$(took "$stage_start")"; }
+skipped() { stage_no=$((stage_no + 1)); printf '[%d/%d] %s\n' "$stage_no" "$stages" "$*"; }
+failed() { printf ' FAILED\n'; }
+
+# The "N tests passed" of a ctest log, or its failures and where the log is.
+ctest_result() {  # log status
+  local log=$1 status=$2 total
+  # Summed: the Windows stage runs ctest twice (the MSVC-ABI hosts apart).
+  total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | awk '{ n += $1 } END { if (NR) print n }')
+  if [ "$status" = 0 ] && [ -n "$total" ]; then stage_done "$total tests passed"; return 0; fi
+  failed
+  grep -E -A12 '\*\*\*(Failed|Timeout|Exception)' "$log" | head -n 150 || true
+  sed -n '/tests passed,/,$p' "$log"
+  echo "full log: $log"
+  return 1
+}
 
 run_suite() {  # dir, cmake args..., -- ctest args...   (TARGET= limits the build)
   local dir=$1; shift
-  local cmake_args=() ctest_args=()
+  local cmake_args=() ctest_args=() t status=0
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   ctest_args=("$@")
   mkdir -p "$dir"
+  part "configure,"
   cmake -S . -B "$dir" -DTEVRTP_WERROR=ON "${cmake_args[@]}" > "$dir.configure.log" 2>&1 ||
-    { cat "$dir.configure.log"; return 1; }
+    { failed; cat "$dir.configure.log"; return 1; }
+  t=$SECONDS
+  part "build"
   cmake --build "$dir" -j "$jobs" ${TARGET:+--target "$TARGET"} > "$dir.build.log" 2>&1 ||
-    { grep -E -B2 -A8 'error|Error' "$dir.build.log" | head -n 120; return 1; }
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "${ctest_args[@]}")
+    { failed; grep -E -B2 -A8 'error|Error' "$dir.build.log" | head -n 120; return 1; }
+  part "($(took "$t")), test:"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "${ctest_args[@]}") > "$dir.test.log" 2>&1 ||
+    status=$?
+  ctest_result "$dir.test.log" "$status"
+}
+
+# Why the Windows stage cannot run here, or nothing when it can.
+windows_missing() {
+  [ "${TEVRTP_SKIP_WINDOWS:-0}" = 1 ] && { echo "TEVRTP_SKIP_WINDOWS=1"; return; }
+  command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 ||
+    { echo "i686-w64-mingw32-g++ not found; run scripts/install-windows-deps.sh"; return; }
+  command -v wine >/dev/null 2>&1 || { echo "wine not found; run scripts/install-windows-deps.sh"; return; }
+  [ -f /usr/src/googletest/CMakeLists.txt ] ||
+    { echo "GoogleTest sources not found; run scripts/install-windows-deps.sh"; return; }
+  true
 }
 
 mkdir -p "$out"
+echo "tevrtp tests: logs under $out/"
 
 stage "plain build"
 run_suite "$out/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -45,22 +85,40 @@ stage "thread sanitizer"
 TARGET=tevrtp_thread_tests run_suite "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRTP_SANITIZE=thread \
   -DTEVRTP_BUILD_TOOLS=OFF -- -L thread
 
-if [ "${TEVRTP_SKIP_WINDOWS:-0}" != 1 ] && [ -x scripts/windows-test.sh ] &&
-   command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1; then
+why=$(windows_missing)
+if [ -n "$why" ]; then
+  skipped "Windows stage skipped: $why"
+else
   stage "32-bit Windows DLL under wine"
   missing=""
   for tool in clang++ lld-link llvm-dlltool; do
     command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
   done
   [ -f /usr/include/wine/wine/msvcrt/stdio.h ] || missing="$missing libwine-dev:i386"
-  [ -z "$missing" ] || echo "MSVC-ABI host stage skipped: missing$missing (scripts/install-windows-deps.sh)"
-  scripts/windows-test.sh "$out/win32"
+  part "configure, build, test under wine:"
+  status=0
+  scripts/windows-test.sh "$out/win32" > "$out/win32.log" 2>&1 || status=$?
+  ctest_result "$out/win32.log" "$status"
+  [ -z "$missing" ] || echo "      MSVC-ABI host stage skipped: missing$missing (scripts/install-windows-deps.sh)"
 fi
 
 fuzz_seconds=${TEVRTP_FUZZ_SECONDS:-45}
-if [ "$fuzz_seconds" != 0 ] && command -v clang++ >/dev/null 2>&1; then
+if [ "$fuzz_seconds" = 0 ]; then
+  skipped "fuzzing skipped: TEVRTP_FUZZ_SECONDS=0"
+elif ! command -v clang++ >/dev/null 2>&1; then
+  skipped "fuzzing skipped: clang++ not found; run scripts/install-deps.sh"
+else
   stage "libFuzzer targets, ${fuzz_seconds}s each"
-  FUZZ_SECONDS=$fuzz_seconds FUZZ_BUILD_DIR="$out/fuzz" scripts/fuzz.sh
+  part "build, run:"
+  status=0
+  FUZZ_SECONDS=$fuzz_seconds FUZZ_BUILD_DIR="$out/fuzz" scripts/fuzz.sh > "$out/fuzz.log" 2>&1 || status=$?
+  if [ "$status" = 0 ]; then
+    stage_done "$(grep -c ' ok$' "$out/fuzz.log") targets without a finding"
+  else
+    failed
+    tail -n 100 "$out/fuzz.log"
+    exit 1
+  fi
 fi
 
-stage "all suites passed"
+echo "all suites passed"
