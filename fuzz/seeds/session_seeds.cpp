@@ -2,6 +2,7 @@
 // (single, STAP-A and FU-A packets with XOR and RS parity), with losses,
 // reordering, duplicates, a forced handover and a frame that expires.
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "receive_script.h"
@@ -109,6 +110,12 @@ Bytes FloodThenStream(Sender& tx) {
 }  // namespace
 
 void WriteReceiveSeeds(SeedWriter& w) {
+  // The first session of a process seeds the C runtime's generator from
+  // the clock and draws its sequence numbers from it. Seeding it again once
+  // that has happened gives the next session the same numbers on every
+  // run, and so the same seed files.
+  { Sender first; }
+  std::srand(1);
   Sender tx;
   if (tx.s == nullptr) return;
   w.Write("fuzz_receive_path", "fua_xor_one_lost", FuaWithXor(tx));
