@@ -96,6 +96,32 @@ void Bye(ITevRTCPStack* s, FuzzInput& in) {
   for (int i = 0; i < count; ++i) FUZZ_REQUIRE(read[i] == ssrcs[i]);
 }
 
+// Chunks of any type and text length: what is built must read back whole,
+// in each form's way of ending an item list.
+void Sdes(ITevRTCPStack* s, FuzzInput& in) {
+  int count = in.range(0, 4);
+  std::vector<rtcp_sdes_chunk_t> chunks(static_cast<size_t>(count) + 1);
+  for (int i = 0; i < count; ++i) {
+    chunks[i].ssrc = in.u32();
+    chunks[i].type = in.u8() % 4;  // 0 is the null item: a case of its own
+    chunks[i].length = static_cast<uint8_t>(in.range(0, 255));
+    for (int j = 0; j < chunks[i].length; ++j) chunks[i].text[j] = in.u8();
+  }
+  Built b = BuildWith(in, [&](unsigned char* buf, int* len) { return s->BuildSDESPacket(chunks.data(), count, buf, len); });
+  if (!b.ok) return;
+  const unsigned char* p = b.bytes.data();
+  int len = static_cast<int>(b.bytes.size());
+  FUZZ_REQUIRE(s->GetPacketType(p, len) == 202 && s->GetSDESCount(p, len) == count);
+  std::vector<rtcp_sdes_chunk_t> read(8);
+  int got = 8;
+  FUZZ_REQUIRE(s->GetSDESChunks(p, len, read.data(), &got) == 0 && got == count);
+  for (int i = 0; i < count; ++i) {
+    FUZZ_REQUIRE(read[i].ssrc == chunks[i].ssrc && read[i].type == chunks[i].type);
+    FUZZ_REQUIRE(read[i].length == chunks[i].length &&
+                 std::memcmp(read[i].text, chunks[i].text, chunks[i].length) == 0);
+  }
+}
+
 // APP and the two feedback packets share one shape: 12 fixed bytes and a
 // payload of whole words.
 void AppOrFeedback(ITevRTCPStack* s, FuzzInput& in, int which) {
@@ -136,10 +162,11 @@ void AppOrFeedback(ITevRTCPStack* s, FuzzInput& in, int which) {
 }  // namespace
 
 void RtcpRoundTrip(ITevRTCPStack* stack, FuzzInput& in) {
-  switch (in.u8() % 6) {
+  switch (in.u8() % 7) {
     case 0: Reports(stack, in, true); break;
     case 1: Reports(stack, in, false); break;
     case 2: Bye(stack, in); break;
+    case 6: Sdes(stack, in); break;
     default: AppOrFeedback(stack, in, in.u8() % 3); break;
   }
 }

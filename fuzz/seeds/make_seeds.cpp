@@ -161,6 +161,9 @@ void WriteRoundTripSeeds(SeedWriter& w) {
   w.Write("fuzz_rtcp", "round_trip_bye", fill({0x80, 2, 3}, 12));
   w.Write("fuzz_rtcp", "round_trip_app", fill({0x80, 3, 0, 1, 2, 3, 4, 't', 'e', 'v', '1', 5, 2}, 8));
   w.Write("fuzz_rtcp", "round_trip_pli", fill({0x80, 4, 2, 0, 0, 0, 9, 0, 0, 0, 7, 1, 0}, 0));
+  // Two chunks: a CNAME "hello", then one with the null item only.
+  w.Write("fuzz_rtcp", "round_trip_sdes",
+          fill({0x80, 6, 2, 0, 0, 0, 1, 1, 5, 'h', 'e', 'l', 'l', 'o', 0, 0, 0, 2, 0, 0}, 0));
 }
 
 // One seed per packet type and one compound, as the stack of one wire form
