@@ -112,11 +112,13 @@ void StackIsDeletedThroughTheInterface() {
 
 void RtcpBuildSlots();
 void RtcpParseSlots();
+void RtcpRfc3550Slots();
 
 int main() {
   host::Run("ITevRTPSession: every slot, the host's sink, delete through the interface", SessionSlots);
   host::Run("ITevRTCPStack: delete through the interface frees the stack", StackIsDeletedThroughTheInterface);
   host::Run("ITevRTCPStack: the building slots", RtcpBuildSlots);
   host::Run("ITevRTCPStack: the parsing slots and the host's RTCP sink", RtcpParseSlots);
+  host::Run("ITevRTCPStack from CreateTevRTCPStackRfc3550: the same slots", RtcpRfc3550Slots);
   return host::Finish();
 }

@@ -132,3 +132,18 @@ void RtcpParseSlots() {
   DestroyTevRTCPStack(stack);
   stack = nullptr;
 }
+
+// The second factory's stack shares the interface: the same slots, with the
+// RFC 3550 length field (words minus one).
+void RtcpRfc3550Slots() {
+  ITevRTCPStack* rfc = nullptr;
+  CreateTevRTCPStackRfc3550(&rfc);
+  HOST_CHECK(rfc != nullptr);
+  if (rfc == nullptr) return;
+  unsigned char rr[64];
+  int len = sizeof(rr);
+  HOST_CHECK(rfc->BuildRRPacket(0xBEEFu, blocks, 1, rr, &len) == 0);
+  HOST_CHECK(len == 32 && rr[1] == 201 && rr[2] == 0 && rr[3] == 7);
+  HOST_CHECK(rfc->GetReportCount(rr, len) == 1 && rfc->GetSenderSSRC(rr, len) == 0xBEEFu);
+  delete rfc;
+}
