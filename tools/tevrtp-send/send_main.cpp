@@ -170,8 +170,10 @@ void DrainRtcp(Link& link, hostkit::FeedbackReader& reader, int wait_ms) {
   long n = link.rtcp_in.Receive(buf, sizeof(buf), wait_ms, &truncated);
   while (n > 0) {
     size_t len = static_cast<size_t>(n);
-    const bool plain = !link.srtp || link.srtp->UnprotectRtcp(buf, len) == hostkit::SrtpVerdict::kUnprotected;
-    if (!truncated && plain) reader.Read(buf, len, hostkit::NtpNow());
+    // A cut datagram is not the sender's to judge: it never reaches libsrtp2.
+    if (!truncated && (!link.srtp || link.srtp->UnprotectRtcp(buf, len) == hostkit::SrtpVerdict::kUnprotected)) {
+      reader.Read(buf, len, hostkit::NtpNow());
+    }
     n = link.rtcp_in.Receive(buf, sizeof(buf), 0, &truncated);
   }
 }
