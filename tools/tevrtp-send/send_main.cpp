@@ -200,11 +200,12 @@ void AnswerNacks(const Config& c, Link& link, hostkit::FeedbackReader& reader, i
   }
 }
 
-// Waits until `until`; with --nack it answers NACKs meanwhile, a few
-// milliseconds at most after they come.
+// Waits until `until`, reading RTCP meanwhile: a report is timed as it
+// comes (its arrival times the round trip), and with --nack its NACKs are
+// answered a few milliseconds at most after they come.
 void WaitUntil(const Config& c, Link& link, hostkit::FeedbackReader& reader, Clock::time_point until,
                int64_t& send_failures) {
-  if (!link.rtx || !link.listen) {
+  if (!link.listen) {
     std::this_thread::sleep_until(until);
     return;
   }
