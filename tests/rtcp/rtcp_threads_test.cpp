@@ -41,8 +41,12 @@ bool RoundTrip(ITevRTCPStack& s, std::uint32_t seed) {
          ChunkText(chunkOut) == ChunkText(chunk);
 }
 
-TEST(RtcpThreads, OneStackServesManyThreadsAtOnce) {
-  StackPtr stack = MakeStack();
+class RtcpThreads : public ::testing::TestWithParam<Form> {};
+
+// The form's strategy is shared by every stack of that form and made at
+// first use, which may be from several threads at once.
+TEST_P(RtcpThreads, OneStackServesManyThreadsAtOnce) {
+  StackPtr stack = MakeStack(GetParam());
   ASSERT_NE(stack, nullptr);
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
@@ -56,6 +60,9 @@ TEST(RtcpThreads, OneStackServesManyThreadsAtOnce) {
   for (std::thread& th : threads) th.join();
   EXPECT_EQ(failures.load(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(RtcpForms, RtcpThreads, ::testing::Values(Form::kDocumented, Form::kRfc3550),
+                         [](const ::testing::TestParamInfo<Form>& i) { return std::string(FormName(i.param)); });
 
 }  // namespace
 }  // namespace tevrtp_test
