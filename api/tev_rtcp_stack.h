@@ -93,10 +93,10 @@ class ITevRTCPPacketSink {
 // pointer is null, *len <= 0, a count is negative or above 31, a data or FCI
 // length is negative or not a whole number of 32-bit words, a null fci comes
 // with a positive fciLen, or the packet would exceed the 65535 words its
-// length field can express; with *len set to the requirement when the
-// capacity is too small. The buffer is not touched on failure. The RFC
-// 3550 form also refuses an SDES chunk of type 0 with text: type 0 is the
-// null item that ends a list there.
+// length field can express (65536 in the RFC 3550 form); with *len set to
+// the requirement when the capacity is too small. The buffer is not touched
+// on failure. The RFC 3550 form also refuses an SDES chunk of type 0 with
+// text: type 0 is the null item that ends a list there.
 //
 // Parsing: buf and len give the bytes available from the packet's first
 // byte; len may be larger than the packet (the rest of a compound packet).
