@@ -192,6 +192,26 @@ assert r["total_overhead_percent"] < 10, r
 PY
 grep -q 'recovered by resending' "$work/nack.txt" || fail "no retransmission section: $(cat "$work/nack.txt")"
 
+# rs:auto: the sender follows the reports; each choice is in the series,
+# within the code's limits, and the session still reaches the bound.
+expect_refusal 2 "--target sets the aim of --fec rs:auto" --fec rs:10,4 --target 0.5
+for extra in "" "--nack" "--target 0.5 --fec-span 2"; do
+  # shellcheck disable=SC2086
+  run --fec rs:auto --loss 0.05 --burst 3 --seed 1 $extra --json "$work/auto.json" > "$work/auto.txt"
+  python3 - "$work/auto.json" <<'PY' || fail "rs:auto $extra: $(cat "$work/auto.txt")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+c = r["fec_choices"]
+assert r["fec"].startswith("rs:auto"), r["fec"]
+assert len(c) >= 4 and c[0]["at_ms"] == 0, c
+assert all(a["at_ms"] < b["at_ms"] for a, b in zip(c, c[1:])), c
+for x in c:
+    assert (x["k"] == 0) == (x["m"] == 0) and x["k"] + x["m"] <= 256 and 1 <= x["span"] <= 5, x
+assert r["residual_lost"] == r["bound_residual_lost"] and r["nal_unit_errors"] == 0, r
+PY
+done
+grep -q 'FEC choices over time' "$work/auto.txt" || fail "no choices in the text report"
+
 # Without FEC every loss stays, and the bound says so too.
 run --fec none --loss 0.05 --seed 1 --json "$work/none.json" > /dev/null
 [ "$(field "$work/none.json" residual_lost)" = "$(field "$work/none.json" media_lost)" ] || fail "no FEC rebuilt something"

@@ -35,6 +35,10 @@ bool ParseFecScheme(const std::string& text, FecScheme& out, std::string& error)
     out = fec;
     return true;
   }
+  if (text == "rs:auto") {
+    out = FecScheme{FecScheme::Kind::kRs, 10, 4, true};
+    return true;
+  }
   if (text.rfind("rs:", 0) == 0) {
     fec.kind = FecScheme::Kind::kRs;
     const std::string rest = text.substr(3);
@@ -51,7 +55,7 @@ bool ParseFecScheme(const std::string& text, FecScheme& out, std::string& error)
     out = fec;
     return true;
   }
-  error = "--fec must be none, xor:G (1 <= G <= 24) or rs:K,M (K, M >= 1, K + M <= 256), got '" +
+  error = "--fec must be none, xor:G (1 <= G <= 24), rs:K,M (K, M >= 1, K + M <= 256) or rs:auto, got '" +
           text + "'";
   return false;
 }
@@ -61,6 +65,7 @@ std::string FecSchemeName(const FecScheme& fec) {
     case FecScheme::Kind::kXor:
       return "xor:" + std::to_string(fec.k);
     case FecScheme::Kind::kRs:
+      if (fec.adaptive) return "rs:auto";
       return "rs:" + std::to_string(fec.k) + "," + std::to_string(fec.m);
     case FecScheme::Kind::kNone:
       break;

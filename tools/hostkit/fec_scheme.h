@@ -12,14 +12,16 @@ struct FecScheme {
   Kind kind = Kind::kNone;
   int k = 0;  // media packets per block (G for XOR)
   int m = 0;  // FEC packets per block (1 for XOR)
+  bool adaptive = false;  // rs:auto: k and m follow the receiver's reports
 };
 
 constexpr int kMaxXorGroup = 24;  // the XOR FEC mask covers 24 packets
 constexpr int kMaxRsTotal = 256;  // GF(2^8): k + m code positions
 constexpr int kMaxRsK = 255;      // k travels in an 8-bit field
 
-// Parses "none", "xor:G" (1 <= G <= 24) or "rs:K,M" (K, M >= 1, K + M <=
-// 256). False with a message that gives the allowed form and ranges.
+// Parses "none", "xor:G" (1 <= G <= 24), "rs:K,M" (K, M >= 1, K + M <=
+// 256) or "rs:auto" (adaptive, rs:10,4 until the first choice). False with
+// a message that gives the allowed form and ranges.
 bool ParseFecScheme(const std::string& text, FecScheme& out, std::string& error);
 std::string FecSchemeName(const FecScheme& fec);
 

@@ -91,6 +91,7 @@ void MediaReceiver::NoteMedia(const uint8_t* data, size_t len, uint32_t arrival_
   last_media_ts_ = ts;
   media_received_ += 1;
   stats_.OnPacket(seq, ts, arrival_rtp);
+  loss_runs_.OnPacket(seq);
 }
 
 void MediaReceiver::Input(const uint8_t* data, size_t len, uint32_t arrival_ms, uint32_t arrival_rtp) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "annexb.h"
+#include "loss_runs.h"
 #include "nal_match.h"
 #include "receiver_stats.h"
 #include "tev_rtp_session.h"
@@ -64,6 +65,8 @@ class MediaReceiver : public ITevRTPSessionSink {
   const std::vector<UnitDelivery>& deliveries() const { return log_; }
   Bytes AnnexB() const;
   ReceiverStats& stats() { return stats_; }
+  // Loss runs of the media stream since the last call (resent copies aside).
+  LossRuns TakeLossRuns() { return loss_runs_.Take(); }
   uint32_t media_ssrc() const { return media_ssrc_; }
   bool seen_media() const { return seen_media_; }
   int64_t media_received() const { return media_received_; }
@@ -91,6 +94,7 @@ class MediaReceiver : public ITevRTPSessionSink {
 
   ITevRTPSession* session_ = nullptr;
   ReceiverStats stats_;
+  LossRunCounter loss_runs_;
   uint32_t media_ssrc_ = 0;
   bool seen_media_ = false;
   int64_t media_received_ = 0;

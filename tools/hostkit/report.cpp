@@ -92,8 +92,14 @@ std::string ChoicesText(const std::vector<FecChoice>& choices) {
   std::string out = "FEC choices over time (rs:auto)\n";
   for (const FecChoice& c : choices) {
     char buf[160];
-    std::snprintf(buf, sizeof(buf), "  %7.3f s  rs:%d,%d over up to %d frames (loss %.2f %%, mean burst %.2f)\n",
-                  static_cast<double>(c.at_ms) / 1000.0, c.k, c.m, c.span, 100.0 * c.loss, c.burst);
+    char scheme[64];
+    if (c.m == 0) {
+      std::snprintf(scheme, sizeof(scheme), "no FEC");
+    } else {
+      std::snprintf(scheme, sizeof(scheme), "rs:%d,%d over up to %d frames", c.k, c.m, c.span);
+    }
+    std::snprintf(buf, sizeof(buf), "  %7.3f s  %s (loss %.2f %%, mean burst %.2f)\n",
+                  static_cast<double>(c.at_ms) / 1000.0, scheme, 100.0 * c.loss, c.burst);
     out += buf;
   }
   return out;

@@ -23,6 +23,7 @@
 #include "report.h"
 #include "nack_requester.h"
 #include "rtcp_exchange.h"
+#include "rtcp_feedback.h"
 #include "rtx_packet.h"
 #include "run_outputs.h"
 #include "srtp_options.h"
@@ -165,8 +166,10 @@ void Receiver::CloseDue(uint32_t now, bool all) {
 void Receiver::MaybeReport(uint32_t now, bool force) {
   if (c_.rtcp_to <= 0 || !media_.seen_media() || (!force && now < next_report_ms_)) return;
   next_report_ms_ = now + 1000;
+  // The loss runs go along, for a sender that adapts its FEC (rs:auto).
+  const hostkit::Bytes app = hostkit::BuildLossRunsApp(stack_, kSsrc, media_.TakeLossRuns());
   hostkit::Bytes rr =
-      hostkit::BuildReceiverReport(stack_, kSsrc, media_.media_ssrc(), media_.stats().MakeReport(), kCname, {},
+      hostkit::BuildReceiverReport(stack_, kSsrc, media_.media_ssrc(), media_.stats().MakeReport(), kCname, {app},
                                    last_sr_, hostkit::NtpNow());
   if (SendRtcp(rr)) reports_sent_ += 1;
 }

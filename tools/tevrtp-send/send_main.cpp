@@ -21,6 +21,7 @@
 #include "picture_order.h"
 #include "report.h"
 #include "rtcp_exchange.h"
+#include "adaptive_fec.h"
 #include "rtcp_feedback.h"
 #include "rtx_history.h"
 #include "run_outputs.h"
@@ -47,6 +48,7 @@ struct Config {
   hostkit::FecScheme fec;
   int fec_span = 1;  // 0 = auto
   bool nack = false;
+  double target_percent = 0.1;
   hostkit::UdpEndpoint to;  // dest and port, resolved
   hostkit::SrtpSettings srtp;
 };
@@ -68,6 +70,7 @@ void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::strin
   o.Text("fec-span", span, "frames one FEC block may run over, 1 to 64, or auto (from --latency, --delay, --fps, --rate) (default 1)");
   o.Number("latency", c.latency_ms, 1, 10000, "the receiver's deadline per frame in ms, for --fec-span auto");
   o.Number("delay", c.delay_ms, 0, 1000, "expected one-way delay in ms, for --fec-span auto");
+  o.Number("target", c.target_percent, 0.001, 50, "rs:auto: residual loss in percent to aim at with the least overhead");
   o.Flag("nack", c.nack,
          "answer the receiver's RFC 4585 NACKs with RFC 4588 RTX (payload type 99, its own SSRC) from the packets "
          "of the last --latency ms");
@@ -106,8 +109,12 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
     error = std::string("--rate must be 0 (as fast as possible) or from 0.1 to 100, got ") + got;
     return false;
   }
-  return hostkit::ParseFecScheme(fec, c.fec, error) && hostkit::ParseSpan(span, c.fec_span, error) &&
-         hostkit::CheckSrtpSettings(c.srtp, error);
+  if (!hostkit::ParseFecScheme(fec, c.fec, error) || !hostkit::ParseSpan(span, c.fec_span, error)) return false;
+  if (o.Given("target") && !c.fec.adaptive) {
+    error = "--target sets the aim of --fec rs:auto";
+    return false;
+  }
+  return hostkit::CheckSrtpSettings(c.srtp, error);
 }
 
 struct Senders {
@@ -131,6 +138,8 @@ struct Link {
   hostkit::UdpSocket rtcp_in;
   std::unique_ptr<hostkit::SrtpSession> srtp;  // null: in the clear
   std::unique_ptr<hostkit::RtxHistory> rtx;     // null: no --nack
+  std::unique_ptr<hostkit::AdaptiveFec> adaptive;  // null: no rs:auto
+  hostkit::MediaSender* sender = nullptr;
   Clock::time_point start;
   Clock::time_point next_sr;
   bool listen = false;
@@ -162,6 +171,10 @@ int ApplySpan(const Config& c, hostkit::MediaSender& sender) {
   return frames;
 }
 
+int64_t SinceStartUs(const Link& link) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - link.start).count();
+}
+
 // Reads whatever RTCP is waiting, up to wait_ms for the first datagram;
 // under SRTP only what authenticates reaches the reader.
 void DrainRtcp(Link& link, hostkit::FeedbackReader& reader, int wait_ms) {
@@ -173,6 +186,7 @@ void DrainRtcp(Link& link, hostkit::FeedbackReader& reader, int wait_ms) {
     // A cut datagram is not the sender's to judge: it never reaches libsrtp2.
     if (!truncated && (!link.srtp || link.srtp->UnprotectRtcp(buf, len) == hostkit::SrtpVerdict::kUnprotected)) {
       reader.Read(buf, len, hostkit::NtpNow());
+      if (link.adaptive) link.adaptive->AfterRtcp(reader, SinceStartUs(link) / 1000, *link.sender);
     }
     n = link.rtcp_in.Receive(buf, sizeof(buf), 0, &truncated);
   }
@@ -184,9 +198,6 @@ bool Protect(Link& link, hostkit::Datagram& d) {
   return !link.srtp || hostkit::ProtectDatagram(*link.srtp, kFecSsrc, d);
 }
 
-int64_t SinceStartUs(const Link& link) {
-  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - link.start).count();
-}
 
 // Resends what the NACKs read so far ask for, while it is still held.
 void AnswerNacks(const Config& c, Link& link, hostkit::FeedbackReader& reader, int64_t& send_failures) {
@@ -234,6 +245,23 @@ void MaybeSendSr(const Config& c, Link& link, const hostkit::MediaSender& sender
   if (sr.empty() || (link.srtp && !link.srtp->ProtectRtcp(sr))) return;
   hostkit::UdpSocket& from = link.listen ? link.rtcp_in : link.out;
   from.SendTo(c.to.WithPort(static_cast<uint16_t>(c.sr_to)), sr.data(), sr.size());
+}
+
+// rs:auto: choices from the receiver's reports, the first before any.
+void StartAdaptive(const Config& c, const hostkit::InputStream& stream, int span, hostkit::MediaSender& sender,
+                   Link& link) {
+  if (!c.fec.adaptive) return;
+  hostkit::ChooserLimits limits;
+  limits.target = c.target_percent / 100.0;
+  limits.packets_per_frame = hostkit::PacketsPerFrame(stream.nals, stream.units.size(), static_cast<size_t>(c.mtu));
+  limits.max_span = span;
+  limits.interval_ms = c.rate > 0 ? 1000.0 / c.fps / c.rate : 0.0;
+  limits.latency_ms = c.latency_ms;
+  limits.delay_ms = c.delay_ms;
+  limits.nack = c.nack;
+  link.adaptive = std::make_unique<hostkit::AdaptiveFec>(limits);
+  link.sender = &sender;
+  link.adaptive->Start(sender);
 }
 
 // Paces the frames (every pass of the file) and sends their datagrams;
@@ -298,6 +326,7 @@ hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& strea
   r.rtcp.form = hostkit::RtcpFormName(c.rtcp_form);
   if (link.listen && !r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   r.srtp = hostkit::SrtpReport(link.srtp.get());
+  if (link.adaptive) r.fec_choices = link.adaptive->choices();
   if (link.rtx) {
     r.rtx.requested = link.rtx->asked();
     r.rtx.resent = link.rtx->resent();
@@ -331,6 +360,7 @@ int Run(const Config& c) {
   if (!link.Open(c, error) || !hostkit::OpenSrtp(c.srtp, key, link.srtp, error)) return Fail(kExitRun, error);
   hostkit::MediaSender sender(link.lib.session, static_cast<size_t>(c.mtu), c.fec);
   const int span = ApplySpan(c, sender);
+  StartAdaptive(c, stream, span, sender, link);
   hostkit::FeedbackReader reader(link.lib.stack, kSsrc);
   int64_t send_failures = 0;
   if (!SendAll(c, stream, link, sender, reader, send_failures, error)) return Fail(kExitRun, error);

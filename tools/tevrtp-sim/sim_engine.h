@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "adaptive_fec.h"
 #include "media_receiver.h"
 #include "media_sender.h"
 #include "nack_requester.h"
@@ -94,6 +95,7 @@ class Simulation {
   std::unique_ptr<hostkit::FeedbackReader> reader_;
   std::unique_ptr<hostkit::RtxHistory> history_;        // --nack: the sender's
   std::unique_ptr<hostkit::NackRequester> requester_;  // --nack: the receiver's
+  std::unique_ptr<hostkit::AdaptiveFec> adaptive_;  // rs:auto: the sender's
   hostkit::Channel forward_;
   hostkit::Channel reverse_;
   hostkit::PictureOrder order_;

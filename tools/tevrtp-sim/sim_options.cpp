@@ -40,16 +40,17 @@ void DeclareSweep(hostkit::ProgramOptions& o, CommandLine& c, CLI::Option* loss,
 }
 
 // Every option of tevrtp-sim, declared once.
-void Declare(hostkit::ProgramOptions& o, CommandLine& c, std::string& fec, std::string& span) {
+void Declare(hostkit::ProgramOptions& o, CommandLine& c, std::string& fec, std::string& span, double& target) {
   o.Text("input", c.input, "H.264 Annex-B file (default: the bundled sample)");
   CLI::Option* output = o.Text("output", c.output, "write the delivered NAL units as an Annex-B file");
   o.Text("json", c.json, "write the report as JSON to this file");
   o.Whole("mtu", c.sim.mtu, 64, 8000, "RTP payload bytes per packet");
   o.Number("fps", c.sim.fps, 1.0, 240.0, "frame rate for RTP timestamps");
-  o.Text("fec", fec, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) (default none)");
+  o.Text("fec", fec, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) | rs:auto (default none)");
   o.Text("fec-span", span,
          "frames one FEC block may run over, 1 to 64, or auto: as many as --latency, --delay and --fps allow "
          "(default auto)");
+  o.Number("target", target, 0.001, 50, "rs:auto: residual loss in percent to aim at with the least overhead");
   o.Flag("nack", c.sim.nack,
          "the receiver NACKs (RFC 4585) what FEC cannot rebuild while a resend can still be in time; the "
          "sender resends as RFC 4588 RTX (payload type 99, its own SSRC)");
@@ -65,8 +66,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
   hostkit::ProgramOptions o("tevrtp-sim", kSummary);
   std::string fec = "none";
   std::string span = "auto";
+  double target_percent = 0.1;
   out.input = hostkit::BundledSamplePath();
-  Declare(o, out, fec, span);
+  Declare(o, out, fec, span, target_percent);
   const hostkit::ProgramOptions::Outcome outcome = o.Parse(argc, argv, error);
   out.help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return out.help;
@@ -78,8 +80,13 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
   if (!hostkit::ParseFecScheme(fec, out.sim.fec, error) || !hostkit::ParseSpan(span, out.sim.fec_span, error)) {
     return false;
   }
+  if (o.Given("target") && !out.sim.fec.adaptive) {
+    error = "--target sets the aim of --fec rs:auto";
+    return false;
+  }
+  out.sim.target = target_percent / 100.0;
   if (out.sim.fec.kind == hostkit::FecScheme::Kind::kXor) out.sweep.xor_fec = out.sim.fec;
-  if (out.sim.fec.kind == hostkit::FecScheme::Kind::kRs) out.sweep.rs_fec = out.sim.fec;
+  if (out.sim.fec.kind == hostkit::FecScheme::Kind::kRs && !out.sim.fec.adaptive) out.sweep.rs_fec = out.sim.fec;
   return hostkit::ValidateChannel(out.sim.channel, error);
 }
 

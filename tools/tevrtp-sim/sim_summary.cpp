@@ -128,6 +128,7 @@ void Simulation::Summarize(SimResult& result) {
   r.rtcp.form = "documented";  // both ends are tevrtp
   if (!r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   r.rtx = Retransmission();
+  if (adaptive_) r.fec_choices = adaptive_->choices();
   result.output = receiver_.AnnexB();
 }
 

@@ -1,5 +1,6 @@
 #include "simulation.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "sim_engine.h"
@@ -16,6 +17,7 @@ constexpr int64_t kRtcpIntervalUs = 1000000;  // one receiver report per simulat
 constexpr int64_t kNackTickUs = 5000;         // how often the receiver looks for NACKs due
 constexpr uint64_t kReverseSeedSalt = 0x5DEECE66Dull;
 const char* const kCname = "receiver@tevrtp-sim";
+
 
 // The receiver's view of the round trip: the channel's base delay both ways
 // and its jitter; the margin covers the reordering hold besides.
@@ -60,6 +62,18 @@ bool Simulation::Open(std::string& error) {
     requester_ = std::make_unique<hostkit::NackRequester>(stack, kReceiverSsrc, SimNackTiming(config_), kCname);
   }
   order_ = hostkit::ComputePictureOrder(stream_.nals, stream_.units);
+  if (config_.fec.adaptive) {
+    hostkit::ChooserLimits limits;
+    limits.target = config_.target;
+    limits.packets_per_frame = hostkit::PacketsPerFrame(stream_.nals, stream_.units.size(), config_.mtu);
+    limits.max_span = EffectiveSpan(config_);
+    limits.interval_ms = 1000.0 / config_.fps;
+    limits.latency_ms = config_.latency_ms;
+    limits.delay_ms = config_.channel.delay_ms;
+    limits.nack = config_.nack;
+    adaptive_ = std::make_unique<hostkit::AdaptiveFec>(limits);
+    adaptive_->Start(*media_sender_);
+  }
   return receiver_.Open(kReceiverSsrc, error);
 }
 
@@ -128,8 +142,9 @@ void Simulation::SendRtcp(const hostkit::Bytes& packet, int64_t now_us) {
 
 void Simulation::SendReceiverReport(int64_t now_us) {
   if (!receiver_.seen_media()) return;
+  const hostkit::Bytes app = hostkit::BuildLossRunsApp(rtcp_.get(), kReceiverSsrc, receiver_.TakeLossRuns());
   const hostkit::Bytes rr = hostkit::BuildReceiverReport(rtcp_.get(), kReceiverSsrc, receiver_.media_ssrc(),
-                                                         receiver_.stats().MakeReport(), kCname);
+                                                         receiver_.stats().MakeReport(), kCname, {app});
   if (rr.empty()) return;
   rtcp_sent_ += 1;
   SendRtcp(rr, now_us);
@@ -144,6 +159,7 @@ void Simulation::PollNacks(int64_t now_us) {
 void Simulation::ReadRtcp(size_t index, int64_t now_us) {
   const hostkit::Bytes& b = rtcp_in_flight_[index];
   reader_->Read(b.data(), b.size());
+  if (adaptive_) adaptive_->AfterRtcp(*reader_, now_us / 1000, *media_sender_);
   if (!history_) return;
   // A repeat that comes before the last answer could have arrived is one
   // the receiver sent before it could know; it gets no second copy.

@@ -1,0 +1,125 @@
+// The adaptive FEC choice: the channel model it rests on, and what it picks
+// for a table of reported loss and burstiness.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "channel.h"
+#include "fec_chooser.h"
+#include "prng.h"
+
+namespace hostkit {
+namespace {
+
+TEST(LossCountDistributions, MatchTheSimulatedChannel) {
+  // The model against the channel the simulation draws from: the share of
+  // blocks of 20 packets with more than 4 losses.
+  for (const ChannelEstimate c : {ChannelEstimate{0.05, 1.0}, ChannelEstimate{0.05, 3.0}, ChannelEstimate{0.2, 5.0}}) {
+    const auto dists = LossCountDistributions(c, 20);
+    ASSERT_EQ(dists[20].size(), 21u);
+    EXPECT_NEAR(std::accumulate(dists[20].begin(), dists[20].end(), 0.0), 1.0, 1e-9);
+    double mean = 0, tail = 0;
+    for (size_t x = 0; x < dists[20].size(); ++x) {
+      mean += static_cast<double>(x) * dists[20][x];
+      if (x > 4) tail += dists[20][x];
+    }
+    EXPECT_NEAR(mean, 20 * c.loss, 1e-9) << "stationary: every packet is lost with p";
+    Prng rng(7);
+    GilbertElliott ge(c.loss, c.burst);
+    for (int i = 0; i < 1000; ++i) ge.NextLost(rng);
+    int over = 0;
+    const int blocks = 40000;
+    for (int b = 0; b < blocks; ++b) {
+      int lost = 0;
+      for (int i = 0; i < 20; ++i) lost += ge.NextLost(rng) ? 1 : 0;
+      over += lost > 4 ? 1 : 0;
+    }
+    EXPECT_NEAR(static_cast<double>(over) / blocks, tail, 0.01) << c.loss << " / " << c.burst;
+  }
+}
+
+ChooserLimits Limits(double target, bool nack) {
+  ChooserLimits l;
+  l.target = target;
+  l.packets_per_frame = 7;
+  l.max_span = 5;
+  l.interval_ms = 40;
+  l.latency_ms = 200;
+  l.delay_ms = 20;
+  l.nack = nack;
+  return l;
+}
+
+TEST(ChooseFec, AgainstATableOfReportedLossAndBurstiness) {
+  struct Case {
+    double loss, burst, target;
+    bool nack;
+    int m_min, m_max;  // parity packets per block, 0 for none
+    int span;          // 0: any
+  };
+  const Case cases[] = {
+      {0.0, 1.0, 0.001, false, 0, 0, 0},     // a clean channel needs nothing
+      {0.004, 1.0, 0.005, false, 0, 0, 0},   // the target is above the loss itself
+      {0.02, 1.0, 0.001, false, 2, 4, 5},    // light independent loss: few parity, long blocks
+      {0.05, 1.0, 0.001, false, 5, 9, 5},
+      {0.05, 3.0, 0.001, false, 10, 20, 5},  // same loss in bursts of 3: much more parity
+      {0.05, 3.0, 0.005, false, 6, 14, 5},   // a looser target: less
+      {0.05, 3.0, 0.001, true, 0, 0, 0},     // resends in time do it without FEC
+      {0.3, 3.0, 0.001, true, 1, 35, 0},     // too lossy for resends alone
+  };
+  for (const Case& c : cases) {
+    const FecChoiceModel r = ChooseFec(ChannelEstimate{c.loss, c.burst}, Limits(c.target, c.nack));
+    SCOPED_TRACE(::testing::Message() << "loss " << c.loss << " burst " << c.burst << " target " << c.target
+                                      << (c.nack ? " nack" : "") << ": rs:" << r.k << "," << r.m << " span " << r.span);
+    EXPECT_GE(r.m, c.m_min);
+    EXPECT_LE(r.m, c.m_max);
+    if (c.span != 0) {
+      EXPECT_EQ(r.span, c.span);
+      EXPECT_EQ(r.k, 35) << "a block fills the frames it may run over";
+    }
+    EXPECT_EQ(r.k == 0, r.m == 0);
+    if (c.loss <= 0.1) {
+      EXPECT_LE(r.residual, c.target) << "reachable targets are reached";
+    }
+  }
+}
+
+TEST(ChooseFec, TheLeastOverheadThatReachesTheTarget) {
+  // One parity packet fewer than the choice would miss the target.
+  const ChannelEstimate c{0.05, 3.0};
+  const ChooserLimits l = Limits(0.002, false);
+  const FecChoiceModel r = ChooseFec(c, l);
+  ASSERT_GT(r.m, 1);
+  const auto dists = LossCountDistributions(c, r.k + r.m);
+  auto residual = [&](int m) {
+    double lost = 0;
+    const auto& d = dists[static_cast<size_t>(r.k + m)];
+    for (size_t x = static_cast<size_t>(m) + 1; x < d.size(); ++x) lost += static_cast<double>(x) * d[x];
+    return lost / (r.k + m);
+  };
+  EXPECT_LE(residual(r.m), l.target);
+  EXPECT_GT(residual(r.m - 1), l.target);
+  EXPECT_NEAR(r.overhead, static_cast<double>(r.m) / r.k, 1e-12);
+}
+
+TEST(ResendChances, WhatTheDeadlineLeavesAfterTheBlocksFec) {
+  ChooserLimits l = Limits(0.001, true);
+  EXPECT_EQ(ResendChances(l, 1), 3);  // 200 - 20 - 10 = 170 ms: three round trips of 50
+  EXPECT_EQ(ResendChances(l, 3), 1);  // FEC known 100 ms after the frame: 90 ms, one round trip
+  EXPECT_EQ(ResendChances(l, 5), 0);  // 180 ms: none
+  l.latency_ms = 60;
+  EXPECT_EQ(ResendChances(l, 1), 0);
+}
+
+TEST(ChannelEstimator, MovesHalfWayTowardsEachReport) {
+  ChannelEstimator e(ChannelEstimate{0.05, 2.0});
+  e.OnReport(0.15, 12, 3);
+  EXPECT_NEAR(e.estimate().loss, 0.10, 1e-12);
+  EXPECT_NEAR(e.estimate().burst, 3.0, 1e-12);
+  e.OnReport(0.0, 0, 0);  // nothing lost: the burst estimate stays
+  EXPECT_NEAR(e.estimate().loss, 0.05, 1e-12);
+  EXPECT_NEAR(e.estimate().burst, 3.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace hostkit

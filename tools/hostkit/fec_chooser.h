@@ -1,0 +1,63 @@
+// The sender's choice for --fec rs:auto: from the loss the receiver reports
+// (fraction lost, mean length of its loss runs) it models the channel as a
+// Gilbert-Elliott one and picks, for the blocks to come, the media packets
+// per block k, the parity packets m and the frames a block may run over,
+// so that the modelled residual loss stays at or below the target for the
+// least overhead. With retransmission on, a packet FEC leaves lost counts
+// as lost only when every resend it still has time for fails too, and
+// the resends count as overhead.
+#ifndef TEVRTP_HOSTKIT_FEC_CHOOSER_H
+#define TEVRTP_HOSTKIT_FEC_CHOOSER_H
+
+#include <vector>
+
+namespace hostkit {
+
+struct ChannelEstimate {
+  double loss = 0;   // long-run share of lost packets, 0 ... 1
+  double burst = 1;  // mean loss run, packets (>= 1)
+};
+
+struct ChooserLimits {
+  double target = 0.001;           // residual loss to stay under, share of media packets
+  double packets_per_frame = 7;    // recent mean
+  int max_span = 1;                // frames the deadline allows a block
+  double interval_ms = 40;         // between frames
+  double latency_ms = 200;
+  double delay_ms = 20;
+  bool nack = false;               // retransmission answers what FEC leaves
+};
+
+struct FecChoiceModel {
+  int k = 0;          // media packets per block (0 with m = 0: no FEC)
+  int m = 0;          // parity packets per block
+  int span = 1;
+  double residual = 0;  // modelled, share of media packets
+  double overhead = 0;  // modelled FEC + resent packets per media packet
+};
+
+// P(X = x) for x = 0 ... n losses among n consecutive packets of a
+// stationary Gilbert-Elliott channel, for every n from 0 to n_max.
+std::vector<std::vector<double>> LossCountDistributions(const ChannelEstimate& c, int n_max);
+
+// The resends a packet left lost by FEC still has time for: after its
+// block's FEC is known (span - 1 frames and a one-way delay after its frame
+// left), each takes a round trip and a margin.
+int ResendChances(const ChooserLimits& limits, int span);
+
+FecChoiceModel ChooseFec(const ChannelEstimate& channel, const ChooserLimits& limits);
+
+// Smooths the reports: each new figure moves the estimate half way.
+class ChannelEstimator {
+ public:
+  explicit ChannelEstimator(const ChannelEstimate& prior) : estimate_(prior) {}
+  void OnReport(double fraction_lost, unsigned lost, unsigned runs);
+  const ChannelEstimate& estimate() const { return estimate_; }
+
+ private:
+  ChannelEstimate estimate_;
+};
+
+}  // namespace hostkit
+
+#endif  // TEVRTP_HOSTKIT_FEC_CHOOSER_H
