@@ -259,6 +259,20 @@ TEST(SrtpKeyFile, LoadsAndWarnsWhenOthersMayReadIt) {
   EXPECT_FALSE(LoadSrtpKeyFile(path, SrtpSuite::kAesCm128HmacSha1_80, key, warning, error));
 }
 
+TEST(SrtpKeyFile, EndlessOrHugeFilesAreRefusedUnread) {
+  SrtpKey key;
+  std::string error, warning;
+  EXPECT_FALSE(LoadSrtpKeyFile("/dev/zero", SrtpSuite::kAesCm128HmacSha1_80, key, warning, error));
+  EXPECT_NE(error.find("larger than 4096 bytes"), std::string::npos) << error;
+  const std::string path = testing::TempDir() + "srtp_key_padded.key";
+  std::string text = "inline:" + kInline80 + "\n";
+  text.resize(5000, ' ');
+  ASSERT_TRUE(WriteWholeFile(path, Bytes(text.begin(), text.end()), error)) << error;
+  EXPECT_FALSE(LoadSrtpKeyFile(path, SrtpSuite::kAesCm128HmacSha1_80, key, warning, error));
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  std::remove(path.c_str());
+}
+
 TEST(SrtpKeyFile, KeyHoldingFilesAreForTheOwnerOnly) {
   const std::string path = testing::TempDir() + "srtp_owner_only.sdp";
   std::string error;

@@ -45,7 +45,7 @@ Bytes JoinAnnexB(const std::vector<Bytes>& nals) {
   return out;
 }
 
-bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error) {
+bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error, size_t max_bytes) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
     error = "cannot open input file '" + path + "': " + std::strerror(errno);
@@ -54,7 +54,15 @@ bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error) {
   out.clear();
   unsigned char chunk[65536];
   size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) out.insert(out.end(), chunk, chunk + n);
+  while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
+    if (n > max_bytes - out.size()) {
+      std::fclose(f);
+      out.clear();
+      error = "input file '" + path + "' is larger than " + std::to_string(max_bytes) + " bytes";
+      return false;
+    }
+    out.insert(out.end(), chunk, chunk + n);
+  }
   // A directory opens but cannot be read (EISDIR); say so rather than
   // calling it an empty stream.
   const bool failed = std::ferror(f) != 0;

@@ -106,8 +106,11 @@ bool ParseSrtpInlineKey(const std::string& text, SrtpSuite suite, SrtpKey& out, 
 
 bool LoadSrtpKeyFile(const std::string& path, SrtpSuite suite, SrtpKey& out, std::string& warning,
                      std::string& error) {
+  // An inline key line is well under a hundred bytes; anything far larger
+  // is not a key file, and /dev/zero would otherwise never end.
+  constexpr size_t kMaxKeyFileBytes = 4096;
   Bytes raw;
-  if (!ReadWholeFile(path, raw, error)) return false;
+  if (!ReadWholeFile(path, raw, error, kMaxKeyFileBytes)) return false;
   std::string text(raw.begin(), raw.end());
   Wipe(raw);
   const bool ok = ParseSrtpInlineKey(text, suite, out, error);
