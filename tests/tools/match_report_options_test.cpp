@@ -107,6 +107,7 @@ TEST(Options, HelpLineCarriesTheRangeAndDefaultOfTheCheck) {
 }
 
 struct BadArgs {
+  const char* name;
   std::vector<const char*> argv;
   const char* message;
 };
@@ -123,15 +124,18 @@ TEST_P(OptionsRefusalTest, NamesTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionsRefusalTest,
-    ::testing::Values(BadArgs{{"--nope"}, "--nope"}, BadArgs{{"--loss"}, "--loss"},
-                      BadArgs{{"--loss", "0.1", "--loss", "0.2"}, "--loss"},
-                      BadArgs{{"stray"}, "stray"},
-                      BadArgs{{"--loss", "abc"}, "--loss: must be a number from 0 to 0.9, got 'abc'"},
-                      BadArgs{{"--loss", "0.95"}, "from 0 to 0.9"}, BadArgs{{"--loss", "nan"}, "from 0 to 0.9"},
-                      BadArgs{{"--loss", ""}, "from 0 to 0.9"},
-                      BadArgs{{"--mtu", "63"}, "--mtu: must be a whole number from 64 to 8000, got '63'"},
-                      BadArgs{{"--mtu", "1e3"}, "whole number"},
-                      BadArgs{{"--plot", "x.svg"}, "--plot requires --sweep"}));
+    ::testing::Values(BadArgs{"unknown", {"--nope"}, "--nope"}, BadArgs{"no_value", {"--loss"}, "--loss"},
+                      BadArgs{"twice", {"--loss", "0.1", "--loss", "0.2"}, "--loss"},
+                      BadArgs{"stray", {"stray"}, "stray"},
+                      BadArgs{"not_a_number", {"--loss", "abc"}, "--loss: must be a number from 0 to 0.9, got 'abc'"},
+                      BadArgs{"above_range", {"--loss", "0.95"}, "from 0 to 0.9"},
+                      BadArgs{"nan", {"--loss", "nan"}, "from 0 to 0.9"},
+                      BadArgs{"empty", {"--loss", ""}, "from 0 to 0.9"},
+                      BadArgs{"below_whole_range", {"--mtu", "63"},
+                              "--mtu: must be a whole number from 64 to 8000, got '63'"},
+                      BadArgs{"not_whole", {"--mtu", "1e3"}, "whole number"},
+                      BadArgs{"needs_its_flag", {"--plot", "x.svg"}, "--plot requires --sweep"}),
+    [](const ::testing::TestParamInfo<BadArgs>& i) { return std::string(i.param.name); });
 
 TEST(Report, TextAndJsonCarryTheFigures) {
   RunReport r;

@@ -219,7 +219,9 @@ run --fec none --loss 0.05 --seed 1 --json "$work/none.json" > /dev/null
 
 run --sweep --sweep-points 3 --sweep-max 0.1 --plot "$work/sweep.svg" > "$work/sweep.txt"
 grep -q '<svg' "$work/sweep.svg" || fail "no SVG written"
-run --sweep --log --sweep-points 2 --sweep-seeds 1 --plot "$work/log.svg" > /dev/null
+# Not on a terminal: no progress bar, and the trace lines stay off too.
+"$sim" --sweep --log --sweep-points 2 --sweep-seeds 1 --plot "$work/log.svg" > /dev/null 2> "$work/sweep-err.txt"
+[ ! -s "$work/sweep-err.txt" ] || fail "a sweep wrote to stderr: $(head -c 300 "$work/sweep-err.txt")"
 grep -q 'residual media packet loss (%, logarithmic)' "$work/log.svg" || fail "--log drew no logarithmic axis"
 [ "$(grep -c '^rs:10,4' "$work/sweep.txt")" = 3 ] || fail "sweep table: $(cat "$work/sweep.txt")"
 echo "tevrtp-sim command line: all checks passed"
