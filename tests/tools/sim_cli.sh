@@ -217,11 +217,31 @@ run --fec none --loss 0.05 --seed 1 --json "$work/none.json" > /dev/null
 [ "$(field "$work/none.json" residual_lost)" = "$(field "$work/none.json" media_lost)" ] || fail "no FEC rebuilt something"
 [ "$(field "$work/none.json" bound_residual_lost)" = "$(field "$work/none.json" media_lost)" ] || fail "bound without FEC"
 
-run --sweep --sweep-points 3 --sweep-max 0.1 --plot "$work/sweep.svg" > "$work/sweep.txt"
+run --sweep --sweep-points 3 --sweep-max 0.1 --sweep-seeds 4 --plot "$work/sweep.svg" > "$work/sweep.txt"
 grep -q '<svg' "$work/sweep.svg" || fail "no SVG written"
 # Not on a terminal: no progress bar, and the trace lines stay off too.
 "$sim" --sweep --log --sweep-points 2 --sweep-seeds 1 --plot "$work/log.svg" > /dev/null 2> "$work/sweep-err.txt"
 [ ! -s "$work/sweep-err.txt" ] || fail "a sweep wrote to stderr: $(head -c 300 "$work/sweep-err.txt")"
 grep -q 'residual media packet loss (%, logarithmic)' "$work/log.svg" || fail "--log drew no logarithmic axis"
-[ "$(grep -c '^rs:10,4' "$work/sweep.txt")" = 3 ] || fail "sweep table: $(cat "$work/sweep.txt")"
+for scheme in none xor:5 rs:10,2 rs:auto rs:auto+nack; do
+  [ "$(grep -c "^$scheme " "$work/sweep.txt")" = 3 ] || fail "sweep table, $scheme: $(cat "$work/sweep.txt")"
+done
+# The sweep at equal cost: every scheme's curve, the session at the ideal
+# decoder's bound at every point, and a plot with the ideal code's curve.
+expect_refusal 2 "--sweep-cost requires --sweep" --sweep-cost
+expect_refusal 2 "--sweep-loss requires --sweep-cost" --sweep --sweep-loss 0.1
+run --sweep --sweep-cost --burst 3 --sweep-seeds 1 --plot "$work/cost.svg" --json "$work/cost.json" > "$work/cost.txt"
+python3 - "$work/cost.json" <<'PY' || fail "cost sweep: $(cat "$work/cost.txt")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+points = r["cost_sweep"]
+schemes = {p["scheme"] for p in points}
+assert len(schemes) == 5, schemes
+for p in points:
+    assert p["residual_loss_percent"] == p["bound_residual_percent"], p
+    assert p["total_overhead_percent"] >= p["overhead_percent"], p
+fixed = [p for p in points if p["scheme"].startswith("rs:30")]
+assert all(a["overhead_percent"] < b["overhead_percent"] for a, b in zip(fixed, fixed[1:])), fixed
+PY
+grep -q 'ideal code, blocks of' "$work/cost.svg" || fail "no ideal-code curve in the cost plot"
 echo "tevrtp-sim command line: all checks passed"

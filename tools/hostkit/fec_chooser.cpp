@@ -99,6 +99,7 @@ FecChoiceModel ChooseFec(const ChannelEstimate& c, const ChooserLimits& limits) 
     const std::vector<std::vector<double>> dists = LossCountDistributions(c, k + m_max);
     for (int m = 1; m <= m_max; ++m) {
       const FecChoiceModel r = Evaluate(dists[static_cast<size_t>(k + m)], c, limits, k, m, span);
+      if (r.overhead > limits.max_overhead) break;  // more parity only costs more
       if (Better(r, best, limits.target)) best = r;
       if (r.residual <= limits.target) break;  // more parity only costs more
     }

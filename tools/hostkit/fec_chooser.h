@@ -26,6 +26,7 @@ struct ChooserLimits {
   double latency_ms = 200;
   double delay_ms = 20;
   bool nack = false;               // retransmission answers what FEC leaves
+  double max_overhead = 1e9;       // a budget: no choice may cost more (per media packet)
 };
 
 struct FecChoiceModel {

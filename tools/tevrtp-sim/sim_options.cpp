@@ -35,6 +35,12 @@ void DeclareSweep(hostkit::ProgramOptions& o, CommandLine& c, CLI::Option* loss,
       o.Whole("sweep-seeds", c.sweep.seeds, 1, 1000, "runs per loss rate with consecutive seeds"), sweep);
   hostkit::ProgramOptions::Needs(
       o.Text("plot", c.sweep.plot, "SVG file of the sweep plot (default " + c.sweep.plot + ")"), sweep);
+  CLI::Option* cost = o.Flag("sweep-cost", c.sweep.cost,
+                             "sweep the protection at one loss rate instead: residual loss against total overhead, "
+                             "one curve per scheme");
+  hostkit::ProgramOptions::Needs(cost, sweep);
+  hostkit::ProgramOptions::Needs(o.Number("sweep-loss", c.sweep.cost_loss, 0.001, 0.5, "loss rate of --sweep-cost"),
+                                 cost);
   hostkit::ProgramOptions::Needs(
       o.Flag("log", c.sweep.log_residual, "logarithmic residual-loss axis, where small residuals can be read"), sweep);
 }

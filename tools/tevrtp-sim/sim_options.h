@@ -15,8 +15,10 @@ struct SweepConfig {
   int seeds = 20;  // runs per point, seeds seed ... seed + seeds - 1, summed
   std::string plot = "tevrtp-sweep.svg";
   bool log_residual = false;  // logarithmic residual-loss axis
+  bool cost = false;          // --sweep-cost: residual against overhead at one loss rate
+  double cost_loss = 0.05;
   hostkit::FecScheme xor_fec{hostkit::FecScheme::Kind::kXor, 5, 1};
-  hostkit::FecScheme rs_fec{hostkit::FecScheme::Kind::kRs, 10, 4};
+  hostkit::FecScheme rs_fec{hostkit::FecScheme::Kind::kRs, 10, 2};
 };
 
 struct CommandLine {

@@ -71,6 +71,7 @@ bool Simulation::Open(std::string& error) {
     limits.latency_ms = config_.latency_ms;
     limits.delay_ms = config_.channel.delay_ms;
     limits.nack = config_.nack;
+    limits.max_overhead = config_.budget;
     adaptive_ = std::make_unique<hostkit::AdaptiveFec>(limits);
     adaptive_->Start(*media_sender_);
   }

@@ -25,6 +25,7 @@ struct SimConfig {
   int fec_span = 0;  // frames one FEC block may run over; 0 = auto
   bool nack = false;  // RFC 4585 NACKs answered with RFC 4588 RTX
   double target = 0.001;  // rs:auto: residual loss to aim at, share of media packets
+  double budget = 1e9;    // rs:auto: the most overhead it may choose, per media packet
   hostkit::ChannelConfig channel;
 };
 
