@@ -8,12 +8,15 @@
 #include <string>
 
 #include "bench_alloc_counter.h"
+#include "receiving_session.h"
 #include "session_bench_measure.h"
 #include "session_streams.h"
 
 namespace {
 
 using tevrtp_bench::ArrivalOrder;
+using tevrtp_bench::CountingSink;
+using tevrtp_bench::ReceivingSession;
 using tevrtp_bench::Datagram;
 using tevrtp_bench::FecKind;
 using tevrtp_bench::FecPlan;
@@ -21,83 +24,14 @@ using tevrtp_bench::FecPlan;
 constexpr int kFrames = 300;
 constexpr std::uint32_t kSeed = 20261222;
 constexpr std::uint32_t kLossSeed = 5;
-constexpr unsigned int kReceiverId = 0x5E4D0002;
 constexpr int kFuaTotalPackets = 4000;
 constexpr int kFuaFramePackets = 2000;
-
-// Copies nothing; counts what a host would consume.
-class CountingSink : public ITevRTPSessionSink {
- public:
-  int OnRTPPacket(CTevRtpPacket* packet) override {
-    units += 1;
-    if (packet->get_packet_type() == packet_type_complete) complete += 1;
-    bytes += packet->get_payload_size();
-    return 0;
-  }
-  std::int64_t units = 0;
-  std::int64_t complete = 0;
-  std::int64_t bytes = 0;
-};
 
 std::vector<tevrtp_bench::Span> DatagramSpans(const std::vector<Datagram>& stream) {
   std::vector<tevrtp_bench::Span> spans;
   for (const Datagram& d : stream) spans.push_back({d.bytes.data(), d.bytes.size()});
   return spans;
 }
-
-// A single NAL unit packet under a sequence number no stream uses, sent
-// after each pass so that its expiry pass drops every frame of the pass:
-// the next pass then finds the stores as a long-running session has them,
-// with its packets new again.
-constexpr unsigned short kFlushSeq = tevrtp_bench::kFirstMediaSeq - 1;
-Datagram FlushDatagram() {
-  Datagram d;
-  d.bytes = {0x80, 98, static_cast<unsigned char>(kFlushSeq >> 8), static_cast<unsigned char>(kFlushSeq & 0xFF),
-             0xF0, 0x00, 0x00, 0x00, 0x5E, 0x4D, 0x00, 0x03, 0x41, 0x00};
-  return d;
-}
-
-// Frames live 5000 ms after their record is made; passes lie further apart.
-constexpr unsigned int kPassGapMs = 10000;
-constexpr unsigned int kFrameLifeMs = 5000;
-
-// One session takes the stream pass after pass, each pass later on the
-// host's clock; the time, frees at expiry included, and the allocations are
-// those of InputReceivedData alone.
-class ReceivingSession {
- public:
-  explicit ReceivingSession(std::vector<Datagram>& stream) : stream_(stream), flush_(FlushDatagram()) {
-    CreateTevRTPSession(&session_, &sink_, kReceiverId, 2);
-    for (const Datagram& d : stream_) span_ = std::max(span_, d.arrivalMs);
-  }
-  ~ReceivingSession() { DestroyTevRTPSession(session_); }
-  ReceivingSession(const ReceivingSession&) = delete;
-  ReceivingSession& operator=(const ReceivingSession&) = delete;
-
-  double Pass(std::uint64_t* allocations) {
-    sink_ = CountingSink();
-    const std::uint64_t before = tevrtp_bench::AllocationCount();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (Datagram& d : stream_) Input(d, base_ + d.arrivalMs);
-    Input(flush_, base_ + span_ + kFrameLifeMs + 1);
-    const double ns = tevrtp_bench::NsSince(t0);
-    *allocations = tevrtp_bench::AllocationCount() - before;
-    base_ += span_ + kPassGapMs;
-    return ns;
-  }
-  const CountingSink& sink() const { return sink_; }
-
- private:
-  void Input(Datagram& d, unsigned int at) {
-    session_->InputReceivedData(d.bytes.data(), static_cast<int>(d.bytes.size()), at);
-  }
-  std::vector<Datagram>& stream_;
-  Datagram flush_;
-  CountingSink sink_;
-  ITevRTPSession* session_ = nullptr;
-  unsigned int span_ = 0;
-  unsigned int base_ = 0;
-};
 
 // expectedUnits < 0: the stream has losses, so what arrives is reported
 // but not checked. Counts include the flush packet.

@@ -13,6 +13,8 @@ packages=(
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav python3-gst-1.0
   libisal-dev                         # erasure-code benchmark peer
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  libgstreamer-plugins-bad1.0-dev     # rtph264depay through GstHarness, the receive benchmark's peer
   libcli11-dev nlohmann-json3-dev     # command lines and JSON of the host programs
 )
 

@@ -1,0 +1,38 @@
+#include "gst_depayloader.h"
+
+#include <gst/check/gstharness.h>
+#include <gst/gst.h>
+
+#include <chrono>
+
+#include "session_bench_measure.h"
+
+namespace tevrtp_bench {
+
+GstDepayloader::GstDepayloader() {
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  if (gst_element_factory_find("rtph264depay") == nullptr) return;
+  harness_ = gst_harness_new("rtph264depay");
+  gst_harness_set_caps_str(harness_, "application/x-rtp,media=video,clock-rate=90000,encoding-name=H264,payload=98",
+                           "video/x-h264,stream-format=byte-stream,alignment=nal");
+}
+
+GstDepayloader::~GstDepayloader() {
+  if (harness_ != nullptr) gst_harness_teardown(harness_);
+}
+
+double GstDepayloader::Pass(const std::vector<Datagram>& stream, std::int64_t* units) {
+  *units = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const Datagram& d : stream) {
+    GstBuffer* in = gst_buffer_new_memdup(d.bytes.data(), d.bytes.size());
+    gst_harness_push(harness_, in);
+    while (GstBuffer* out = gst_harness_try_pull(harness_)) {
+      *units += 1;
+      gst_buffer_unref(out);
+    }
+  }
+  return NsSince(t0);
+}
+
+}  // namespace tevrtp_bench
