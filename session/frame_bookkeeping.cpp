@@ -96,7 +96,7 @@ void CMMRTPSessionBase::dropFrame(std::map<unsigned int, frame_info_t*>::iterato
     if (it == mediaPacketMap.end()) continue;
     CTevRtpPacket* packet = it->second;
     eraseMediaPacket(it);
-    delete packet;
+    recyclePacket(packet);
   }
   seqNodes_.EraseAll(frame->mediaSeqList);
   for (unsigned short seq : frame->fecSeqList) {
@@ -104,7 +104,7 @@ void CMMRTPSessionBase::dropFrame(std::map<unsigned int, frame_info_t*>::iterato
     if (it == fecPacketMap.end()) continue;
     CTevRtpPacket* packet = it->second;
     eraseFECPacket(it);
-    delete packet;
+    recyclePacket(packet);
   }
   seqNodes_.EraseAll(frame->fecSeqList);
   frameAges_.Remove(frame->createTime, entry->first);

@@ -16,11 +16,13 @@
 #include <cstddef>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "fec_retry_index.h"
 #include "frame_ages.h"
+#include "packet_pool.h"
 #include "receive_records.h"
 #include "spare_nodes.h"
 #include "tev_rtp_packet.h"
@@ -152,6 +154,14 @@ class CMMRTPSessionBase : public ITevRTPSession {
   void forgetKeptFEC(unsigned short seq);
   void dropFrameIfEmpty(std::map<unsigned int, frame_info_t*>::iterator entry);
   void syncFrameAges();
+  // Gives a received packet back for reuse when it leaves the stores.
+  struct PoolReturn {
+    tevrtp::PacketPool* pool;
+    void operator()(CTevRtpPacket* packet) const noexcept { pool->Give(packet); }
+  };
+  using PooledPacket = std::unique_ptr<CTevRtpPacket, PoolReturn>;
+  PooledPacket pooled(CTevRtpPacket* packet) { return PooledPacket(packet, PoolReturn{&packetPool_}); }
+  void recyclePacket(CTevRtpPacket* packet) noexcept { packetPool_.Give(packet); }
   // Bytes the stores hold now, as the caps count them.
   std::size_t heldBytes() const { return heldBytes_ + recoveredBytes_; }
   // A recovery attempt that keeps its FEC packet only because too few of
@@ -218,6 +228,7 @@ class CMMRTPSessionBase : public ITevRTPSession {
   tevrtp::FecRetryIndex fecRetry_;
   FecWait lastFecWait_{};
   tevrtp::FrameAges frameAges_;
+  tevrtp::PacketPool packetPool_;
   tevrtp::MapNodePool<std::map<unsigned short, CTevRtpPacket*>> packetNodes_;
   tevrtp::MapNodePool<std::map<unsigned short, unit_info_t*>> unitNodes_;
   tevrtp::MapNodePool<std::map<unsigned int, frame_info_t*>> frameNodes_;

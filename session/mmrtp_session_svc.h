@@ -5,6 +5,7 @@
 #define TEVRTP_MMRTP_SESSION_SVC_H
 
 #include "mmrtp_session_base.h"
+#include "svc_output_packet.h"
 
 class CMMRTPSession4SVC : public CMMRTPSessionBase {
  public:
@@ -51,6 +52,9 @@ class CMMRTPSession4SVC : public CMMRTPSessionBase {
   // NAL header of the unit being fragmented, or the STAP-A header being
   // built; written by the first payload of every packetization call.
   unsigned char NalHeader;
+
+ private:
+  tevrtp::OutputPacket output_;
 };
 
 #endif  // TEVRTP_MMRTP_SESSION_SVC_H

@@ -55,7 +55,7 @@ void CMMRTPSessionBase::makeRoomForKeptFEC() {
     CTevRtpPacket* fecPacket = entry->second;
     removeFECPacketFromFrame(fecPacket->get_timestamp(), seq);
     eraseFECPacket(fecPacketMap.find(seq));
-    delete fecPacket;
+    recyclePacket(fecPacket);
   }
 }
 

@@ -67,17 +67,10 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
   const tevrtp::ByteReader datagram = tevrtp::ByteReader::FromInt(data, dataLen);
   std::uint8_t second = 0;
   datagram.U8(1, &second);
-  std::unique_ptr<CTevRtpPacket> packet;
-  // The stored copy is the datagram's own size: the 1248 bytes a packet
-  // made from bytes gets would let a flood of tiny datagrams hold a
+  // The stored copy is about the datagram's own size: the 1248 bytes a
+  // packet made from bytes gets would let a flood of tiny datagrams hold a
   // hundred times their size.
-  if ((second & 0x7F) == kXorFecPayloadType) {
-    packet.reset(new CRTPFECPacket(dataLen));
-  } else {
-    packet.reset(new CTevRtpPacket(dataLen));
-  }
-  packet->from_buffer(data, dataLen);
-
+  PooledPacket packet = pooled(packetPool_.Take(data, dataLen, (second & 0x7F) == kXorFecPayloadType));
   // A packet that found no memory for its copy holds nothing; on Windows the
   // packet's own allocation gives null rather than throwing.
   if (packet == nullptr || packet->get_buffer() == nullptr) {
@@ -110,7 +103,7 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
 // free again before the duplicate check: a flood of numbers must not shut
 // out the real stream that follows it.
 int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
-  std::unique_ptr<CTevRtpPacket> owned(packet);
+  PooledPacket owned = pooled(packet);
   removeTimeoutFrames();
   const unsigned short seq = packet->get_sequence_number();
   if (getMediaPacket(seq) != nullptr) return 0;
@@ -126,7 +119,7 @@ int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
 
 // FEC-only traffic runs expiry too, or kept FEC packets would never go.
 int CMMRTPSessionBase::inputReceivedFECPacket(CTevRtpPacket* fecPacket) {
-  std::unique_ptr<CTevRtpPacket> owned(fecPacket);
+  PooledPacket owned = pooled(fecPacket);
   removeTimeoutFrames();
   const unsigned short seq = fecPacket->get_sequence_number();
   if (getFECPacket(seq) != nullptr) return 0;
@@ -188,7 +181,7 @@ void CMMRTPSessionBase::retryKeptFECPackets() {
     if (keep == 0) {
       removeFECPacketFromFrame(fecPacket->get_timestamp(), seq);
       eraseFECPacket(entry);
-      delete fecPacket;
+      recyclePacket(fecPacket);
     } else if (lastFecWait_.waiting) {
       fecRetry_.Wait(seq, lastFecWait_.base, lastFecWait_.span, lastFecWait_.fecBase, lastFecWait_.fecSpan);
     } else {

@@ -20,7 +20,7 @@ void CMMRTPSessionBase::retryAllKeptFECPackets() {
     if (keep == 0) {
       removeFECPacketFromFrame(fecPacket->get_timestamp(), current->first);
       eraseFECPacket(current);
-      delete fecPacket;
+      recyclePacket(fecPacket);
     }
   }
 }

@@ -141,19 +141,19 @@ void CMMRTPSession4SVC::forceHandoverPacket(CTevRtpPacket* packet) {
 void CMMRTPSession4SVC::deliveSinglePacket(CTevRtpPacket* packet) {
   const tevrtp::ByteReader payload = tevrtp::PayloadBytes(*packet);
   const int payloadSize = static_cast<int>(payload.size());
-  std::unique_ptr<CTevRtpPacket> out = tevrtp::MakeOutputPacket(*packet, payloadSize + 4);
+  CTevRtpPacket* out = output_.For(*packet, payloadSize + 4);
   out->set_payload_size(payloadSize + 4);
   const tevrtp::ByteWriter writer = tevrtp::PacketBufferWriter(*out);
   const std::size_t at = static_cast<std::size_t>(out->get_header_size());
   writer.Copy(at, CMMRTPSession4SVC::START_CODE, tevrtp::kStartCodeBytes);
   writer.Copy(at + tevrtp::kStartCodeBytes, payload.data(), payload.size());
   out->set_packet_type(packet_type_complete);
-  delivePacket(out.get());
+  delivePacket(out);
 }
 
 void CMMRTPSession4SVC::splitAUPacket(CTevRtpPacket* packet) {
   AggregationWalk walk(*packet);
-  std::unique_ptr<CTevRtpPacket> out = tevrtp::MakeOutputPacket(*packet, walk.OutputRoom());
+  CTevRtpPacket* out = output_.For(*packet, walk.OutputRoom());
   bool whole = true;
   std::size_t written = 0;
   for (;;) {
@@ -168,12 +168,12 @@ void CMMRTPSession4SVC::splitAUPacket(CTevRtpPacket* packet) {
   }
   out->set_payload_size(static_cast<int>(written));
   if (whole) out->set_packet_type(packet_type_complete);
-  delivePacket(out.get());
+  delivePacket(out);
 }
 
 void CMMRTPSession4SVC::splitAUPacketEx(CTevRtpPacket* packet) {
   AggregationWalk walk(*packet);
-  std::unique_ptr<CTevRtpPacket> out = tevrtp::MakeOutputPacket(*packet, walk.OutputRoom());
+  CTevRtpPacket* out = output_.For(*packet, walk.OutputRoom());
   for (;;) {
     int unitSize = 0;
     bool whole = true;
@@ -185,6 +185,6 @@ void CMMRTPSession4SVC::splitAUPacketEx(CTevRtpPacket* packet) {
     walk.pos += static_cast<std::size_t>(unitSize);
     out->set_payload_size(static_cast<int>(tevrtp::kStartCodeBytes) + unitSize);
     out->set_packet_type(whole ? packet_type_complete : packet_type_partial);
-    delivePacket(out.get());
+    delivePacket(out);
   }
 }

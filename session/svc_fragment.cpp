@@ -127,7 +127,7 @@ void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end,
   std::uint8_t header = 0;
   if (first == nullptr || !ReadFuBytes(*first, &indicator, &header)) return;
   const int size = getFUPacketsPayloadSize(start, end) + static_cast<int>(tevrtp::kStartCodeBytes) + 1;
-  std::unique_ptr<CTevRtpPacket> out = tevrtp::MakeOutputPacket(*first, size);
+  CTevRtpPacket* out = output_.For(*first, size);
   out->set_payload_size(size);
   const tevrtp::ByteWriter writer = tevrtp::PacketBufferWriter(*out);
   std::size_t at = static_cast<std::size_t>(out->get_header_size());
@@ -153,5 +153,5 @@ void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end,
     at += fragment.size();
   }
   if (complete != 0) out->set_packet_type(packet_type_complete);
-  delivePacket(out.get());
+  delivePacket(out);
 }

@@ -126,8 +126,9 @@ TEST(FloodTest, UnendingUnitsHoldNoMoreThanTheCap) {
   EXPECT_EQ(rx.deliveries().size(), 100u);
 }
 
-// Tiny datagrams are held at about their own size.
-TEST(FloodTest, TinyDatagramsAreHeldAtTheirOwnSize) {
+// Tiny datagrams are held at about their own size: in the smallest class
+// of buffers, not in the 1248 bytes of a packet made from bytes.
+TEST(FloodTest, TinyDatagramsAreHeldAtAboutTheirOwnSize) {
   Receiver rx;
   for (int i = 0; i < 65536; ++i) {
     rx.Input(RtpDatagram(static_cast<uint16_t>(i), 5, {0x00}), 1000);  // NAL type 0: stored, never delivered
@@ -136,8 +137,9 @@ TEST(FloodTest, TinyDatagramsAreHeldAtTheirOwnSize) {
   DropTraceLines();
   CMMRTPSessionBase& store = StoreOf(rx);
   ASSERT_EQ(store.mediaPacketMap.size(), 65536u);
-  EXPECT_EQ(store.heldBytes(), 65536u * (13 + tevrtp::kPacketChargeBytes));
-  EXPECT_EQ(store.mediaPacketMap.begin()->second->get_buffer_size(), 13);
+  EXPECT_EQ(store.heldBytes(), 65536u * (64 + tevrtp::kPacketChargeBytes));
+  EXPECT_EQ(store.mediaPacketMap.begin()->second->get_buffer_size(), 64);
+  EXPECT_EQ(store.mediaPacketMap.begin()->second->get_packet_size(), 13);
 }
 
 // FEC packets that can never rebuild anything: the kept ones stay within
@@ -154,7 +156,7 @@ TEST(FloodTest, UnusableFecPacketsStayWithinTheirCap) {
   EXPECT_EQ(store.fecPacketMap.size(), tevrtp::kMaxKeptFecPackets);
   EXPECT_EQ(store.fecPacketMap.begin()->first, 65536u - tevrtp::kMaxKeptFecPackets);  // the last ones kept
   EXPECT_EQ(store.frameMap.at(77u)->fecSeqList.size(), tevrtp::kMaxKeptFecPackets);
-  EXPECT_LE(store.heldBytes(), tevrtp::kMaxKeptFecPackets * (40 + tevrtp::kPacketChargeBytes));
+  EXPECT_LE(store.heldBytes(), tevrtp::kMaxKeptFecPackets * (64 + tevrtp::kPacketChargeBytes));
 }
 
 // An FEC packet that waits for numbers far from the media stream is not
