@@ -147,6 +147,7 @@ void CMMRTPSessionBase::releaseAllPackets() {
     store->clear();
   }
   unitIndex_.Clear();
+  if (mediaBySeq_ != nullptr) std::fill(mediaBySeq_.get(), mediaBySeq_.get() + kSequenceNumbers, nullptr);
   fecRetry_.Clear();
   frameAges_.Clear();
   recoveredCount_ = 0;

@@ -224,6 +224,11 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // from random32's flag, so each seeds on its own first use.
   static std::once_flag randomSeedFlag;
 
+  static constexpr int kSequenceNumbers = 65536;
+  // The stored media packet of each number, beside mediaPacketMap, so that
+  // the many lookups of a call cost one index each; made at the first
+  // stored packet.
+  std::unique_ptr<CTevRtpPacket*[]> mediaBySeq_;
   tevrtp::UnitBoundaryIndex unitIndex_;
   tevrtp::FecRetryIndex fecRetry_;
   FecWait lastFecWait_{};

@@ -4,15 +4,21 @@
 // and go, instead of from walks over the stores.
 #include "mmrtp_session_base.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "receive_caps.h"
 #include "trace_line.h"
 
 void CMMRTPSessionBase::storeMediaPacket(unsigned short seq, CTevRtpPacket* packet) {
+  if (mediaBySeq_ == nullptr) mediaBySeq_.reset(new CTevRtpPacket*[kSequenceNumbers]());
   packetNodes_.Insert(mediaPacketMap, seq, packet);
+  mediaBySeq_[seq] = packet;
   holdBytes(&heldBytes_, *packet);
   noteNewestMedia(seq);
+  // Counted first, so that the boundary questions below find the store and
+  // its index in step and answer from the table.
+  unitIndex_.Insert(seq, false, false);
   unitIndex_.Insert(seq, isUnitStart(seq) != 0, isUnitEnd(seq) != 0);
   fecRetry_.MediaPresent(seq);
 }
@@ -20,6 +26,7 @@ void CMMRTPSessionBase::storeMediaPacket(unsigned short seq, CTevRtpPacket* pack
 void CMMRTPSessionBase::eraseMediaPacket(std::map<unsigned short, CTevRtpPacket*>::iterator entry) {
   releaseBytes(&heldBytes_, *entry->second);
   unitIndex_.Erase(entry->first);
+  if (mediaBySeq_ != nullptr) mediaBySeq_[entry->first] = nullptr;
   packetNodes_.Erase(mediaPacketMap, entry);
 }
 
@@ -104,6 +111,11 @@ bool CMMRTPSessionBase::indexesFollowStores() const {
 // Every kept FEC packet is marked for retry, which makes the next re-scan
 // the full one.
 void CMMRTPSessionBase::resyncReceiveIndexes() {
+  if (mediaBySeq_ != nullptr) std::fill(mediaBySeq_.get(), mediaBySeq_.get() + kSequenceNumbers, nullptr);
+  for (const auto& entry : mediaPacketMap) {
+    if (mediaBySeq_ == nullptr) mediaBySeq_.reset(new CTevRtpPacket*[kSequenceNumbers]());
+    mediaBySeq_[entry.first] = entry.second;
+  }
   unitIndex_.Clear();
   for (const auto& entry : mediaPacketMap) {
     unitIndex_.Insert(entry.first, isUnitStart(entry.first) != 0, isUnitEnd(entry.first) != 0);

@@ -236,7 +236,10 @@ void CMMRTPSessionBase::dealRecoverPacketList() {
   if (mergedAny) removeTimeoutFrames();
 }
 
+// Answered from the table by number while the store and its index agree;
+// a store changed from outside (by a test) is searched instead.
 CTevRtpPacket* CMMRTPSessionBase::getMediaPacket(unsigned short seq) {
+  if (mediaBySeq_ != nullptr && unitIndex_.size() == mediaPacketMap.size()) return mediaBySeq_[seq];
   auto it = mediaPacketMap.find(seq);
   return it == mediaPacketMap.end() ? nullptr : it->second;
 }
