@@ -111,9 +111,12 @@ TEST(ResendChances, WhatTheDeadlineLeavesAfterTheBlocksFec) {
   EXPECT_EQ(ResendChances(l, 1), 0);
 }
 
-TEST(ChannelEstimator, MovesHalfWayTowardsEachReport) {
+TEST(ChannelEstimator, TakesWorseAtOnceAndBetterHalfWay) {
   ChannelEstimator e(ChannelEstimate{0.05, 2.0});
   e.OnReport(0.15, 12, 3);
+  EXPECT_NEAR(e.estimate().loss, 0.15, 1e-12);
+  EXPECT_NEAR(e.estimate().burst, 4.0, 1e-12);
+  e.OnReport(0.05, 4, 2);
   EXPECT_NEAR(e.estimate().loss, 0.10, 1e-12);
   EXPECT_NEAR(e.estimate().burst, 3.0, 1e-12);
   e.OnReport(0.0, 0, 0);  // nothing lost: the burst estimate stays

@@ -108,8 +108,11 @@ FecChoiceModel ChooseFec(const ChannelEstimate& c, const ChooserLimits& limits) 
 }
 
 void ChannelEstimator::OnReport(double fraction_lost, unsigned lost, unsigned runs) {
-  estimate_.loss = 0.5 * estimate_.loss + 0.5 * std::clamp(fraction_lost, 0.0, 1.0);
-  if (runs > 0) estimate_.burst = std::max(1.0, 0.5 * estimate_.burst + 0.5 * lost / static_cast<double>(runs));
+  const double loss = std::clamp(fraction_lost, 0.0, 1.0);
+  estimate_.loss = std::max(loss, 0.5 * estimate_.loss + 0.5 * loss);
+  if (runs == 0) return;
+  const double burst = std::max(1.0, lost / static_cast<double>(runs));
+  estimate_.burst = std::max(burst, 0.5 * estimate_.burst + 0.5 * burst);
 }
 
 }  // namespace hostkit

@@ -48,7 +48,8 @@ int ResendChances(const ChooserLimits& limits, int span);
 
 FecChoiceModel ChooseFec(const ChannelEstimate& channel, const ChooserLimits& limits);
 
-// Smooths the reports: each new figure moves the estimate half way.
+// Smooths the reports, on the safe side: a figure worse than the estimate
+// is taken at once, a better one moves it half way.
 class ChannelEstimator {
  public:
   explicit ChannelEstimator(const ChannelEstimate& prior) : estimate_(prior) {}
