@@ -117,7 +117,7 @@ void CMMRTPSessionBase::dropFrame(std::map<unsigned int, frame_info_t*>::iterato
 // put into frameMap outside the receive path (by a test) are read in first.
 void CMMRTPSessionBase::removeTimeoutFrames() {
   syncFrameAges();
-  if (usesReferenceWalks()) return removeTimeoutFramesByWalk();
+  if (referenceWalks() != nullptr) return referenceWalks()->ExpireFrames(*this);
   unsigned int createTime = 0;
   unsigned int ts = 0;
   while (frameAges_.Oldest(LastReceivedTime, &createTime, &ts) &&

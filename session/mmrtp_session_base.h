@@ -24,6 +24,7 @@
 #include "frame_ages.h"
 #include "packet_pool.h"
 #include "receive_records.h"
+#include "receive_walks.h"
 #include "spare_nodes.h"
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
@@ -170,10 +171,6 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // The unit walks, answered from the index of stored boundaries.
   int indexedUnitStartSeq(unsigned short seq, unsigned short* start);
   int indexedUnitEndSeq(unsigned short seq, unsigned short* end);
-  // The walks and the re-scan as first written: every kept FEC packet
-  // tried after each stored media packet.
-  void retryAllKeptFECPackets();
-  void removeTimeoutFramesByWalk();
 
   // ---- Fields, in their fixed order ---------------------------------------
   ITevRTPSessionSink* sink;
@@ -200,9 +197,8 @@ class CMMRTPSessionBase : public ITevRTPSession {
   unsigned int DeliveredDataBytes;
 
  protected:
-  // True when the walks and the re-scan run as first written, for tests
-  // that hold the indexed answers against them.
-  bool usesReferenceWalks() const { return referenceWalks_; }
+  // Walks installed by a test in place of the indexes, or null.
+  tevrtp::ReceiveWalks* referenceWalks() const { return walks_; }
 
  private:
   friend struct ReceiveReferenceSwitch;
@@ -260,7 +256,7 @@ class CMMRTPSessionBase : public ITevRTPSession {
   tevrtp::ListNodePool<unsigned short> fecOrderNodes_;
   // Output blocks of RS decoding, kept at the largest size a decoding needed.
   std::vector<unsigned char> rsDecodeScratch_;
-  bool referenceWalks_ = false;
+  tevrtp::ReceiveWalks* walks_ = nullptr;
 };
 
 #endif  // TEVRTP_MMRTP_SESSION_BASE_H

@@ -41,12 +41,6 @@ class CMMRTPSession4SVC : public CMMRTPSessionBase {
   int getFUPacketsInfoBySeq(unsigned short seq, int* complete, unsigned short* start, unsigned short* end);
   int getFUPacketsPayloadSize(unsigned short start, unsigned short end);
   void deliveFUPacket(unsigned short start, unsigned short end, int complete);
-  // (receive side: private helpers go here)
-  // The walks over the media store, one packet at a time, as first
-  // written; findUnitStartSeq and findUnitEndSeq give the same answers
-  // from the session's index of unit boundaries.
-  int walkUnitStartSeq(unsigned short seq, unsigned short* start);
-  int walkUnitEndSeq(unsigned short seq, unsigned short* end);
 
   // ---- Field ---------------------------------------------------------------
   // NAL header of the unit being fragmented, or the STAP-A header being

@@ -168,7 +168,7 @@ void CMMRTPSessionBase::listInFrameOrUnstore(CTevRtpPacket* packet, unsigned sho
 // found then, so trying them again could change nothing. Each one that
 // reports itself of no further use leaves the store.
 void CMMRTPSessionBase::retryKeptFECPackets() {
-  if (usesReferenceWalks()) return retryAllKeptFECPackets();
+  if (referenceWalks() != nullptr) return referenceWalks()->RetryKeptFec(*this);
   if (!indexesFollowStores()) resyncReceiveIndexes();
   for (int next = fecRetry_.NextRetry(0); next >= 0; next = fecRetry_.NextRetry(next + 1)) {
     const unsigned short seq = static_cast<unsigned short>(next);

@@ -67,11 +67,13 @@ int CMMRTPSession4SVC::isUnitStart(unsigned short seq) { return HasUnitBoundary(
 int CMMRTPSession4SVC::isUnitEnd(unsigned short seq) { return HasUnitBoundary(getMediaPacket(seq), kFuEndBit); }
 
 int CMMRTPSession4SVC::findUnitStartSeq(unsigned short seq, unsigned short* start) {
-  return usesReferenceWalks() ? walkUnitStartSeq(seq, start) : indexedUnitStartSeq(seq, start);
+  tevrtp::ReceiveWalks* walks = referenceWalks();
+  return walks != nullptr ? walks->UnitStart(*this, seq, start) : indexedUnitStartSeq(seq, start);
 }
 
 int CMMRTPSession4SVC::findUnitEndSeq(unsigned short seq, unsigned short* end) {
-  return usesReferenceWalks() ? walkUnitEndSeq(seq, end) : indexedUnitEndSeq(seq, end);
+  tevrtp::ReceiveWalks* walks = referenceWalks();
+  return walks != nullptr ? walks->UnitEnd(*this, seq, end) : indexedUnitEndSeq(seq, end);
 }
 
 int CMMRTPSession4SVC::getFUPacketsInfoBySeq(unsigned short seq, int* complete, unsigned short* start,

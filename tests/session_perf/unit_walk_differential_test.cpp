@@ -8,6 +8,7 @@
 
 #include "mmrtp_session_svc.h"
 #include "random_streams.h"
+#include "receive_reference.h"
 #include "session_snapshot.h"
 
 namespace perf_test {
@@ -16,10 +17,10 @@ namespace {
 void ExpectSameWalks(CMMRTPSession4SVC& session, unsigned short seq) {
   unsigned short indexed = 0xBEEF;
   unsigned short walked = 0xBEEF;
-  ASSERT_EQ(session.findUnitStartSeq(seq, &indexed), session.walkUnitStartSeq(seq, &walked)) << seq;
+  ASSERT_EQ(session.findUnitStartSeq(seq, &indexed), WalkUnitStartSeq(session, seq, &walked)) << seq;
   ASSERT_EQ(indexed, walked) << seq;
   indexed = walked = 0xBEEF;
-  ASSERT_EQ(session.findUnitEndSeq(seq, &indexed), session.walkUnitEndSeq(seq, &walked)) << seq;
+  ASSERT_EQ(session.findUnitEndSeq(seq, &indexed), WalkUnitEndSeq(session, seq, &walked)) << seq;
   ASSERT_EQ(indexed, walked) << seq;
 }
 
