@@ -71,6 +71,60 @@ INSTANTIATE_TEST_SUITE_P(Models, ChannelLossTest,
                          ::testing::Values(LossCase{0.05, 0}, LossCase{0.2, 0}, LossCase{0.05, 3},
                                            LossCase{0.1, 8}, LossCase{0.3, 1.5}));
 
+// A sparse flow on a bursty path: packets gap_steps path steps apart. The
+// mean loss stays as configured, and a packet shares the burst of a lost
+// predecessor only as much as the chain remembers over the gap: one step
+// back 1 - 1/L, fifty steps back hardly more than the mean loss.
+struct SparseCase {
+  int gap_steps;
+  double lost_after_lost_min, lost_after_lost_max;
+};
+
+class SparseChannelTest : public ::testing::TestWithParam<SparseCase> {};
+
+TEST_P(SparseChannelTest, LossAfterALossFadesWithTheGap) {
+  ChannelConfig c;
+  c.loss = 0.05;
+  c.burst = 3;
+  const int64_t step_us = 1000;
+  Channel ch(c, 11, step_us);
+  const int n = 200000;
+  int lost = 0, after_lost = 0, lost_after_lost = 0;
+  bool previous = false;
+  for (int i = 0; i < n; ++i) {
+    const bool now = ch.Send(int64_t{i} * GetParam().gap_steps * step_us).lost;
+    lost += now;
+    if (previous) {
+      ++after_lost;
+      lost_after_lost += now;
+    }
+    previous = now;
+  }
+  EXPECT_NEAR(static_cast<double>(lost) / n, c.loss, 0.01);
+  ASSERT_GT(after_lost, 1000);
+  const double share = static_cast<double>(lost_after_lost) / after_lost;
+  EXPECT_GE(share, GetParam().lost_after_lost_min);
+  EXPECT_LE(share, GetParam().lost_after_lost_max);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, SparseChannelTest,
+                         ::testing::Values(SparseCase{1, 0.60, 0.73}, SparseCase{2, 0.38, 0.52},
+                                           SparseCase{50, 0.0, 0.10}));
+
+TEST(Channel, PacketsSentTogetherOnASteppedPathStillStepOnce) {
+  // Two packets at the same instant are one step apart, as on a per-packet
+  // path: the bursts of a flow that fills its slots do not change.
+  ChannelConfig c;
+  c.loss = 0.05;
+  c.burst = 3;
+  Channel per_packet(c, 5), stepped(c, 5, 1000);
+  for (int i = 0; i < 5000; ++i) {
+    const Transit a = per_packet.Send(int64_t{i / 4} * 1000);
+    const Transit b = stepped.Send(int64_t{i / 4} * 1000);
+    ASSERT_EQ(a.lost, b.lost) << "packet " << i;
+  }
+}
+
 TEST(Channel, DelayJitterAndReorderBounds) {
   ChannelConfig c;
   c.delay_ms = 20;

@@ -1,5 +1,6 @@
 #include "channel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hostkit {
@@ -23,12 +24,32 @@ bool GilbertElliott::NextLost(Prng& rng) {
   return bad_;
 }
 
-Channel::Channel(const ChannelConfig& config, uint64_t seed)
-    : config_(config), rng_(seed), bursts_(config.loss, config.burst) {}
+// After n steps of the two-state chain with r = 1 - enter - leave, the bad
+// state is held with probability pi + (1 - pi) r^n from bad and pi (1 - r^n)
+// from good, pi = enter / (enter + leave) being its long-run share.
+bool GilbertElliott::NextLostAfter(Prng& rng, int64_t steps) {
+  if (steps <= 1) return NextLost(rng);
+  const double pi = enter_bad_ / (enter_bad_ + leave_bad_);
+  const double decay = std::pow(1.0 - enter_bad_ - leave_bad_, static_cast<double>(steps));
+  const double to_bad = bad_ ? pi + (1.0 - pi) * decay : pi * (1.0 - decay);
+  bad_ = rng.Uniform01() < to_bad;
+  return bad_;
+}
+
+Channel::Channel(const ChannelConfig& config, uint64_t seed, int64_t step_us)
+    : config_(config), rng_(seed), bursts_(config.loss, config.burst), step_us_(step_us) {}
+
+int64_t Channel::StepsSinceLast(int64_t send_us) {
+  const int64_t elapsed = sent_before_ ? send_us - last_send_us_ : 0;
+  sent_before_ = true;
+  last_send_us_ = send_us;
+  if (step_us_ <= 0) return 1;
+  return std::max<int64_t>(1, elapsed / step_us_);
+}
 
 Transit Channel::Send(int64_t send_us) {
   const double loss_draw = rng_.Uniform01();
-  const bool burst_lost = bursts_.NextLost(rng_);
+  const bool burst_lost = bursts_.NextLostAfter(rng_, StepsSinceLast(send_us));
   const double jitter_draw = rng_.Uniform01();
   const bool held = rng_.Chance(config_.reorder);
   const double hold_draw = rng_.Uniform01();

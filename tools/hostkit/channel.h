@@ -34,6 +34,9 @@ class GilbertElliott {
  public:
   GilbertElliott(double loss, double burst);
   bool NextLost(Prng& rng);
+  // The state `steps` transitions on (one draw whatever the count): a path
+  // whose loss state moves on while the flow sends nothing.
+  bool NextLostAfter(Prng& rng, int64_t steps);
 
  private:
   double enter_bad_;
@@ -48,15 +51,25 @@ struct Transit {
 
 class Channel {
  public:
-  Channel(const ChannelConfig& config, uint64_t seed);
+  // step_us 0: the burst state moves one step per packet, for a flow that
+  // fills the path. step_us > 0: it moves one step per step_us of time (at
+  // least one per packet), for a sparse flow such as RTCP on a path whose
+  // bursts are counted in the packets of a busier flow; a packet sent long
+  // after a lost one then no longer shares its burst.
+  Channel(const ChannelConfig& config, uint64_t seed, int64_t step_us = 0);
   // One packet sent at send_us. Every call draws the same number of
   // random values, so one packet's fate does not shift another's.
   Transit Send(int64_t send_us);
 
  private:
+  int64_t StepsSinceLast(int64_t send_us);
+
   ChannelConfig config_;
   Prng rng_;
   GilbertElliott bursts_;
+  int64_t step_us_;
+  bool sent_before_ = false;
+  int64_t last_send_us_ = 0;
 };
 
 }  // namespace hostkit

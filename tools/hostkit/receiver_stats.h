@@ -39,7 +39,6 @@ class ReceiverStats {
   uint32_t cycles_ = 0;  // shifted count of wraps, as A.1
   uint32_t base_seq_ = 0;
   uint32_t bad_seq_ = 0;
-  uint32_t probation_ = 0;
   uint32_t received_ = 0;
   uint32_t expected_prior_ = 0;
   uint32_t received_prior_ = 0;

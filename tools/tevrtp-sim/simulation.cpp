@@ -29,6 +29,15 @@ hostkit::NackTiming SimNackTiming(const SimConfig& c) {
   return t;
 }
 
+// The reverse path's bursts are counted, like the forward path's, in
+// packets of the media flow; the sparse RTCP packets on it see the loss
+// state as it stands when they are sent, one media packet interval per step.
+int64_t ReverseStepUs(const SimConfig& c, const hostkit::InputStream& stream) {
+  const double per_frame = hostkit::PacketsPerFrame(stream.nals, stream.units.size(), c.mtu);
+  if (per_frame <= 0.0) return 0;
+  return std::max<int64_t>(1, static_cast<int64_t>(1e6 / (c.fps * per_frame)));
+}
+
 }  // namespace
 
 int64_t FrameSendUs(size_t index, double fps) {
@@ -39,7 +48,7 @@ Simulation::Simulation(const SimConfig& config, hostkit::InputStream& stream)
     : config_(config),
       stream_(stream),
       forward_(config.channel, config.seed),
-      reverse_(config.channel, config.seed ^ kReverseSeedSalt) {}
+      reverse_(config.channel, config.seed ^ kReverseSeedSalt, ReverseStepUs(config, stream)) {}
 
 bool Simulation::Open(std::string& error) {
   ITevRTCPStack* stack = nullptr;
