@@ -31,6 +31,20 @@ TEST(NackTracker, WithoutFecAGapIsAskedForAtOnce) {
   EXPECT_EQ(t.Due(60), (Seqs{102})) << "one round trip without an answer: asked again";
 }
 
+TEST(NackTracker, RepeatedOnceTheAnswerIsOverdue) {
+  // Round trip 40 and tick 5: a request at 1 is overdue after 46, whatever
+  // the deadline's margin; three requests fit before a deadline of 150.
+  NackTracker t(Timing());
+  t.OnMedia(100, 0, 150);
+  t.OnMedia(102, 1, 150);
+  const struct {
+    int64_t now;
+    Seqs due;
+  } steps[] = {{1, {101}}, {45, {}}, {46, {101}}, {90, {}}, {91, {101}}, {140, {}}};
+  for (const auto& s : steps) EXPECT_EQ(t.Due(s.now), s.due) << "at " << s.now;
+  EXPECT_EQ(t.requested(), 3);
+}
+
 TEST(NackTracker, NothingThatFecWillRebuild) {
   NackTracker t(Timing());
   t.OnMedia(10, 0, 400);

@@ -82,8 +82,11 @@ bool NackTracker::LaterBlockArrived(uint16_t seq) const {
   return !blocks_.empty() && Diff(blocks_.back().base, seq) > 0;
 }
 
+// An answer is overdue one round trip after its request, give or take the
+// polling tick; the deadline's margin is no reason to wait longer, and a
+// repeat that soon leaves room for more of them before the deadline.
 bool NackTracker::InFlight(const Loss& l, int64_t now_ms) const {
-  return l.requests > 0 && static_cast<double>(now_ms - l.last_request_ms) < timing_.rtt_ms + timing_.margin_ms;
+  return l.requests > 0 && static_cast<double>(now_ms - l.last_request_ms) < timing_.rtt_ms + timing_.tick_ms;
 }
 
 // Too late for a retransmission asked for now, or asked for often enough.
