@@ -1,6 +1,7 @@
 // Reed-Solomon encode and decode throughput, in bytes of source data per
-// second, for every kernel variant this CPU runs; with ISA-L beside it when
-// the build found it.
+// second, for every kernel variant this CPU runs: the comparison behind the
+// library's fixed order of preference. ISA-L runs beside it when the build
+// found it.
 //   build/bench/tevrtp_codec_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,7 @@ struct Variant {
 };
 
 // Forces the variant for the run of one benchmark; "auto" is the one the
-// library picks by itself.
+// library picks from the CPU's features.
 bool UseVariant(const Variant& v, GfKernel automatic) {
   return tevrtp::fec::ForceGfKernel(v.automatic ? automatic : v.kernel);
 }

@@ -1,3 +1,4 @@
+// The level prefixes of trace lines.
 #include "trace_line.h"
 
 namespace tevrtp {
