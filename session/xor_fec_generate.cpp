@@ -1,3 +1,4 @@
+// XOR FEC generation: one parity packet over the media packets a mask selects.
 #include "mmrtp_session_base.h"
 
 #include <cstddef>
@@ -5,26 +6,30 @@
 #include <cstring>
 
 #include "boundary_guard.h"
-#include "payload_area.h"
+#include "packet_bytes.h"
 #include "trace_line.h"
+#include "xor_fec_header.h"
 
 namespace {
 
-constexpr int kMaxProtectedOffset = 23;  // the mask field covers SN base + 0 ... 23
-constexpr unsigned int kMaskFirstBit = 0x800000;
+constexpr int kFixedHeaderBytes = static_cast<int>(tevrtp::rtp::kFixedHeaderSize);
+constexpr int kXorHeaderBytes = static_cast<int>(tevrtp::rtp::kXorFecHeaderSize);
+// The parity starts behind the parity packet's RTP header and XOR FEC header.
+constexpr int kParityOffset = kFixedHeaderBytes + kXorHeaderBytes;
+constexpr int kMaxProtectedOffset = tevrtp::rtp::kXorMaskBits - 1;
 constexpr int kMaxRecoverLength = 0xFFFF;
 
 bool Selected(unsigned int mask, int index) { return ((mask >> (index % 32)) & 1u) != 0; }
 
 // What the first pass learns about the selected packets.
 struct XorSelection {
-  int count = 0;            // S
-  int longest = 0;          // L: largest packet size - 12
-  unsigned short base = 0;  // B: serially earliest sequence number
-  unsigned int latest = 0;  // T: serially latest timestamp
+  int count = 0;            // packets selected
+  int longest = 0;          // largest size behind the fixed header: the parity's length
+  unsigned short base = 0;  // serially earliest sequence number: the SN base
+  unsigned int latest = 0;  // serially latest timestamp: the parity packet's own
 };
 
-// The recovery values of RFC 2733 section 3.2, accumulated by XOR.
+// The recovery values the parity packet carries, accumulated by XOR.
 struct XorRecovery {
   bool pad = false;
   bool extension = false;
@@ -32,37 +37,26 @@ struct XorRecovery {
   bool marker = false;
   unsigned int payloadType = 0;
   unsigned int timestamp = 0;
-  unsigned int length = 0;  // N, 32 bits; only its low 16 bits travel
-  unsigned int mask = 0;    // W
+  unsigned int length = 0;  // XOR of the lengths; only its low 16 bits travel
+  unsigned int mask = 0;    // the numbers protected, as the mask field
 };
 
-/*
- * FEC header (RFC 2733 section 3.2) at packet offset 12, behind the FEC
- * packet's own 12-byte RTP header (whose P, X, CC and M carry the recovery
- * values of those fields):
- *  0                   1                   2                   3
- *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |      SN base                  |        length recovery        |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |E| PT recovery |                    mask                       |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |                          TS recovery                          |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * Written through the buffer at its fixed offsets, so that any packet
- * object the host passes gets the same bytes.
- */
+// The recovery values of P, X, CC and M go into the parity packet's own RTP
+// header, the rest into the XOR FEC header (xor_fec_header.h). Written
+// through the buffer, so that any packet object the host passes gets the
+// same bytes.
 void WriteXorFecHeader(CTevRtpPacket& fec, unsigned short base, const XorRecovery& r) {
   fec.set_pad_flag(r.pad);
   fec.set_extension_flag(r.extension);
   fec.set_marker_flag(r.marker);
   fec.set_contrib_src_count(r.csrcCount);
-  const tevrtp::ByteWriter out = tevrtp::BufferWriter(fec);
-  out.U16(12, base);
-  out.U16(14, static_cast<std::uint16_t>(r.length));
-  out.U8(16, static_cast<std::uint8_t>(r.payloadType & 0x7F));  // E stays 0
-  out.U24(17, r.mask & 0xFFFFFF);
-  out.U32(20, r.timestamp);
+  tevrtp::rtp::XorFecHeader header = tevrtp::rtp::XorFecHeader::In(tevrtp::PacketWriter(fec));
+  header.set_sn_base(base);
+  header.set_length_recovery(static_cast<std::uint16_t>(r.length));
+  header.set_extension(false);
+  header.set_pt_recovery(static_cast<std::uint8_t>(r.payloadType));
+  header.set_mask(r.mask);
+  header.set_ts_recovery(r.timestamp);
 }
 
 // The first pass: count, longest length, base and latest timestamp of the
@@ -75,13 +69,13 @@ bool ScanSelection(CTevRtpPacket* packets, int packetNum, unsigned int mask, Xor
     if (!Selected(mask, i)) continue;
     CTevRtpPacket& p = packets[i];
     const int size = p.get_packet_size();
-    if (size < CMMRTPSessionBase::kFixedHeaderSize || size > p.get_buffer_size() ||
-        size - CMMRTPSessionBase::kFixedHeaderSize > kMaxRecoverLength) {
+    if (size < kFixedHeaderBytes || size > p.get_buffer_size() ||
+        size - kFixedHeaderBytes > kMaxRecoverLength) {
       TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets invalid packet, index = " << i << ", packetSize = " << size
                 << ", bufferSize = " << p.get_buffer_size();
       return false;
     }
-    const int len = size - CMMRTPSessionBase::kFixedHeaderSize;
+    const int len = size - kFixedHeaderBytes;
     const unsigned short seq = p.get_sequence_number();
     const unsigned int ts = p.get_timestamp();
     if (sel->count == 0) {
@@ -113,7 +107,7 @@ XorRecovery AccumulateParity(CTevRtpPacket* packets, int packetNum, unsigned int
                   << ", baseSeq = " << sel.base << ", packetSeq = " << seq;
       continue;
     }
-    const unsigned int bit = kMaskFirstBit >> offset;
+    const unsigned int bit = tevrtp::rtp::kXorMaskFirstBit >> offset;
     if ((r.mask & bit) != 0) {
       // A second copy would cancel the first out of the parity while the
       // mask still claims the number: a receiver missing it would rebuild
@@ -122,7 +116,7 @@ XorRecovery AccumulateParity(CTevRtpPacket* packets, int packetNum, unsigned int
                   << ", packetSeq = " << seq;
       continue;
     }
-    const int len = p.get_packet_size() - CMMRTPSessionBase::kFixedHeaderSize;
+    const int len = p.get_packet_size() - kFixedHeaderBytes;
     r.mask |= bit;
     r.pad ^= p.get_pad_flag();
     r.extension ^= p.get_extension_flag();
@@ -131,7 +125,7 @@ XorRecovery AccumulateParity(CTevRtpPacket* packets, int packetNum, unsigned int
     r.payloadType ^= p.get_payload_type();
     r.timestamp ^= p.get_timestamp();
     r.length ^= static_cast<unsigned int>(len);
-    CMMRTPSessionBase::xorBuffers(parity, parity, p.get_buffer() + CMMRTPSessionBase::kFixedHeaderSize, len);
+    CMMRTPSessionBase::xorBuffers(parity, parity, p.get_buffer() + kFixedHeaderBytes, len);
   }
   return r;
 }
@@ -155,16 +149,9 @@ void CMMRTPSessionBase::xorBuffers(unsigned char* dst, const unsigned char* a, c
   for (; i < total; ++i) dst[i] = static_cast<unsigned char>(a[i] ^ b[i]);
 }
 
-/*
- * XOR parity packet (RFC 2733 section 3): the RTP header of the FEC
- * packet, the FEC header (diagram above WriteXorFecHeader) and the XOR of
- * the protected packets' bytes after their 12-byte fixed headers, as long
- * as the longest of them (shorter ones count as padded with zeros, RFC 2733
- * section 3.2).
- * +-------------------+-------------------+------------------------------+
- * | RTP header (12)   | FEC header (12)   | parity (L bytes)             |
- * +-------------------+-------------------+------------------------------+
- */
+// The parity packet: its RTP header, the XOR FEC header and the XOR of the
+// selected packets' bytes behind their fixed headers, as long as the
+// longest of them (a shorter one counts as padded with zeros).
 int CMMRTPSessionBase::CreateXorFecPackets(CTevRtpPacket* pPacket, int packetNum, unsigned int mask,
                                            CTevRtpPacket* pFecPacket) {
   return tevrtp::GuardedCall("CMMRTPSessionBase::CreateXorFecPackets", -1, [&] {
@@ -180,7 +167,7 @@ int CMMRTPSessionBase::CreateXorFecPackets(CTevRtpPacket* pPacket, int packetNum
                 << ", mask = " << mask << ", count = " << sel.count;
       return -1;
     }
-    const std::int64_t need = static_cast<std::int64_t>(kXorFecHeaderSize) + sel.longest;
+    const std::int64_t need = static_cast<std::int64_t>(kParityOffset) + sel.longest;
     if (pFecPacket->get_buffer() == nullptr || need > pFecPacket->get_buffer_size()) {
       TEV_ERROR << "CMMRTPSessionBase::CreateXorFecPackets fec packet buffer is too small, bufferSize = "
                 << pFecPacket->get_buffer_size() << ", needSize = " << static_cast<int>(need);
@@ -196,9 +183,9 @@ int CMMRTPSessionBase::CreateXorFecPackets(CTevRtpPacket* pPacket, int packetNum
     fec.set_sequence_number(FECSequenceNumber);
     FECSequenceNumber = static_cast<unsigned short>(FECSequenceNumber + 1);
     fec.set_timestamp(sel.latest);
-    fec.set_payload_size(sel.longest + kFixedHeaderSize);
+    fec.set_payload_size(sel.longest + kXorHeaderBytes);
     // Zeroed by the reset, and sel.longest bytes long by the check above.
-    unsigned char* parity = fec.get_buffer() + kXorFecHeaderSize;
+    unsigned char* parity = fec.get_buffer() + kParityOffset;
     const XorRecovery r = AccumulateParity(pPacket, packetNum, mask, sel, parity);
     WriteXorFecHeader(fec, sel.base, r);
     return 0;

@@ -8,51 +8,24 @@
 #include <memory>
 #include <new>
 
-#include "packet_view.h"
+#include "packet_bytes.h"
 #include "trace_line.h"
+#include "xor_fec_header.h"
 
 namespace {
 
-constexpr int kMaskBits = 24;
+using tevrtp::rtp::XorFecHeader;
 
-struct XorFecHeader {
-  unsigned short snBase;
-  unsigned short lengthRecovery;
-  unsigned char ptRecovery;
-  unsigned int mask;
-  unsigned int tsRecovery;
-};
+constexpr int kMaskBits = tevrtp::rtp::kXorMaskBits;
+constexpr int kFixedHeaderBytes = static_cast<int>(tevrtp::rtp::kFixedHeaderSize);
+// Where the parity starts: behind the RTP header and the XOR FEC header.
+constexpr std::size_t kParityOffset = tevrtp::rtp::kFixedHeaderSize + tevrtp::rtp::kXorFecHeaderSize;
 
-/*
- * RFC 2733 section 3.2: the FEC header, right behind the FEC packet's
- * 12-byte RTP header (packet offsets 12 to 23):
- *  0                   1                   2                   3
- *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |      SN base                  |        length recovery        |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |E| PT recovery |                    mask                       |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |                          TS recovery                          |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * False when the packet is too short to hold it. The E bit is ignored.
- */
-bool ParseXorFecHeader(CTevRtpPacket& fec, XorFecHeader* out) {
-  const tevrtp::ByteReader bytes = tevrtp::PacketBytes(fec);
-  std::uint8_t e_pt = 0;
-  XorFecHeader h{};
-  if (!bytes.U16(12, &h.snBase) || !bytes.U16(14, &h.lengthRecovery) || !bytes.U8(16, &e_pt) ||
-      !bytes.U24(17, &h.mask) || !bytes.U32(20, &h.tsRecovery)) {
-    return false;
-  }
-  h.ptRecovery = e_pt & 0x7F;
-  *out = h;
-  return true;
-}
+// The XOR FEC header of a parity packet, not whole when the packet is too
+// short to hold it. Its E bit is not used.
+XorFecHeader HeaderOfParity(CTevRtpPacket& fec) { return XorFecHeader::In(tevrtp::PacketContent(fec)); }
 
-bool Protects(const XorFecHeader& h, int i) { return (h.mask & (0x800000u >> i)) != 0; }
-
-unsigned short ProtectedSeq(const XorFecHeader& h, int i) { return static_cast<unsigned short>(h.snBase + i); }
+unsigned short ProtectedSeq(const XorFecHeader& h, int i) { return static_cast<unsigned short>(h.sn_base() + i); }
 
 // The recovery values that the FEC packet starts and each source cancels.
 struct XorAccumulator {
@@ -67,21 +40,14 @@ struct XorAccumulator {
     m ^= packet.get_marker_flag();
     pt ^= packet.get_payload_type();
     ts ^= packet.get_timestamp();
-    length ^= static_cast<unsigned int>(packet.get_packet_size() - tevrtp::kRtpFixedHeaderBytes);
+    length ^= static_cast<unsigned int>(packet.get_packet_size() - kFixedHeaderBytes);
   }
 };
 
-// The bytes of packet from offset, up to its packet size.
-tevrtp::ByteReader BytesFrom(CTevRtpPacket& packet, std::size_t offset) {
-  const tevrtp::ByteReader bytes = tevrtp::PacketBytes(packet);
-  if (offset > bytes.size()) return tevrtp::ByteReader(nullptr, 0);
-  return bytes.Sub(offset, bytes.size() - offset);
-}
-
-// XORs the bytes after the 12-byte fixed header of source into the room of
+// XORs the bytes behind the fixed header of source into the room of
 // the packet being rebuilt; a longer source is cut to the room.
 void XorIntoRoom(unsigned short seq, unsigned char* dst, int room, CTevRtpPacket& source) {
-  const tevrtp::ByteReader tail = BytesFrom(source, tevrtp::kRtpFixedHeaderBytes);
+  const tevrtp::ByteReader tail = tevrtp::PacketContent(source).From(tevrtp::rtp::kFixedHeaderSize);
   int len = static_cast<int>(tail.size());
   if (len > room) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacket recovered packet size is too small, recoveredSeq = "
@@ -106,17 +72,17 @@ CTevRtpPacket* FinishRebuilt(unsigned short seq, CTevRtpPacket& fec, const XorAc
   rebuilt->set_sequence_number(seq);
   rebuilt->set_timestamp(acc.ts);
   rebuilt->set_sync_source(fec.get_sync_source());
-  const int room = rebuilt->get_buffer_size() - tevrtp::kRtpFixedHeaderBytes;
+  const int room = rebuilt->get_buffer_size() - kFixedHeaderBytes;
   const int header = rebuilt->get_header_size();
   if (acc.length > static_cast<unsigned int>(room) ||
-      static_cast<int>(acc.length) + tevrtp::kRtpFixedHeaderBytes < header || !tevrtp::HeaderIsWhole(*rebuilt)) {
+      static_cast<int>(acc.length) + kFixedHeaderBytes < header || !tevrtp::HeaderOf(*rebuilt).covers_its_fields()) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacket recovered length is invalid, recoveredSeq = "
                 << static_cast<unsigned int>(seq) << ", recoveredLen = " << acc.length << ", roomLen = " << room
                 << ", headerSize = " << header;
     delete rebuilt;
     return nullptr;
   }
-  rebuilt->set_payload_size(static_cast<int>(acc.length) + tevrtp::kRtpFixedHeaderBytes - header);
+  rebuilt->set_payload_size(static_cast<int>(acc.length) + kFixedHeaderBytes - header);
   return rebuilt;
 }
 
@@ -148,13 +114,13 @@ void CMMRTPSessionBase::recoverPacketWithXORFEC(CTevRtpPacket* fecPacket, int* p
     TEV_ERROR << "CMMRTPSessionBase::recoverPacketWithXORFEC invalid parameter: fecPacket = " << fecPacket;
     return;
   }
-  XorFecHeader h;
-  if (!ParseXorFecHeader(*fecPacket, &h)) return;
+  const XorFecHeader h = HeaderOfParity(*fecPacket);
+  if (!h.whole()) return;
   int protectedCount = 0;
   int presentCount = 0;
   unsigned short missingSeq = 0;
   for (int i = 0; i < kMaskBits; ++i) {
-    if (!Protects(h, i)) continue;
+    if (!h.protects(i)) continue;
     ++protectedCount;
     const unsigned short s = ProtectedSeq(h, i);
     if (getPresentPacket(s) != nullptr) {
@@ -166,7 +132,7 @@ void CMMRTPSessionBase::recoverPacketWithXORFEC(CTevRtpPacket* fecPacket, int* p
   const int missing = protectedCount - presentCount;
   if (missing == 0) return;
   if (missing >= 2) {
-    noteFECWaiting(h.snBase, kMaskBits, 0, 0);
+    noteFECWaiting(h.sn_base(), kMaskBits, 0, 0);
     *pKeep = 1;
     return;
   }
@@ -187,16 +153,16 @@ CTevRtpPacket* CMMRTPSessionBase::recoverPacket(unsigned short seq, CTevRtpPacke
     TEV_ERROR << "CMMRTPSessionBase::recoverPacket invalid parameter: fecPacket = " << fecPacket;
     return nullptr;
   }
-  XorFecHeader h;
-  if (!ParseXorFecHeader(*fecPacket, &h)) return nullptr;
+  const XorFecHeader h = HeaderOfParity(*fecPacket);
+  if (!h.whole()) return nullptr;
   std::array<unsigned short, kMaskBits> present{};
   int presentCount = 0;
   for (int i = 0; i < kMaskBits; ++i) {
     const unsigned short s = ProtectedSeq(h, i);
-    if (Protects(h, i) && getPresentPacket(s) != nullptr) present[presentCount++] = s;
+    if (h.protects(i) && getPresentPacket(s) != nullptr) present[presentCount++] = s;
   }
 
-  const int packetLen = fecPacket->get_packet_size() - tevrtp::kRtpFixedHeaderBytes;
+  const int packetLen = fecPacket->get_packet_size() - kFixedHeaderBytes;
   CTevRtpPacket* rebuilt = new (std::nothrow) CTevRtpPacket(packetLen);
   if (rebuilt == nullptr || rebuilt->get_buffer() == nullptr) {
     TEV_ERROR << "CMMRTPSessionBase::recoverPacket create packet failed" << ", recoverSeq = "
@@ -206,11 +172,11 @@ CTevRtpPacket* CMMRTPSessionBase::recoverPacket(unsigned short seq, CTevRtpPacke
   }
   rebuilt->reset();
   XorAccumulator acc{fecPacket->get_pad_flag(), fecPacket->get_extension_flag(), fecPacket->get_marker_flag(),
-                     fecPacket->get_contrib_src_count(), h.ptRecovery, h.tsRecovery, h.lengthRecovery};
-  const int room = rebuilt->get_buffer_size() - tevrtp::kRtpFixedHeaderBytes;
-  unsigned char* dst = rebuilt->get_buffer() + tevrtp::kRtpFixedHeaderBytes;
-  // The FEC payload behind the 24 header bytes is exactly room long.
-  const tevrtp::ByteReader fecPayload = BytesFrom(*fecPacket, kXorFecHeaderSize);
+                     fecPacket->get_contrib_src_count(), h.pt_recovery(), h.ts_recovery(), h.length_recovery()};
+  const int room = rebuilt->get_buffer_size() - kFixedHeaderBytes;
+  unsigned char* dst = rebuilt->get_buffer() + kFixedHeaderBytes;
+  // The parity behind the two headers is exactly room long.
+  const tevrtp::ByteReader fecPayload = tevrtp::PacketContent(*fecPacket).From(kParityOffset);
   xorBuffers(dst, dst, fecPayload.data(), std::min(room, static_cast<int>(fecPayload.size())));
   for (int i = 0; i < presentCount; ++i) {
     const unsigned short s = present[i];
