@@ -62,7 +62,7 @@ inline ByteReader PayloadContent(const CTevRtpPacket& p) {
 // writes; empty when the header fills or overruns the buffer. The packet
 // classes do not grow their buffers, so a writer checks its whole output
 // against this room first.
-inline ByteWriter PayloadRoom(CTevRtpPacket& p) {
+inline ByteWriter PayloadArea(CTevRtpPacket& p) {
   const ByteWriter buffer = PacketWriter(p);
   const int header = p.get_header_size();
   if (header < 0 || static_cast<std::size_t>(header) >= buffer.size()) return ByteWriter(nullptr, 0);

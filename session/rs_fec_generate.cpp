@@ -1,30 +1,36 @@
+// Reed-Solomon FEC generation: the m parity packets of a block of k media packets.
 #include "mmrtp_session_base.h"
 
 #include <cstdint>
 #include <memory>
 
 #include "boundary_guard.h"
+#include "packet_bytes.h"
 #include "rs_fec.h"
+#include "rs_fec_header.h"
 #include "rs_model_cache.h"
 #include "rs_model_cache_internal.h"
-#include "rtp_rs_packet.h"
 #include "trace_line.h"
 
 namespace {
 
-constexpr int kLengthBlockSize = 4;
+using tevrtp::rtp::kRsLengthBlockSize;
+
 constexpr int kMaxPacketSize = 0xFFFF;
+constexpr int kRsHeaderBytes = static_cast<int>(tevrtp::rtp::kRsFecHeaderSize);
+// What a parity packet holds in front of its parity block.
+constexpr int kParityOffset = static_cast<int>(tevrtp::rtp::kFixedHeaderSize) + kRsHeaderBytes;
 
 // What the pass over the block learns about the media packets.
-struct RsBlock {
-  int largest = 0;           // S: largest packet size
-  unsigned short first = 0;  // B: serially earliest sequence number
-  unsigned short last = 0;   // E: serially latest sequence number
-  unsigned int latest = 0;   // T: serially latest timestamp
+struct MediaBlockScan {
+  int largest = 0;           // largest packet size: the parity block's length
+  unsigned short first = 0;  // serially earliest sequence number: the SN base
+  unsigned short last = 0;   // serially latest sequence number
+  unsigned int latest = 0;   // serially latest timestamp: the parity packets' own
 };
 
-RsBlock ScanBlock(CTevRtpPacket* packets, int k) {
-  RsBlock b;
+MediaBlockScan ScanBlock(CTevRtpPacket* packets, int k) {
+  MediaBlockScan b;
   for (int i = 0; i < k; ++i) {
     CTevRtpPacket& p = packets[i];
     const int size = p.get_packet_size();
@@ -44,14 +50,7 @@ RsBlock ScanBlock(CTevRtpPacket* packets, int k) {
   return b;
 }
 
-// The packet size as the length code's source vector: bits 7-0, 15-8,
-// 23-16, 31-24.
-void StoreLengthBlock(unsigned char* block, int size) {
-  const unsigned int v = static_cast<unsigned int>(size);
-  for (int i = 0; i < kLengthBlockSize; ++i) block[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-// rs_recover_length restores the low 16 bits of a size only: a longer
+// The length recovery field restores the low 16 bits of a size only: a longer
 // packet would be rebuilt with a wrong length (and no datagram carries one).
 bool PacketSizesFit(CTevRtpPacket* media, int k) {
   for (int i = 0; i < k; ++i) {
@@ -65,15 +64,15 @@ bool PacketSizesFit(CTevRtpPacket* media, int k) {
   return true;
 }
 
-// Every FEC packet must take 20 + S bytes; all are checked before the
-// first one is touched.
+// Every FEC packet must take its headers and a parity block as long as the
+// largest media packet; all are checked before the first one is touched.
 bool FecPacketsHaveRoom(CTevRtpPacket* fecs, int m, int largest) {
   for (int j = 0; j < m; ++j) {
     CTevRtpPacket& fec = fecs[j];
-    if (fec.get_buffer() == nullptr || fec.get_buffer_size() - CMMRTPSessionBase::kRsFecHeaderSize < largest) {
+    if (fec.get_buffer() == nullptr || fec.get_buffer_size() - kParityOffset < largest) {
       TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets fec packet buffer is too small, index = " << j
                 << ", bufferSize = " << fec.get_buffer_size()
-                << ", needSize = " << CMMRTPSessionBase::kRsFecHeaderSize + largest;
+                << ", needSize = " << kParityOffset + largest;
       return false;
     }
   }
@@ -86,7 +85,7 @@ struct RsTables {
   unsigned char* dataSource[CMMRTPSessionBase::kMaxRsBlocks];
   int dataSize[CMMRTPSessionBase::kMaxRsBlocks];
   unsigned char* dataParity[CMMRTPSessionBase::kMaxRsBlocks];
-  unsigned char lengthBlock[CMMRTPSessionBase::kMaxRsBlocks][kLengthBlockSize];
+  unsigned char lengthBlock[CMMRTPSessionBase::kMaxRsBlocks][kRsLengthBlockSize];
   unsigned char* lengthSource[CMMRTPSessionBase::kMaxRsBlocks];
   unsigned char* lengthParity[CMMRTPSessionBase::kMaxRsBlocks];
 };
@@ -95,34 +94,23 @@ void FillTables(CTevRtpPacket* media, int k, CTevRtpPacket* fecs, int m, RsTable
   for (int i = 0; i < k; ++i) {
     t->dataSource[i] = media[i].get_buffer();
     t->dataSize[i] = media[i].get_packet_size();
-    StoreLengthBlock(t->lengthBlock[i], t->dataSize[i]);
+    tevrtp::rtp::StoreRsLengthBlock(t->lengthBlock[i], static_cast<std::uint32_t>(t->dataSize[i]));
     t->lengthSource[i] = t->lengthBlock[i];
   }
   for (int j = 0; j < m; ++j) {
-    t->dataParity[j] = fecs[j].get_payload_ptr() + CMMRTPSessionBase::kRsHeaderSize;
-    StoreLengthBlock(t->lengthBlock[k + j], 0);
+    t->dataParity[j] = fecs[j].get_payload_ptr() + kRsHeaderBytes;
+    tevrtp::rtp::StoreRsLengthBlock(t->lengthBlock[k + j], 0);
     t->lengthParity[j] = t->lengthBlock[k + j];
   }
 }
 
 }  // namespace
 
-/*
- * Reed-Solomon FEC packet: an RTP header (payload type 111), the RS header,
- * then the parity of the whole media packets (RTP headers included) for
- * this packet's position in the block, as long as the longest of them:
- *  0                   1                   2                   3
- *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |    rs_sequence_number_base    |       rs_recover_length       |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |   rs_index    |   rs_count    | rs_mask (= k) |   reserved    |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |                 parity of the k media packets ...             |
- * rs_recover_length carries the low two bytes of the parity of the media
- * packet sizes, which a receiver needs to cut a rebuilt packet from the
- * zero padding.
- */
+// Each parity packet: an RTP header, the RS FEC header (rs_fec_header.h)
+// and parity block j of the whole media packets (RTP headers included), as
+// long as the longest of them; its length recovery field carries parity j
+// of the length code, which a receiver needs to cut a rebuilt packet from
+// the zero padding.
 int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum, CTevRtpPacket* pFecPacket,
                                           int fecNum) {
   return tevrtp::GuardedCall("CMMRTPSessionBase::CreateRsFecPackets", -1, [&] {
@@ -142,7 +130,7 @@ int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum,
       return -1;
     }
     if (!PacketSizesFit(pPacket, k)) return -1;
-    const RsBlock block = ScanBlock(pPacket, k);
+    const MediaBlockScan block = ScanBlock(pPacket, k);
     const int span = static_cast<unsigned short>(block.last - block.first) + 1;
     if (span != k) {
       TEV_ERROR << "CMMRTPSessionBase::CreateRsFecPackets packet seq numbers are discontinuous.";
@@ -157,7 +145,7 @@ int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum,
       fec.set_payload_type(kRsFecPayloadType);
       fec.set_sync_source(SourceID);
       fec.set_timestamp(block.latest);
-      fec.set_payload_size(block.largest + kRsHeaderSize);
+      fec.set_payload_size(block.largest + kRsHeaderBytes);
     }
 
     RsTables t;
@@ -173,19 +161,21 @@ int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum,
     }
     // The encoder only fails on arguments checked above.
     CRsFec::Encode(model, t.dataSource, t.dataSize, t.dataParity);
-    CRsFec::Encode(model, t.lengthSource, kLengthBlockSize, t.lengthParity);
+    CRsFec::Encode(model, t.lengthSource, static_cast<int>(kRsLengthBlockSize), t.lengthParity);
 
     for (int j = 0; j < m; ++j) {
       CTevRtpPacket& fec = pFecPacket[j];
       CreatedFECPacketNumber += 1;
       fec.set_sequence_number(FECSequenceNumber);
       FECSequenceNumber = static_cast<unsigned short>(FECSequenceNumber + 1);
-      CRTPRSPacket::set_rs_sequence_number_base(fec, block.first);
-      CRTPRSPacket::set_rs_mask(fec, static_cast<unsigned char>(k));
-      CRTPRSPacket::set_rs_index(fec, static_cast<unsigned char>(j));
-      CRTPRSPacket::set_rs_count(fec, static_cast<unsigned char>(m));
-      const unsigned char* parity = t.lengthBlock[k + j];
-      CRTPRSPacket::set_rs_recover_length(fec, static_cast<unsigned short>(parity[0] | (parity[1] << 8)));
+      tevrtp::rtp::RsFecHeader header = tevrtp::rtp::RsFecHeader::At(tevrtp::PayloadArea(fec));
+      header.set_sn_base(block.first);
+      header.set_source_count(static_cast<std::uint8_t>(k));
+      header.set_index(static_cast<std::uint8_t>(j));
+      header.set_parity_count(static_cast<std::uint8_t>(m));
+      // Sizes stay below 65536: the low two bytes are the whole parity.
+      const std::uint32_t lengthParity = tevrtp::rtp::LoadRsLengthBlock(t.lengthBlock[k + j]);
+      header.set_length_recovery(static_cast<std::uint16_t>(lengthParity));
     }
     return 0;
   });

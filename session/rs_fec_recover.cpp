@@ -8,8 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "packet_view.h"
+#include "packet_bytes.h"
 #include "rs_fec.h"
+#include "rs_fec_header.h"
 #include "rs_model_cache.h"
 #include "rs_model_cache_internal.h"
 #include "trace_line.h"
@@ -17,65 +18,25 @@
 namespace {
 
 constexpr int kMaxBlocks = CMMRTPSessionBase::kMaxRsBlocks;
-constexpr int kLengthBlockBytes = 4;
+constexpr int kLengthBlockBytes = static_cast<int>(tevrtp::rtp::kRsLengthBlockSize);
 
-struct RsFecHeader {
-  unsigned short snBase;          // first media sequence number of the block
-  unsigned short recoverLength;   // parity of the media packet sizes, low two bytes
-  unsigned char index;            // j of this FEC packet, 0 ... m - 1
-  unsigned char count;            // m
-  unsigned char mask;             // k (a count, not a mask)
-};
+using tevrtp::rtp::RsFecHeader;
 
-/*
- * The RS header at the start of an RS FEC packet's payload:
- *  0                   1                   2                   3
- *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |    rs_sequence_number_base    |       rs_recover_length       |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |   rs_index    |   rs_count    | rs_mask (= k) |   reserved    |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * followed by the parity block. False when the payload cannot hold it.
- */
-bool ParseRsFecHeader(CTevRtpPacket& fec, RsFecHeader* out) {
-  const tevrtp::ByteReader payload = tevrtp::PayloadBytes(fec);
-  RsFecHeader h{};
-  if (!payload.Has(0, CMMRTPSessionBase::kRsHeaderSize) || !payload.U16(0, &h.snBase) ||
-      !payload.U16(2, &h.recoverLength) || !payload.U8(4, &h.index) || !payload.U8(5, &h.count) ||
-      !payload.U8(6, &h.mask)) {
-    return false;
-  }
-  *out = h;
-  return true;
-}
+// The RS FEC header of a parity packet, not whole when the payload cannot
+// hold it.
+RsFecHeader HeaderOfParity(CTevRtpPacket& fec) { return RsFecHeader::At(tevrtp::PayloadContent(fec)); }
 
-// The parity block behind the RS header.
-tevrtp::ByteReader ParityBytes(CTevRtpPacket& fec) {
-  const tevrtp::ByteReader payload = tevrtp::PayloadBytes(fec);
-  const std::size_t h = CMMRTPSessionBase::kRsHeaderSize;
-  if (payload.size() < h) return tevrtp::ByteReader(nullptr, 0);
-  return payload.Sub(h, payload.size() - h);
-}
-
-void StoreLE32(unsigned char* block, std::uint32_t v) {
-  for (int i = 0; i < kLengthBlockBytes; ++i) block[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::uint32_t LoadLE32(const unsigned char* block) {
-  std::uint32_t v = 0;
-  for (int i = kLengthBlockBytes - 1; i >= 0; --i) v = (v << 8) | block[i];
-  return v;
-}
+// The parity block behind the RS FEC header.
+tevrtp::ByteReader ParityBytes(CTevRtpPacket& fec) { return RsFecHeader::ParityBlock(tevrtp::PayloadContent(fec)); }
 
 // One block as this call sees it: the positions used for decoding and the
 // missing media positions, with the tables Decode reads.
 struct RsBlock {
   int k = 0;
   int m = 0;
-  unsigned short base = 0;     // B
-  unsigned short ownSeq = 0;   // f
-  unsigned short fecBase = 0;  // Q
+  unsigned short base = 0;     // sequence number of the block's first media packet
+  unsigned short ownSeq = 0;   // sequence number of the FEC packet this call was given
+  unsigned short fecBase = 0;  // sequence number of the block's first FEC packet
   int usedCount = 0;
   int missingCount = 0;
   std::array<int, kMaxBlocks> used{};
@@ -89,15 +50,14 @@ struct RsBlock {
   int minFecPayloadLen = 0;
 };
 
-// FEC position k + j: F itself, or a stored RS packet whose parity block
+// FEC position k + j: the FEC packet this call was given, or a stored RS packet whose parity block
 // can be read. Another kind of packet under that number is not available.
 CTevRtpPacket* ParityPacket(CMMRTPSessionBase& session, const RsBlock& b, int j, CTevRtpPacket* own) {
   const unsigned short seq = static_cast<unsigned short>(b.fecBase + j);
   if (seq == b.ownSeq) return own;
   CTevRtpPacket* packet = session.getFECPacket(seq);
   if (packet == nullptr || packet->get_payload_type() != CMMRTPSessionBase::kRsFecPayloadType) return nullptr;
-  RsFecHeader ignored;
-  return ParseRsFecHeader(*packet, &ignored) ? packet : nullptr;
+  return HeaderOfParity(*packet).whole() ? packet : nullptr;
 }
 
 void CollectMediaPositions(CMMRTPSessionBase& session, RsBlock& b) {
@@ -123,19 +83,18 @@ void FillTables(CMMRTPSessionBase& session, RsBlock& b, CTevRtpPacket* own, cons
     b.lengthBlocks[u] = b.lengths[u].data();
     if (pos < b.k) {
       CTevRtpPacket* packet = session.getPresentPacket(static_cast<unsigned short>(b.base + pos));
-      const tevrtp::ByteReader bytes = tevrtp::PacketBytes(*packet);
+      const tevrtp::ByteReader bytes = tevrtp::PacketContent(*packet);
       b.blocks[u] = const_cast<unsigned char*>(bytes.data());
       b.sizes[u] = static_cast<int>(bytes.size());
-      StoreLE32(b.lengthBlocks[u], static_cast<std::uint32_t>(bytes.size()));
+      tevrtp::rtp::StoreRsLengthBlock(b.lengthBlocks[u], static_cast<std::uint32_t>(bytes.size()));
       if (b.sizes[u] > b.maxPacketLen) b.maxPacketLen = b.sizes[u];
     } else {
       CTevRtpPacket* packet = ParityPacket(session, b, pos - b.k, own);
-      RsFecHeader h = ownHeader;
-      if (packet != own) ParseRsFecHeader(*packet, &h);
+      const RsFecHeader h = packet == own ? ownHeader : HeaderOfParity(*packet);
       const tevrtp::ByteReader parity = ParityBytes(*packet);
       b.blocks[u] = const_cast<unsigned char*>(parity.data());
       b.sizes[u] = static_cast<int>(parity.size());
-      StoreLE32(b.lengthBlocks[u], h.recoverLength);
+      tevrtp::rtp::StoreRsLengthBlock(b.lengthBlocks[u], h.length_recovery());
       if (b.sizes[u] > b.maxFecPayloadLen) b.maxFecPayloadLen = b.sizes[u];
       if (b.minFecPayloadLen == 0 || b.sizes[u] < b.minFecPayloadLen) b.minFecPayloadLen = b.sizes[u];
     }
@@ -147,14 +106,14 @@ void FillTables(CMMRTPSessionBase& session, RsBlock& b, CTevRtpPacket* own, cons
 // the output buffer.
 CTevRtpPacket* BuildRebuilt(const RsBlock& b, int t, unsigned char* out, int outLen, std::uint32_t len) {
   const unsigned short expected = static_cast<unsigned short>(b.base + b.missing[t]);
-  if (len > static_cast<std::uint32_t>(outLen) || len < static_cast<std::uint32_t>(tevrtp::kRtpFixedHeaderBytes)) {
+  if (len > static_cast<std::uint32_t>(outLen) || len < tevrtp::rtp::kFixedHeaderSize) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recovered length is invalid, requestSeq = "
                 << expected << ", recoveredLen = " << len << ", fecPayloadSize = " << outLen;
     return nullptr;
   }
   CTevRtpPacket* packet = new CTevRtpPacket(out, static_cast<int>(len));
   if (packet == nullptr) return nullptr;  // Windows: the packet heap gives null, not a throw
-  if (!tevrtp::HeaderFitsPacket(*packet)) {
+  if (!tevrtp::PacketIsWhole(*packet)) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recovered header exceeds its size, requestSeq = "
                 << expected << ", recoveredLen = " << len << ", headerSize = " << packet->get_header_size();
     delete packet;
@@ -169,7 +128,7 @@ bool StoreRebuilt(CMMRTPSessionBase& session, const RsBlock& b, const std::array
                   int outLen, const std::array<unsigned char*, kMaxBlocks>& lengthOuts) {
   bool mismatch = false;
   for (int t = 0; t < b.missingCount; ++t) {
-    std::unique_ptr<CTevRtpPacket> packet(BuildRebuilt(b, t, outs[t], outLen, LoadLE32(lengthOuts[t])));
+    std::unique_ptr<CTevRtpPacket> packet(BuildRebuilt(b, t, outs[t], outLen, tevrtp::rtp::LoadRsLengthBlock(lengthOuts[t])));
     if (packet == nullptr) continue;
     const unsigned short expected = static_cast<unsigned short>(b.base + b.missing[t]);
     const unsigned short seq = packet->get_sequence_number();
@@ -222,18 +181,18 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pK
     TEV_ERROR << "CMMRTPSessionBase::recoverPacketWithRSFEC invalid parameter: fecPacket = " << fecPacket;
     return;
   }
-  RsFecHeader h;
-  if (!ParseRsFecHeader(*fecPacket, &h)) return;
-  if (h.mask + h.count > kMaxBlocks) {
+  const RsFecHeader h = HeaderOfParity(*fecPacket);
+  if (!h.whole()) return;
+  if (h.source_count() + h.parity_count() > kMaxBlocks) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC total number of packet and fec is over 256.";
     return;
   }
   RsBlock b;
-  b.k = h.mask;
-  b.m = h.count;
-  b.base = h.snBase;
+  b.k = h.source_count();
+  b.m = h.parity_count();
+  b.base = h.sn_base();
   b.ownSeq = fecPacket->get_sequence_number();
-  b.fecBase = static_cast<unsigned short>(b.ownSeq - h.index);
+  b.fecBase = static_cast<unsigned short>(b.ownSeq - h.index());
   CollectMediaPositions(*this, b);
   if (b.missingCount == 0) return;
   CollectParityPositions(*this, b, fecPacket);
@@ -244,7 +203,7 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pK
   }
   FillTables(*this, b, fecPacket, h);
   const int fecPayloadSize = static_cast<int>(ParityBytes(*fecPacket).size());
-  // Every parity block used must have F's length: a shorter one would be
+  // Every parity block used must have the given FEC packet's length: a shorter one would be
   // decoded as if zero-padded and corrupt every rebuilt packet.
   if (b.maxPacketLen > fecPayloadSize || b.maxFecPayloadLen != fecPayloadSize ||
       b.minFecPayloadLen != fecPayloadSize) {
@@ -264,7 +223,7 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pK
   }
   if (DecodeAndStore(*this, b, model, fecPayloadSize, rsDecodeScratch_)) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recover seq number is differ with request"
-                << ", fecSeq = " << b.ownSeq << ", fecIndex = " << h.index << ", fecBaseSeq = " << b.fecBase
+                << ", fecSeq = " << b.ownSeq << ", fecIndex = " << h.index() << ", fecBaseSeq = " << b.fecBase
                 << ", fecNum = " << b.m << ", packetBaseSeq = " << b.base << ", packetNum = " << b.k;
   }
 }
