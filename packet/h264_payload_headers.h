@@ -106,6 +106,9 @@ class StapAReader {
 
   // The bytes not yet read (the header byte never counts).
   std::size_t remaining() const { return cursor_.remaining(); }
+  // The size field the last kUnit or kEmptyUnit step read: more than the
+  // unit's bytes when it was cut.
+  std::uint16_t size_field() const { return size_field_; }
 
   // kUnit: *unit holds the next unit, *cut tells whether its size field
   // claimed more. kEmptyUnit: a size field of 0, read and passed. kEnd:
@@ -114,6 +117,7 @@ class StapAReader {
     if (remaining() == 0) return Step::kEnd;
     std::uint16_t size = 0;
     if (remaining() < kMinUnitSize || !cursor_.U16(&size)) return Step::kTruncated;
+    size_field_ = size;
     *cut = size > remaining();
     cursor_.Bytes(*cut ? remaining() : size, unit);
     return size == 0 ? Step::kEmptyUnit : Step::kUnit;
@@ -131,6 +135,7 @@ class StapAReader {
 
  private:
   ReadCursor cursor_;
+  std::uint16_t size_field_ = 0;
 };
 
 }  // namespace h264

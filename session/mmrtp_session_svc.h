@@ -10,8 +10,6 @@
 class CMMRTPSession4SVC : public CMMRTPSessionBase {
  public:
   static constexpr unsigned char START_CODE[4] = {0x00, 0x00, 0x00, 0x01};
-  static constexpr unsigned char kNalTypeStapA = 24;
-  static constexpr unsigned char kNalTypeFuA = 28;
 
   CMMRTPSession4SVC(ITevRTPSessionSink* sink, unsigned int sourceId);
   ~CMMRTPSession4SVC() override;

@@ -7,71 +7,63 @@
 #include <cstdint>
 #include <memory>
 
+#include "h264_payload_headers.h"
+#include "packet_bytes.h"
 #include "svc_output.h"
 #include "trace_line.h"
 
 namespace {
 
-// A unit of an aggregation packet takes its size field and at least one
-// header byte.
-constexpr int kUnitMinBytes = 3;
+using tevrtp::h264::StapAReader;
 
 // Walks the units of one STAP-A payload; the fields are those the
 // splitters' warnings print.
 struct AggregationWalk {
-  tevrtp::ByteReader payload;
-  std::size_t pos = 1;  // behind the STAP-A header byte
-  int payloadSize = 0;  // payload bytes not yet read
+  StapAReader units;
+  int payloadRoom = 0;  // payload bytes behind the STAP-A header
   int unitCount = 0;
   unsigned short seq = 0;
 
   explicit AggregationWalk(CTevRtpPacket& packet)
-      : payload(tevrtp::PayloadBytes(packet)),
-        payloadSize(static_cast<int>(payload.size()) - 1),
+      : units(tevrtp::PayloadContent(packet)),
+        payloadRoom(static_cast<int>(units.remaining())),
         seq(packet.get_sequence_number()) {}
 
-  // Room for every unit of one byte or more once each 2-byte size field
-  // has become a 4-byte start code.
-  int OutputRoom() const { return payloadSize > 0 ? payloadSize + 2 * (payloadSize / 3) : 0; }
+  // Room for every unit of one byte or more once each size field has
+  // become a start code.
+  int OutputRoom() const {
+    const int unitsAtMost = payloadRoom / static_cast<int>(StapAReader::kMinUnitSize);
+    const int growth = static_cast<int>(tevrtp::kStartCodeBytes - StapAReader::kSizeFieldSize);
+    return payloadRoom + growth * unitsAtMost;
+  }
 };
 
 enum class UnitStep { kStop, kUnit, kSkip };
 
-/*
- * RFC 6184 section 5.7.1, STAP-A: behind the one-byte STAP-A NAL header,
- * units as
- *  0                   1                   2                   3
- *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |         NALU 1 Size           | NALU 1 HDR    | NALU 1 Data   |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * Takes the next unit's size field. kUnit: *unitSize bytes at walk.pos
- * form the unit (cut to what is left when the field says more, *whole then
- * false). kSkip: a size field of 0, which holds no NAL unit. kStop: the
- * payload is used up or too short for another unit.
- */
-UnitStep NextUnit(AggregationWalk& walk, const char* who, int* unitSize, bool* whole) {
-  if (walk.payloadSize < 1) return UnitStep::kStop;
+// Takes the next unit of the STAP-A payload (h264_payload_headers.h).
+// kUnit: *unit holds it (cut to what is left when its size field says
+// more, *whole then false). kSkip: a size field of 0, which holds no NAL
+// unit. kStop: the payload is used up or too short for another unit.
+UnitStep NextUnit(AggregationWalk& walk, const char* who, tevrtp::ByteReader* unit, bool* whole) {
+  if (walk.units.remaining() == 0) return UnitStep::kStop;
   walk.unitCount += 1;
-  std::uint16_t size = 0;
-  if (walk.payloadSize < kUnitMinBytes || !walk.payload.U16(walk.pos, &size)) {
+  const std::size_t before = walk.units.remaining();
+  bool cut = false;
+  const StapAReader::Step step = walk.units.Next(unit, &cut);
+  if (step == StapAReader::Step::kTruncated) {
     TEV_WARNING << who << " payload size is smaller than unit min bytes" << ", Seq = " << walk.seq
-                << ", unitCount = " << walk.unitCount << ", payloadSize = " << walk.payloadSize;
+                << ", unitCount = " << walk.unitCount << ", payloadSize = " << before;
     return UnitStep::kStop;
   }
-  walk.payloadSize -= 2;
-  walk.pos += 2;
-  *unitSize = size;
-  if (walk.payloadSize < *unitSize) {
+  if (cut) {
     TEV_WARNING << who << " payload size is smaller than unit size" << ", Seq = " << walk.seq
-                << ", unitCount = " << walk.unitCount << ", unitSize = " << *unitSize
-                << ", payloadSize = " << walk.payloadSize;
-    *unitSize = walk.payloadSize;
+                << ", unitCount = " << walk.unitCount << ", unitSize = " << walk.units.size_field()
+                << ", payloadSize = " << unit->size();
     *whole = false;
   }
-  if (*unitSize == 0) {
+  if (step == StapAReader::Step::kEmptyUnit) {
     TEV_WARNING << who << " unit size is zero" << ", Seq = " << walk.seq << ", unitCount = " << walk.unitCount
-                << ", payloadSize = " << walk.payloadSize;
+                << ", payloadSize = " << walk.units.remaining();
     return UnitStep::kSkip;
   }
   return UnitStep::kUnit;
@@ -79,13 +71,10 @@ UnitStep NextUnit(AggregationWalk& walk, const char* who, int* unitSize, bool* w
 
 // Writes the start code and the unit at offset of out's payload; false
 // (nothing written) when it would not fit.
-bool WriteUnit(CTevRtpPacket& out, std::size_t offset, const AggregationWalk& walk, int unitSize) {
-  const tevrtp::ByteWriter writer = tevrtp::PacketBufferWriter(out);
+bool WriteUnit(CTevRtpPacket& out, std::size_t offset, const tevrtp::ByteReader& unit) {
+  const tevrtp::ByteWriter writer = tevrtp::PacketWriter(out);
   const std::size_t at = static_cast<std::size_t>(out.get_header_size()) + offset;
-  const tevrtp::ByteReader unit = walk.payload.Sub(walk.pos, static_cast<std::size_t>(unitSize));
-  if (unit.size() != static_cast<std::size_t>(unitSize) || !writer.Has(at, tevrtp::kStartCodeBytes + unit.size())) {
-    return false;
-  }
+  if (!writer.Has(at, tevrtp::kStartCodeBytes + unit.size())) return false;
   writer.Copy(at, CMMRTPSession4SVC::START_CODE, tevrtp::kStartCodeBytes);
   writer.Copy(at + tevrtp::kStartCodeBytes, unit.data(), unit.size());
   return true;
@@ -106,9 +95,9 @@ void CMMRTPSession4SVC::dealPacket(CTevRtpPacket* packet) {
   }
   if (t >= 1 && t <= 23) {
     deliveSinglePacket(packet);
-  } else if (t == kNalTypeStapA) {
+  } else if (t == tevrtp::h264::kNalTypeStapA) {
     splitAUPacketEx(packet);
-  } else if (t == kNalTypeFuA) {
+  } else if (t == tevrtp::h264::kNalTypeFuA) {
     combineFUPacket(packet);
   } else {
     TEV_WARNING << "CMMRTPSession4SVC::dealPacket payload type is unknown, type = " << static_cast<int>(t);
@@ -128,9 +117,9 @@ void CMMRTPSession4SVC::forceHandoverPacket(CTevRtpPacket* packet) {
   }
   if (t >= 1 && t <= 23) {
     deliveSinglePacket(packet);
-  } else if (t == kNalTypeStapA) {
+  } else if (t == tevrtp::h264::kNalTypeStapA) {
     splitAUPacket(packet);
-  } else if (t == kNalTypeFuA) {
+  } else if (t == tevrtp::h264::kNalTypeFuA) {
     forceHandoverFUPacket(packet);
   } else {
     TEV_WARNING << "CMMRTPSession4SVC::forceHandoverPacket payload type is unknown, type = "
@@ -139,11 +128,11 @@ void CMMRTPSession4SVC::forceHandoverPacket(CTevRtpPacket* packet) {
 }
 
 void CMMRTPSession4SVC::deliveSinglePacket(CTevRtpPacket* packet) {
-  const tevrtp::ByteReader payload = tevrtp::PayloadBytes(*packet);
+  const tevrtp::ByteReader payload = tevrtp::PayloadContent(*packet);
   const int payloadSize = static_cast<int>(payload.size());
   CTevRtpPacket* out = output_.For(*packet, payloadSize + 4);
   out->set_payload_size(payloadSize + 4);
-  const tevrtp::ByteWriter writer = tevrtp::PacketBufferWriter(*out);
+  const tevrtp::ByteWriter writer = tevrtp::PacketWriter(*out);
   const std::size_t at = static_cast<std::size_t>(out->get_header_size());
   writer.Copy(at, CMMRTPSession4SVC::START_CODE, tevrtp::kStartCodeBytes);
   writer.Copy(at + tevrtp::kStartCodeBytes, payload.data(), payload.size());
@@ -157,14 +146,12 @@ void CMMRTPSession4SVC::splitAUPacket(CTevRtpPacket* packet) {
   bool whole = true;
   std::size_t written = 0;
   for (;;) {
-    int unitSize = 0;
-    const UnitStep step = NextUnit(walk, "CMMRTPSession4SVC::splitAUPacket", &unitSize, &whole);
+    tevrtp::ByteReader unit(nullptr, 0);
+    const UnitStep step = NextUnit(walk, "CMMRTPSession4SVC::splitAUPacket", &unit, &whole);
     if (step == UnitStep::kStop) break;
     if (step == UnitStep::kSkip) continue;
-    if (!WriteUnit(*out, written, walk, unitSize)) break;
-    written += tevrtp::kStartCodeBytes + static_cast<std::size_t>(unitSize);
-    walk.payloadSize -= unitSize;
-    walk.pos += static_cast<std::size_t>(unitSize);
+    if (!WriteUnit(*out, written, unit)) break;
+    written += tevrtp::kStartCodeBytes + unit.size();
   }
   out->set_payload_size(static_cast<int>(written));
   if (whole) out->set_packet_type(packet_type_complete);
@@ -175,15 +162,13 @@ void CMMRTPSession4SVC::splitAUPacketEx(CTevRtpPacket* packet) {
   AggregationWalk walk(*packet);
   CTevRtpPacket* out = output_.For(*packet, walk.OutputRoom());
   for (;;) {
-    int unitSize = 0;
+    tevrtp::ByteReader unit(nullptr, 0);
     bool whole = true;
-    const UnitStep step = NextUnit(walk, "CMMRTPSession4SVC::splitAUPacketEx", &unitSize, &whole);
+    const UnitStep step = NextUnit(walk, "CMMRTPSession4SVC::splitAUPacketEx", &unit, &whole);
     if (step == UnitStep::kStop) break;
     if (step == UnitStep::kSkip) continue;
-    if (!WriteUnit(*out, 0, walk, unitSize)) break;
-    walk.payloadSize -= unitSize;
-    walk.pos += static_cast<std::size_t>(unitSize);
-    out->set_payload_size(static_cast<int>(tevrtp::kStartCodeBytes) + unitSize);
+    if (!WriteUnit(*out, 0, unit)) break;
+    out->set_payload_size(static_cast<int>(tevrtp::kStartCodeBytes + unit.size()));
     out->set_packet_type(whole ? packet_type_complete : packet_type_partial);
     delivePacket(out);
   }

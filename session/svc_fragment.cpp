@@ -7,53 +7,33 @@
 #include <cstdint>
 #include <memory>
 
+#include "h264_payload_headers.h"
+#include "packet_bytes.h"
 #include "receive_caps.h"
 #include "svc_output.h"
 #include "trace_line.h"
 
 namespace {
 
-constexpr std::uint8_t kFuStartBit = 0x80;
-constexpr std::uint8_t kFuEndBit = 0x40;
-constexpr std::size_t kFuHeaderBytes = 2;
+using tevrtp::h264::FuAHeader;
 
-/*
- * RFC 6184 section 5.8, FU-A: the FU indicator and the FU header open the
- * payload, the fragment's bytes follow.
- * +---------------+---------------+
- * |0|1|2|3|4|5|6|7|0|1|2|3|4|5|6|7|
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |F|NRI|  Type   |S|E|R|  Type   |
- * +---------------+---------------+
- *   FU indicator     FU header
- * True when the packet has both bytes; a shorter FU-A packet has no FU
- * header and neither starts nor ends a unit.
- */
-bool ReadFuBytes(CTevRtpPacket& packet, std::uint8_t* indicator, std::uint8_t* header) {
-  const tevrtp::ByteReader payload = tevrtp::PayloadBytes(packet);
-  return payload.U8(0, indicator) && payload.U8(1, header);
-}
+// The FU indicator and FU header of a stored FU-A packet; not whole for a
+// packet too short to have both, which neither starts nor ends a unit and
+// has no fragment.
+FuAHeader FuHeaderOf(CTevRtpPacket& packet) { return FuAHeader(tevrtp::PayloadContent(packet)); }
 
-// Whether the stored packet opens (bit kFuStartBit) or closes (kFuEndBit)
-// a NAL unit: single NAL unit and STAP-A packets are units of their own.
+// Whether the stored packet opens (fuBit FuAHeader::kStartBit) or closes
+// (kEndBit) a NAL unit: single NAL unit and STAP-A packets are units of
+// their own.
 int HasUnitBoundary(CTevRtpPacket* packet, std::uint8_t fuBit) {
   if (packet == nullptr) return 0;
   std::uint8_t t = 0;
   if (!tevrtp::ReadNalType(*packet, &t)) return 0;
-  if ((t >= 1 && t <= 23) || t == CMMRTPSession4SVC::kNalTypeStapA) return 1;
-  if (t != CMMRTPSession4SVC::kNalTypeFuA) return 0;
-  std::uint8_t indicator = 0;
-  std::uint8_t header = 0;
-  if (!ReadFuBytes(*packet, &indicator, &header)) return 0;
-  return (header & fuBit) != 0 ? 1 : 0;
-}
-
-// The fragment's bytes behind the two FU bytes; empty for a packet too
-// short to have any.
-tevrtp::ByteReader FragmentBytes(CTevRtpPacket& packet) {
-  const tevrtp::ByteReader payload = tevrtp::PayloadBytes(packet);
-  if (payload.size() < kFuHeaderBytes) return tevrtp::ByteReader(nullptr, 0);
-  return payload.Sub(kFuHeaderBytes, payload.size() - kFuHeaderBytes);
+  if ((t >= 1 && t <= 23) || t == tevrtp::h264::kNalTypeStapA) return 1;
+  if (t != tevrtp::h264::kNalTypeFuA) return 0;
+  const FuAHeader fu = FuHeaderOf(*packet);
+  if (!fu.whole()) return 0;
+  return (fu.header() & fuBit) != 0 ? 1 : 0;
 }
 
 int RunLength(unsigned short start, unsigned short end) {
@@ -62,9 +42,9 @@ int RunLength(unsigned short start, unsigned short end) {
 
 }  // namespace
 
-int CMMRTPSession4SVC::isUnitStart(unsigned short seq) { return HasUnitBoundary(getMediaPacket(seq), kFuStartBit); }
+int CMMRTPSession4SVC::isUnitStart(unsigned short seq) { return HasUnitBoundary(getMediaPacket(seq), FuAHeader::kStartBit); }
 
-int CMMRTPSession4SVC::isUnitEnd(unsigned short seq) { return HasUnitBoundary(getMediaPacket(seq), kFuEndBit); }
+int CMMRTPSession4SVC::isUnitEnd(unsigned short seq) { return HasUnitBoundary(getMediaPacket(seq), FuAHeader::kEndBit); }
 
 int CMMRTPSession4SVC::findUnitStartSeq(unsigned short seq, unsigned short* start) {
   tevrtp::ReceiveWalks* walks = referenceWalks();
@@ -117,7 +97,7 @@ int CMMRTPSession4SVC::getFUPacketsPayloadSize(unsigned short start, unsigned sh
       TEV_WARNING << "CMMRTPSession4SVC::getFUPacketsPayloadSize can't find packet, seq = " << s;
       break;
     }
-    total += static_cast<long long>(FragmentBytes(*packet).size());
+    total += static_cast<long long>(FuHeaderOf(*packet).fragment().size());
   }
   // A unit larger than any picture is joined only up to the bound.
   return static_cast<int>(std::min<long long>(total, tevrtp::kMaxUnitBytes));
@@ -125,17 +105,17 @@ int CMMRTPSession4SVC::getFUPacketsPayloadSize(unsigned short start, unsigned sh
 
 void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end, int complete) {
   CTevRtpPacket* first = getMediaPacket(start);
-  std::uint8_t indicator = 0;
-  std::uint8_t header = 0;
-  if (first == nullptr || !ReadFuBytes(*first, &indicator, &header)) return;
+  if (first == nullptr) return;
+  const FuAHeader firstFu = FuHeaderOf(*first);
+  if (!firstFu.whole()) return;
   const int size = getFUPacketsPayloadSize(start, end) + static_cast<int>(tevrtp::kStartCodeBytes) + 1;
   CTevRtpPacket* out = output_.For(*first, size);
   out->set_payload_size(size);
-  const tevrtp::ByteWriter writer = tevrtp::PacketBufferWriter(*out);
+  const tevrtp::ByteWriter writer = tevrtp::PacketWriter(*out);
   std::size_t at = static_cast<std::size_t>(out->get_header_size());
   writer.Copy(at, CMMRTPSession4SVC::START_CODE, tevrtp::kStartCodeBytes);
   at += tevrtp::kStartCodeBytes;
-  writer.U8(at++, static_cast<std::uint8_t>((indicator & 0xE0) | (header & tevrtp::kNalTypeMask)));
+  writer.U8(at++, firstFu.unit_header());
   const int n = RunLength(start, end);
   for (int i = 0; i < n; ++i) {
     const unsigned short s = static_cast<unsigned short>(start + i);
@@ -144,7 +124,7 @@ void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end,
       TEV_WARNING << "CMMRTPSession4SVC::deliveFUPacket can't find packet, seq = " << s;
       break;
     }
-    const tevrtp::ByteReader fragment = FragmentBytes(*packet);
+    const tevrtp::ByteReader fragment = FuHeaderOf(*packet).fragment();
     if (!writer.Copy(at, fragment.data(), fragment.size())) {
       TEV_WARNING << "CMMRTPSession4SVC::deliveFUPacket unit is larger than the bound, cut at seq = " << s
                   << ", maxBytes = " << tevrtp::kMaxUnitBytes;

@@ -5,21 +5,21 @@
 
 #include <cstdint>
 
+#include "h264_payload_headers.h"
 #include "mmrtp_session_svc.h"
-#include "packet_view.h"
+#include "packet_bytes.h"
 #include "tev_rtp_packet.h"
 
 namespace tevrtp {
 
-constexpr std::uint8_t kNalTypeMask = 0x1F;
 constexpr std::size_t kStartCodeBytes = sizeof(CMMRTPSession4SVC::START_CODE);
 
-// RFC 6184 section 1.3: the NAL unit type is the low five bits of the
-// first payload byte. False for an empty payload, which has no NAL header.
+// The NAL unit type of the first payload byte. False for an empty payload,
+// which has no NAL header.
 inline bool ReadNalType(CTevRtpPacket& packet, std::uint8_t* type) {
   std::uint8_t first = 0;
-  if (!PayloadBytes(packet).U8(0, &first)) return false;
-  *type = first & kNalTypeMask;
+  if (!PayloadContent(packet).U8(0, &first)) return false;
+  *type = h264::NalType(first);
   return true;
 }
 

@@ -1,3 +1,4 @@
+// The one output packet of a session, which carries every delivery to the sink.
 #ifndef TEVRTP_SESSION_SVC_OUTPUT_PACKET_H
 #define TEVRTP_SESSION_SVC_OUTPUT_PACKET_H
 
@@ -5,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "packet_view.h"
+#include "packet_bytes.h"
 #include "tev_rtp_packet.h"
 
 namespace tevrtp {
@@ -21,7 +22,7 @@ class OutputPacket {
   // marker and source; payload size 0, packet type partial. Its buffer is
   // null when memory ran out.
   CTevRtpPacket* For(CTevRtpPacket& stored, int payloadRoom) {
-    const ByteReader bytes = PacketBytes(stored);
+    const ByteReader bytes = PacketContent(stored);
     const int header = stored.get_header_size();
     const int size = header + (payloadRoom > 0 ? payloadRoom : 0);
     const int have = packet_ ? packet_->get_buffer_size() : -1;
@@ -32,7 +33,7 @@ class OutputPacket {
       if (packet_ == nullptr) throw std::bad_alloc();
     }
     if (header > 0 && bytes.Has(0, static_cast<std::size_t>(header))) {
-      PacketBufferWriter(*packet_).Copy(0, bytes.data(), static_cast<std::size_t>(header));
+      PacketWriter(*packet_).Copy(0, bytes.data(), static_cast<std::size_t>(header));
     }
     packet_->set_payload_size(0);
     packet_->set_packet_type(packet_type_partial);
