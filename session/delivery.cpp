@@ -3,7 +3,7 @@
 #include "mmrtp_session_base.h"
 
 #include "boundary_guard.h"
-#include "packet_view.h"
+#include "packet_bytes.h"
 #include "trace_line.h"
 
 void CMMRTPSessionBase::delivePacket(CTevRtpPacket* packet) {
@@ -11,7 +11,7 @@ void CMMRTPSessionBase::delivePacket(CTevRtpPacket* packet) {
   // A header whose extension length wraps the 16-bit header size moves when
   // the payload is written; a host trusting such sizes would read past the
   // packet, so it is not handed over.
-  if (!tevrtp::HeaderFitsPacket(*packet) ||
+  if (!tevrtp::PacketIsWhole(*packet) ||
       packet->get_header_size() + packet->get_payload_size() != packet->get_packet_size()) {
     return;
   }

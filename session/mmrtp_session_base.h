@@ -35,12 +35,6 @@ class CMMRTPSessionBase : public ITevRTPSession {
   static constexpr int kDefaultMediaPayloadType = 98;
   static constexpr unsigned int kXorFecPayloadType = 110;
   static constexpr unsigned int kRsFecPayloadType = 111;
-  static constexpr int kFixedHeaderSize = 12;
-  // RTP fixed header plus the RFC 2733 FEC header in front of XOR parity.
-  static constexpr int kXorFecHeaderSize = 24;
-  // RTP fixed header plus the RS header in front of RS parity.
-  static constexpr int kRsFecHeaderSize = 20;
-  static constexpr int kRsHeaderSize = 8;
   static constexpr int kMaxRsBlocks = 256;
   // A frame is dropped once more than this many milliseconds of the host's
   // clock have passed since its record was made.

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "boundary_guard.h"
-#include "payload_area.h"
+#include "packet_bytes.h"
 #include "trace_line.h"
 
 namespace {
@@ -46,12 +46,12 @@ int CMMRTPSessionBase::setPacketPayload(int index, int count, int len, unsigned 
     TEV_ERROR << "CMMRTPSessionBase::setPacketPayload invalid length, len = " << len;
     return -1;
   }
-  if (len > tevrtp::PayloadRoom(*packet)) {
+  if (static_cast<std::size_t>(len) > tevrtp::PayloadArea(*packet).size()) {
     TEV_ERROR << "CMMRTPSessionBase::setPacketPayload packet buffer is too small, bufferSize = "
               << packet->get_buffer_size() << ", needSize = " << packet->get_header_size() + len;
     return -1;
   }
-  tevrtp::PayloadWriter(*packet).Copy(0, data, static_cast<std::size_t>(len));
+  tevrtp::PayloadArea(*packet).Copy(0, data, static_cast<std::size_t>(len));
   packet->set_payload_size(len);
   return 0;
 }

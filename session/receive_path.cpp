@@ -10,24 +10,27 @@
 #include <new>
 
 #include "boundary_guard.h"
-#include "packet_view.h"
+#include "packet_bytes.h"
+#include "rs_fec_header.h"
 #include "rtp_fec_packet.h"
 #include "trace_line.h"
+#include "xor_fec_header.h"
 
 namespace {
 
 // Whether the packet holds the headers its payload type promises, so that
 // nothing further down reads a header field outside the packet.
 bool HoldsItsHeaders(CTevRtpPacket& packet, unsigned int pt) {
-  // RFC 2733 section 3.2: the XOR FEC header follows the 12-byte RTP header,
-  // whose CC and X carry recovery values and add nothing to it.
+  // The XOR FEC header follows the fixed RTP header, whose CC and X carry
+  // recovery values and add nothing to it.
   if (pt == CMMRTPSessionBase::kXorFecPayloadType) {
-    return packet.get_packet_size() >= CMMRTPSessionBase::kXorFecHeaderSize;
+    return packet.get_packet_size() >=
+           static_cast<int>(tevrtp::rtp::kFixedHeaderSize + tevrtp::rtp::kXorFecHeaderSize);
   }
-  if (!tevrtp::HeaderFitsPacket(packet)) return false;
-  // The RS header opens the payload, wherever the RTP header rules put it.
+  if (!tevrtp::PacketIsWhole(packet)) return false;
+  // The RS FEC header opens the payload, wherever the RTP header rules put it.
   if (pt == CMMRTPSessionBase::kRsFecPayloadType) {
-    return packet.get_payload_size() >= CMMRTPSessionBase::kRsHeaderSize;
+    return packet.get_payload_size() >= static_cast<int>(tevrtp::rtp::kRsFecHeaderSize);
   }
   return true;
 }
@@ -60,7 +63,7 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
   }
   // The payload type byte and every header field lie in the fixed header:
   // a shorter datagram is not an RTP packet.
-  if (dataLen < tevrtp::kRtpFixedHeaderBytes) {
+  if (dataLen < static_cast<int>(tevrtp::rtp::kFixedHeaderSize)) {
     TEV_WARNING << "CMMRTPSessionBase::InputReceivedData data is shorter than rtp header, dataLen = " << dataLen;
     return -1;
   }

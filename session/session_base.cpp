@@ -1,6 +1,7 @@
 #include "mmrtp_session_base.h"
 
 #include "rs_model_cache.h"
+#include "rtp_fixed_header.h"
 #include "seeded_rand.h"
 #include "trace_line.h"
 
@@ -58,11 +59,11 @@ int CMMRTPSessionBase::setPacketHeader(unsigned int timestamp, CTevRtpPacket* pa
     TEV_ERROR << "CMMRTPSessionBase::setPacketHeader invalid parameter, packet = " << packet;
     return -1;
   }
-  if (packet->get_buffer() == nullptr || packet->get_buffer_size() < kFixedHeaderSize) {
+  if (packet->get_buffer() == nullptr || packet->get_buffer_size() < static_cast<int>(tevrtp::rtp::kFixedHeaderSize)) {
     // The header setters would write nothing: a stamped header must not be
     // reported for a packet that holds none.
     TEV_ERROR << "CMMRTPSessionBase::setPacketHeader packet buffer is too small, bufferSize = "
-              << packet->get_buffer_size() << ", needSize = " << kFixedHeaderSize;
+              << packet->get_buffer_size() << ", needSize = " << tevrtp::rtp::kFixedHeaderSize;
     return -1;
   }
   CreatedMediaPacketNumber += 1;
