@@ -105,7 +105,7 @@ class CMMRTPSessionBase : public ITevRTPSession {
   void recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pKeep);
   void delivePacket(CTevRtpPacket* packet);
   void displayStatisticInfo();
-  // (receive side: private helpers go here)
+  // ---- Receive side: frames, units and the stores -------------------------
   // The frame of ts, made with createTime = LastReceivedTime when missing.
   frame_info_t* findOrCreateFrame(unsigned int ts);
   // Recounts an incomplete unit's packets from its start up to the first gap.

@@ -1,3 +1,4 @@
+// The send side's packetizers: single NAL unit, STAP-A and FU-A packets of one unit or access unit.
 #include "mmrtp_session_base.h"
 
 #include <cstdint>
@@ -109,7 +110,7 @@ int CMMRTPSessionBase::CreateFuaPackets(unsigned int timestamp, int nal_len, uns
                 << ", pRtpPacket = " << pRtpPacket;
       return -1;
     }
-    // A negative count builds nothing, as callers have always seen it.
+    // A negative count builds nothing and is no error: 0, no packet touched.
     if (packet_count < 0) return 0;
     // No count can carry an empty unit (the FU bytes need its header byte);
     // a zero count would divide by zero, and too large a count would leave

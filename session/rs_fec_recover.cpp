@@ -128,7 +128,8 @@ bool StoreRebuilt(CMMRTPSessionBase& session, const RsBlock& b, const std::array
                   int outLen, const std::array<unsigned char*, kMaxBlocks>& lengthOuts) {
   bool mismatch = false;
   for (int t = 0; t < b.missingCount; ++t) {
-    std::unique_ptr<CTevRtpPacket> packet(BuildRebuilt(b, t, outs[t], outLen, tevrtp::rtp::LoadRsLengthBlock(lengthOuts[t])));
+    const std::uint32_t len = tevrtp::rtp::LoadRsLengthBlock(lengthOuts[t]);
+    std::unique_ptr<CTevRtpPacket> packet(BuildRebuilt(b, t, outs[t], outLen, len));
     if (packet == nullptr) continue;
     const unsigned short expected = static_cast<unsigned short>(b.base + b.missing[t]);
     const unsigned short seq = packet->get_sequence_number();

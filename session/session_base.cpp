@@ -1,3 +1,4 @@
+// The session base's life cycle, header stamping, sequence number draws and serial comparisons.
 #include "mmrtp_session_base.h"
 
 #include "rs_model_cache.h"
@@ -26,7 +27,7 @@ CMMRTPSessionBase::CMMRTPSessionBase(ITevRTPSessionSink* sink, unsigned int sour
       ReceivedValidFECPacketNumber(0),
       RecoveredMediaPacketNumber(0),
       DeliveredDataBytes(0) {
-  // Media first, then FEC: peers and tests rely on the order of the draws.
+  // Media first, then FEC: a session seeded alike starts both numbers alike.
   MediaSequenceNumber = static_cast<unsigned short>(getRandomNumber());
   FECSequenceNumber = static_cast<unsigned short>(getRandomNumber());
   RsMapRetain();

@@ -42,9 +42,13 @@ int RunLength(unsigned short start, unsigned short end) {
 
 }  // namespace
 
-int CMMRTPSession4SVC::isUnitStart(unsigned short seq) { return HasUnitBoundary(getMediaPacket(seq), FuAHeader::kStartBit); }
+int CMMRTPSession4SVC::isUnitStart(unsigned short seq) {
+  return HasUnitBoundary(getMediaPacket(seq), FuAHeader::kStartBit);
+}
 
-int CMMRTPSession4SVC::isUnitEnd(unsigned short seq) { return HasUnitBoundary(getMediaPacket(seq), FuAHeader::kEndBit); }
+int CMMRTPSession4SVC::isUnitEnd(unsigned short seq) {
+  return HasUnitBoundary(getMediaPacket(seq), FuAHeader::kEndBit);
+}
 
 int CMMRTPSession4SVC::findUnitStartSeq(unsigned short seq, unsigned short* start) {
   tevrtp::ReceiveWalks* walks = referenceWalks();
