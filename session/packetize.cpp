@@ -22,17 +22,8 @@ std::int64_t FuaFragmentLength(int nal_len, int packet_count) {
 
 }  // namespace
 
-/*
- * Single NAL unit packet (RFC 6184 section 5.6), the only payload the base
- * session builds:
- *  0                   1                   2                   3
- *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |F|NRI|  Type   |                                               |
- * +-+-+-+-+-+-+-+-+                                               |
- * |               Bytes 2..n of a single NAL unit                 |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- */
+// A single NAL unit packet, the only payload the base session builds: the
+// unit itself, its header byte first (h264_payload_headers.h).
 int CMMRTPSessionBase::setPacketPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet) {
   if (packet == nullptr || data == nullptr) {
     TEV_ERROR << "CMMRTPSessionBase::setPacketPayload invalid parameter"

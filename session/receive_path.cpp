@@ -12,6 +12,7 @@
 #include "boundary_guard.h"
 #include "packet_bytes.h"
 #include "rs_fec_header.h"
+#include "rtp_fixed_header.h"
 #include "rtp_fec_packet.h"
 #include "trace_line.h"
 #include "xor_fec_header.h"
@@ -67,13 +68,12 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
     TEV_WARNING << "CMMRTPSessionBase::InputReceivedData data is shorter than rtp header, dataLen = " << dataLen;
     return -1;
   }
-  const tevrtp::ByteReader datagram = tevrtp::ByteReader::FromInt(data, dataLen);
-  std::uint8_t second = 0;
-  datagram.U8(1, &second);
+  const bool xorFec = tevrtp::rtp::FixedHeader(tevrtp::ByteReader::FromInt(data, dataLen)).payload_type() ==
+                     kXorFecPayloadType;
   // The stored copy is about the datagram's own size: the 1248 bytes a
   // packet made from bytes gets would let a flood of tiny datagrams hold a
   // hundred times their size.
-  PooledPacket packet = pooled(packetPool_.Take(data, dataLen, (second & 0x7F) == kXorFecPayloadType));
+  PooledPacket packet = pooled(packetPool_.Take(data, dataLen, xorFec));
   // A packet that found no memory for its copy holds nothing; on Windows the
   // packet's own allocation gives null rather than throwing.
   if (packet == nullptr || packet->get_buffer() == nullptr) {

@@ -41,30 +41,19 @@ CMMRTPSessionBase::~CMMRTPSessionBase() {
   RsMapRelease();
 }
 
-/*
- * RTP fixed header (RFC 3550 section 5.1):
- *  0                   1                   2                   3
- *  0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |V=2|P|X|  CC   |M|     PT      |       sequence number         |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |                           timestamp                           |
- * +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
- * |           synchronization source (SSRC) identifier            |
- * +=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+=+
- * P, X and CC stay 0; the marker starts at 1 and FU-A clears it on all
- * fragments but the last.
- */
+// Stamps the fixed header (rtp_fixed_header.h): P, X and CC stay 0; the
+// marker starts at 1 and FU-A clears it on all fragments but the last.
 int CMMRTPSessionBase::setPacketHeader(unsigned int timestamp, CTevRtpPacket* packet) {
   if (packet == nullptr) {
     TEV_ERROR << "CMMRTPSessionBase::setPacketHeader invalid parameter, packet = " << packet;
     return -1;
   }
-  if (packet->get_buffer() == nullptr || packet->get_buffer_size() < static_cast<int>(tevrtp::rtp::kFixedHeaderSize)) {
+  constexpr int kFixedHeaderBytes = static_cast<int>(tevrtp::rtp::kFixedHeaderSize);
+  if (packet->get_buffer() == nullptr || packet->get_buffer_size() < kFixedHeaderBytes) {
     // The header setters would write nothing: a stamped header must not be
     // reported for a packet that holds none.
     TEV_ERROR << "CMMRTPSessionBase::setPacketHeader packet buffer is too small, bufferSize = "
-              << packet->get_buffer_size() << ", needSize = " << tevrtp::rtp::kFixedHeaderSize;
+              << packet->get_buffer_size() << ", needSize = " << kFixedHeaderBytes;
     return -1;
   }
   CreatedMediaPacketNumber += 1;
