@@ -193,7 +193,9 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pK
   b.m = h.parity_count();
   b.base = h.sn_base();
   b.ownSeq = fecPacket->get_sequence_number();
-  b.fecBase = static_cast<unsigned short>(b.ownSeq - h.index());
+  // Kept by value: the warning below comes after the stores have changed.
+  const std::uint8_t fecIndex = h.index();
+  b.fecBase = static_cast<unsigned short>(b.ownSeq - fecIndex);
   CollectMediaPositions(*this, b);
   if (b.missingCount == 0) return;
   CollectParityPositions(*this, b, fecPacket);
@@ -224,7 +226,7 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pK
   }
   if (DecodeAndStore(*this, b, model, fecPayloadSize, rsDecodeScratch_)) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithRSFEC recover seq number is differ with request"
-                << ", fecSeq = " << b.ownSeq << ", fecIndex = " << h.index() << ", fecBaseSeq = " << b.fecBase
+                << ", fecSeq = " << b.ownSeq << ", fecIndex = " << fecIndex << ", fecBaseSeq = " << b.fecBase
                 << ", fecNum = " << b.m << ", packetBaseSeq = " << b.base << ", packetNum = " << b.k;
   }
 }
