@@ -1,4 +1,4 @@
-// The indexed receive path against the one as first written, side by side
+// The indexed receive path against the plain reference walks, side by side
 // over seeded streams with FEC, losses, duplicates, reordering, damaged FEC
 // headers, expiry and forced handovers.
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// The unit walks, the FEC re-scan and the expiry pass as first written,
-// over the stores one packet or frame at a time: the oracle for every
+// The plain unit walks, FEC re-scan and expiry pass, which step through
+// the stores one packet or frame at a time: the oracle for every
 // answer the receive path's indexes give.
 #ifndef TEVRTP_TESTS_SESSION_PERF_RECEIVE_REFERENCE_H
 #define TEVRTP_TESTS_SESSION_PERF_RECEIVE_REFERENCE_H

@@ -1,4 +1,4 @@
-// Switches a session to the walks and the re-scan as first written (kept
+// Switches a session to the plain reference walks and re-scan (kept
 // here, in the tests), so that a test can run it beside an indexed one.
 #ifndef TEVRTP_TESTS_SESSION_PERF_REFERENCE_SWITCH_H
 #define TEVRTP_TESTS_SESSION_PERF_REFERENCE_SWITCH_H

@@ -1,5 +1,5 @@
-// Two sessions fed the same arrivals, one indexed and one on the walks as
-// first written; after every call the results, the trace lines and
+// Two sessions fed the same arrivals, one indexed and one on the plain
+// reference walks; after every call the results, the trace lines and
 // deliveries in their order, and the snapshots of both must be the same.
 #ifndef TEVRTP_TESTS_SESSION_PERF_SIDE_BY_SIDE_H
 #define TEVRTP_TESTS_SESSION_PERF_SIDE_BY_SIDE_H
