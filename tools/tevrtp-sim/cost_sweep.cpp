@@ -11,6 +11,7 @@
 #include "progress.h"
 #include "svg_plot.h"
 #include "sweep_scheme.h"
+#include "sweep_totals.h"
 
 namespace tevrtp_sim {
 namespace {
@@ -57,24 +58,19 @@ std::vector<Family> Families(const CommandLine& cmd) {
 
 bool RunPoint(const CommandLine& cmd, const SweepScheme& s, hostkit::InputStream& stream, CostPoint& out,
               int64_t& faults, std::string& error) {
-  int64_t media = 0, fec = 0, resent = 0, residual = 0, bound = 0;
+  Totals t;
   for (int i = 0; i < cmd.sweep.seeds; ++i) {
     SimConfig config = s.Apply(cmd.sim);
     config.channel.loss = cmd.sweep.cost_loss;
     config.seed = cmd.sim.seed + static_cast<uint64_t>(i);
     SimResult result;
     if (!RunSimulation(config, stream, result, error)) return false;
-    const hostkit::RunReport& r = result.report;
-    media += r.media_sent.value_or(0);
-    fec += r.fec_sent.value_or(0);
-    resent += r.rtx.resent.value_or(0);
-    residual += r.residual.value_or(0);
-    bound += r.bound.value_or(0);
-    faults += r.nal_errors.value_or(0);
+    t.Add(result, s.fec, cmd.sweep.cost_loss);
+    faults += result.report.nal_errors.value_or(0);
   }
-  const double whole = media > 0 ? static_cast<double>(media) : 1.0;
-  out = CostPoint{s.label, 100.0 * fec / whole, 100.0 * (fec + resent) / whole, 100.0 * residual / whole,
-                  100.0 * bound / whole};
+  const double whole = t.media > 0 ? static_cast<double>(t.media) : 1.0;
+  out = CostPoint{s.label, 100.0 * t.parity / whole, 100.0 * (t.parity + t.resent) / whole,
+                  100.0 * t.residual / whole, 100.0 * t.bound / whole};
   return true;
 }
 
