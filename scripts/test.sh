@@ -34,7 +34,10 @@ ctest_result() {  # log status
   total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | awk '{ n += $1 } END { if (NR) print n }')
   if [ "$status" = 0 ] && [ -n "$total" ]; then stage_done "$total tests passed"; return 0; fi
   failed
-  grep -E -A12 '\*\*\*(Failed|Timeout|Exception)' "$log" | head -n 150 || true
+  # Each failed test's output in full, up to the next test's line: a
+  # sanitizer's report comes after the test framework's own summary.
+  awk '/\*\*\*(Failed|Timeout|Exception)/ { p = 1; print; next } p && /Test +#[0-9]+:/ { p = 0 } p' "$log" |
+    head -n 150 || true
   sed -n '/tests passed,/,$p' "$log"
   echo "full log: $log"
   return 1

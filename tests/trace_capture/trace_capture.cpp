@@ -4,9 +4,9 @@
 // level; the tests read and clear them through TevCapture* entry points.
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #if defined(_WIN32)
 #  define CAPTURE_EXPORT extern "C" __declspec(dllexport)
@@ -20,8 +20,10 @@ struct Line {
   std::string text;
 };
 std::mutex g_lock;
-std::vector<Line> g_lines;
-thread_local std::string g_read;
+// A deque, so that a text handed out stays where it is while other threads
+// add lines. No thread_local here: dynamic TLS in a library loaded with
+// dlopen trips LeakSanitizer's thread scan at exit.
+std::deque<Line> g_lines;
 
 // A C entry point throws nothing: a line that finds no memory is lost, as
 // a real trace library would lose it.
@@ -62,12 +64,11 @@ CAPTURE_EXPORT int TevCaptureLevel(int i) {
   return g_lines[static_cast<size_t>(i)].level;
 }
 
-// Text of line i (valid until the next call on this thread), or null.
+// Text of line i (valid until TevCaptureClear), or null.
 CAPTURE_EXPORT const char* TevCaptureText(int i) {
   std::lock_guard<std::mutex> lock(g_lock);
   if (i < 0 || i >= static_cast<int>(g_lines.size())) return nullptr;
-  g_read = g_lines[static_cast<size_t>(i)].text;
-  return g_read.c_str();
+  return g_lines[static_cast<size_t>(i)].text.c_str();
 }
 
 CAPTURE_EXPORT void TevCaptureClear() {
