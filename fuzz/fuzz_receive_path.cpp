@@ -49,12 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ITevRTPSession* session = nullptr;
   CreateTevRTPSession(&session, &sink, 0x5EC0DE01, 2);
   FUZZ_REQUIRE(session != nullptr);
-  auto* store = dynamic_cast<CMMRTPSessionBase*>(session);
-  FUZZ_REQUIRE(store != nullptr);
+  auto* base = dynamic_cast<CMMRTPSessionBase*>(session);
+  FUZZ_REQUIRE(base != nullptr);
+  const tevrtp::ReceiveStore* store = &base->receiveStore();
   const auto within_caps = [store] {
-    FUZZ_REQUIRE(store->heldBytes() <= tevrtp::kHeldBytesCap);
-    FUZZ_REQUIRE(store->fecPacketMap.size() <= tevrtp::kMaxKeptFecPackets);
-    FUZZ_REQUIRE(store->recoveredPacketMap.empty());
+    FUZZ_REQUIRE(store->HeldBytes() <= tevrtp::kHeldBytesCap);
+    FUZZ_REQUIRE(store->FecCount() <= tevrtp::kMaxKeptFecPackets);
+    FUZZ_REQUIRE(store->RecoveredCount() == 0);
   };
   tevrtp_fuzz::ScriptActions actions;
   actions.datagram = [&](tevrtp_fuzz::Bytes& d, uint32_t arrival) {
@@ -73,10 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tevrtp_fuzz::PlayScript(data, size, actions);
   // The accounting the caps are checked by matches what the stores hold.
   std::size_t held = 0;
-  for (auto* map : {&store->mediaPacketMap, &store->fecPacketMap}) {
-    for (auto& entry : *map) held += CMMRTPSessionBase::chargeOf(*entry.second);
-  }
-  FUZZ_REQUIRE(held == store->heldBytes());
+  for (unsigned short seq : store->MediaNumbers()) held += tevrtp::ReceiveStore::ChargeOf(*store->Media(seq));
+  for (unsigned short seq : store->FecNumbers()) held += tevrtp::ReceiveStore::ChargeOf(*store->Fec(seq));
+  FUZZ_REQUIRE(held == store->HeldBytes());
   DestroyTevRTPSession(session);
   return 0;
 }

@@ -44,10 +44,10 @@ int CMMRTPSessionBase::ForceHandoverFrame(unsigned int timestamp) {
 }
 
 int CMMRTPSessionBase::handOverFrame(unsigned int timestamp) {
-  auto frame = frameMap.find(timestamp);
-  if (frame == frameMap.end()) return 1;
+  const frame_info_t* frame = receiveStore().Frame(timestamp);
+  if (frame == nullptr) return 1;
   int handed = 0;
-  for (auto& entry : frame->second->unitMap) {
+  for (const auto& entry : frame->unitMap) {
     unit_info_t* unit = entry.second;
     if (unit->delivered != 0) continue;
     forceHandoverPacket(getMediaPacket(unit->startSeq));

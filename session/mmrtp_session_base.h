@@ -7,28 +7,22 @@
 // library's tests can check it. The order of the virtual operations and of
 // the fields below is fixed.
 //
-// Ownership: the four stores own what they point to. Packets enter the
-// stores only on the receive path, and each store's packets are created and
-// deleted there (receive side); the send side only reads the host's packets.
+// Ownership: the receive store (receive_store.h) owns every packet and
+// record of the receive side; packets enter it only on the receive path.
+// The send side only reads the host's packets.
 #ifndef TEVRTP_MMRTP_SESSION_BASE_H
 #define TEVRTP_MMRTP_SESSION_BASE_H
 
-#include <cstddef>
-#include <list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "fec_retry_index.h"
-#include "frame_ages.h"
 #include "packet_pool.h"
 #include "receive_records.h"
+#include "receive_store.h"
 #include "receive_walks.h"
-#include "spare_nodes.h"
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
-#include "unit_boundary_index.h"
 
 class CMMRTPSessionBase : public ITevRTPSession {
  public:
@@ -105,66 +99,40 @@ class CMMRTPSessionBase : public ITevRTPSession {
   void recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pKeep);
   void delivePacket(CTevRtpPacket* packet);
   void displayStatisticInfo();
-  // ---- Receive side: frames, units and the stores -------------------------
-  // The frame of ts, made with createTime = LastReceivedTime when missing.
-  frame_info_t* findOrCreateFrame(unsigned int ts);
+  // ---- Receive side: frames, units and the store --------------------------
   // Recounts an incomplete unit's packets from its start up to the first gap.
   void updateUnitExtent(unit_info_t* unit);
-  // Frees the frame's units and listed packets and the record itself, and
-  // removes it from frameMap.
-  void dropFrame(std::map<unsigned int, frame_info_t*>::iterator entry);
-  // One recovery attempt with every kept FEC packet, ascending.
+  // One recovery attempt with every kept FEC packet that may get further.
   void retryKeptFECPackets();
   // Moves the rebuilt packets into the media store; the number merged.
   int mergeRecoveredPackets();
   // A protected number is present when stored or rebuilt and not yet merged.
   CTevRtpPacket* getPresentPacket(unsigned short seq);
-  // Every change of the stores goes through these, so that the indexes
-  // below follow the stores.
+  // Store a packet the session now owns; a media packet is listed in its
+  // frame by addMediaPacketToFrame, an FEC packet here.
   void storeMediaPacket(unsigned short seq, CTevRtpPacket* packet);
   void storeRecoveredPacket(unsigned short seq, CTevRtpPacket* packet);
   void storeFECPacket(unsigned short seq, CTevRtpPacket* fecPacket);
-  void eraseFECPacket(std::map<unsigned short, CTevRtpPacket*>::iterator entry);
-  // Deletes the stored media (or FEC) packet seq and forgets it.
-  void unstorePacket(unsigned short seq, bool fec);
-  // Lists a just stored packet in the frame of its timestamp.
-  void listInFrameOrUnstore(CTevRtpPacket* packet, unsigned short seq, bool fec);
   // InputReceivedData without its guard against exceptions.
   int receiveDatagram(unsigned char* data, int dataLen, unsigned int receivedTime);
   int handOverFrame(unsigned int timestamp);
-  void eraseMediaPacket(std::map<unsigned short, CTevRtpPacket*>::iterator entry);
-  // What a stored packet counts against the held-bytes cap.
-  static std::size_t chargeOf(CTevRtpPacket& packet);
-  static void holdBytes(std::size_t* held, CTevRtpPacket& packet);
-  static void releaseBytes(std::size_t* held, CTevRtpPacket& packet);
-  // Drops the oldest frames until charge more bytes fit under the cap.
-  void makeRoomFor(std::size_t charge);
-  // Drops the FEC packets kept longest until one more fits under the cap.
-  void makeRoomForKeptFEC();
-  // Whether the window the last recovery attempt waits for starts near
-  // enough to the newest stored media number.
-  bool fecWindowInReach() const;
-  void noteNewestMedia(unsigned short seq);
-  void rememberKeptFEC(unsigned int ts, unsigned short seq, std::list<unsigned short>::iterator at);
-  void forgetKeptFEC(unsigned short seq);
-  void dropFrameIfEmpty(std::map<unsigned int, frame_info_t*>::iterator entry);
-  void syncFrameAges();
-  // Gives a received packet back for reuse when it leaves the stores.
+  // Gives a received packet back for reuse when it leaves the store.
   struct PoolReturn {
     tevrtp::PacketPool* pool;
     void operator()(CTevRtpPacket* packet) const noexcept { pool->Give(packet); }
   };
   using PooledPacket = std::unique_ptr<CTevRtpPacket, PoolReturn>;
-  PooledPacket pooled(CTevRtpPacket* packet) { return PooledPacket(packet, PoolReturn{&packetPool_}); }
-  void recyclePacket(CTevRtpPacket* packet) noexcept { packetPool_.Give(packet); }
-  // Bytes the stores hold now, as the caps count them.
-  std::size_t heldBytes() const { return heldBytes_ + recoveredBytes_; }
+  PooledPacket pooled(CTevRtpPacket* packet) { return PooledPacket(packet, PoolReturn{&store_.pool()}); }
   // A recovery attempt that keeps its FEC packet only because too few of
   // the packets it needs are at hand says which numbers it waits for.
   void noteFECWaiting(unsigned short base, int span, unsigned short fecBase, int fecSpan);
   // The unit walks, answered from the index of stored boundaries.
   int indexedUnitStartSeq(unsigned short seq, unsigned short* start);
   int indexedUnitEndSeq(unsigned short seq, unsigned short* end);
+  // Everything the receive side holds; tests read it and plant packets
+  // through its operations.
+  tevrtp::ReceiveStore& receiveStore() { return store_; }
+  const tevrtp::ReceiveStore& receiveStore() const { return store_; }
 
   // ---- Fields, in their fixed order ---------------------------------------
   ITevRTPSessionSink* sink;
@@ -172,10 +140,13 @@ class CMMRTPSessionBase : public ITevRTPSession {
   int MediaPayloadType;
   unsigned short MediaSequenceNumber;
   unsigned short FECSequenceNumber;
-  std::map<unsigned short, CTevRtpPacket*> mediaPacketMap;
-  std::map<unsigned short, CTevRtpPacket*> fecPacketMap;
-  std::map<unsigned short, CTevRtpPacket*> recoveredPacketMap;
-  std::map<unsigned int, frame_info_t*> frameMap;
+
+ private:
+  // The media, FEC and rebuilt packets and the frame records, in the place
+  // of the four stores.
+  tevrtp::ReceiveStore store_;
+
+ public:
   unsigned int FirstReceivedTime;
   unsigned int LastReceivedTime;
   int FirstPacketFlag;
@@ -197,57 +168,11 @@ class CMMRTPSessionBase : public ITevRTPSession {
  private:
   friend struct ReceiveReferenceSwitch;
 
-  struct FecWait {
-    bool waiting;
-    unsigned short base;
-    int span;
-    unsigned short fecBase;
-    int fecSpan;
-  };
-
-  // Re-reads the stores into the indexes after code outside the receive
-  // path (a test) changed a store directly.
-  void resyncReceiveIndexes();
-  bool indexesFollowStores() const;
-
   // Seeds rand for getRandomNumber on its first call in the process; apart
   // from random32's flag, so each seeds on its own first use.
   static std::once_flag randomSeedFlag;
 
-  static constexpr int kSequenceNumbers = 65536;
-  // The stored media packet of each number, beside mediaPacketMap, so that
-  // the many lookups of a call cost one index each; made at the first
-  // stored packet.
-  std::unique_ptr<CTevRtpPacket*[]> mediaBySeq_;
-  tevrtp::UnitBoundaryIndex unitIndex_;
-  tevrtp::FecRetryIndex fecRetry_;
-  FecWait lastFecWait_{};
-  tevrtp::FrameAges frameAges_;
-  tevrtp::PacketPool packetPool_;
-  tevrtp::MapNodePool<std::map<unsigned short, CTevRtpPacket*>> packetNodes_;
-  tevrtp::MapNodePool<std::map<unsigned short, unit_info_t*>> unitNodes_;
-  tevrtp::MapNodePool<std::map<unsigned int, frame_info_t*>> frameNodes_;
-  tevrtp::ListNodePool<unsigned short> seqNodes_;
-  tevrtp::RecordPool<unit_info_t> unitRecords_;
-  tevrtp::RecordPool<frame_info_t> frameRecords_;
-  std::size_t recoveredCount_ = 0;
-  // Charges of the media and FEC stores, and of the rebuilt packets that
-  // wait for the merge.
-  std::size_t heldBytes_ = 0;
-  std::size_t recoveredBytes_ = 0;
-  unsigned short newestMediaSeq_ = 0;
-  bool haveNewestMedia_ = false;
-  // Where each kept FEC packet sits in its frame's list and in the order
-  // of keeping, so that it leaves either without a search.
-  struct KeptFecPlace {
-    unsigned int ts;
-    std::list<unsigned short>::iterator inFrame;
-    std::list<unsigned short>::iterator inOrder;
-  };
-  std::map<unsigned short, KeptFecPlace> fecPlaces_;
-  std::list<unsigned short> fecOrder_;
-  tevrtp::MapNodePool<std::map<unsigned short, KeptFecPlace>> fecPlaceNodes_;
-  tevrtp::ListNodePool<unsigned short> fecOrderNodes_;
+  tevrtp::FecWait lastFecWait_{};
   // Output blocks of RS decoding, kept at the largest size a decoding needed.
   std::vector<unsigned char> rsDecodeScratch_;
   tevrtp::ReceiveWalks* walks_ = nullptr;

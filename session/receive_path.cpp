@@ -73,7 +73,7 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
   // The stored copy is about the datagram's own size: the 1248 bytes a
   // packet made from bytes gets would let a flood of tiny datagrams hold a
   // hundred times their size.
-  PooledPacket packet = pooled(packetPool_.Take(data, dataLen, xorFec));
+  PooledPacket packet = pooled(store_.pool().Take(data, dataLen, xorFec));
   // A packet that found no memory for its copy holds nothing; on Windows the
   // packet's own allocation gives null rather than throwing.
   if (packet == nullptr || packet->get_buffer() == nullptr) {
@@ -111,10 +111,9 @@ int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
   const unsigned short seq = packet->get_sequence_number();
   if (getMediaPacket(seq) != nullptr) return 0;
   ReceivedValidMediaPacketNumber += 1;
-  makeRoomFor(chargeOf(*packet));
-  storeMediaPacket(seq, packet);
-  owned.release();
-  listInFrameOrUnstore(packet, seq, false);
+  store_.MakeRoomFor(tevrtp::ReceiveStore::ChargeOf(*packet), LastReceivedTime);
+  storeMediaPacket(seq, owned.release());
+  addMediaPacketToFrame(packet->get_timestamp(), seq);
   dealPacket(packet);
   dealFECPacketList();
   return 0;
@@ -129,41 +128,20 @@ int CMMRTPSessionBase::inputReceivedFECPacket(CTevRtpPacket* fecPacket) {
   ReceivedValidFECPacketNumber += 1;
   int keep = 1;
   recoverPacketWithFEC(fecPacket, &keep);
-  if (keep == 1 && !fecWindowInReach()) {
+  if (keep == 1 && !store_.InReach(lastFecWait_)) {
     TEV_WARNING << "CMMRTPSessionBase::inputReceivedFECPacket fec window is out of reach, seq = " << seq
-                << ", baseSeq = " << lastFecWait_.base << ", newestMediaSeq = " << newestMediaSeq_;
+                << ", baseSeq = " << lastFecWait_.base << ", newestMediaSeq = " << store_.NewestMedia();
     keep = 0;
   }
   if (keep == 1) {
-    makeRoomForKeptFEC();
-    makeRoomFor(chargeOf(*fecPacket));
-    storeFECPacket(seq, fecPacket);
-    owned.release();
-    listInFrameOrUnstore(fecPacket, seq, true);
+    store_.MakeRoomForKeptFec();
+    store_.MakeRoomFor(tevrtp::ReceiveStore::ChargeOf(*fecPacket), LastReceivedTime);
+    storeFECPacket(seq, owned.release());
   } else {
     owned.reset();
   }
   dealRecoverPacketList();
   return 0;
-}
-
-// A stored packet that no frame lists would never expire: when listing it
-// fails for want of memory, it leaves the store again.
-void CMMRTPSessionBase::listInFrameOrUnstore(CTevRtpPacket* packet, unsigned short seq, bool fec) {
-  const unsigned int ts = packet->get_timestamp();
-  try {
-    if (fec) {
-      addFECPacketToFrame(ts, seq);
-    } else {
-      addMediaPacketToFrame(ts, seq);
-    }
-  } catch (...) {
-    auto frame = frameMap.find(ts);
-    const std::list<unsigned short>* list = nullptr;
-    if (frame != frameMap.end()) list = fec ? &frame->second->fecSeqList : &frame->second->mediaSeqList;
-    if (list == nullptr || list->empty() || list->back() != seq) unstorePacket(seq, fec);
-    throw;
-  }
 }
 
 // One walk, in ascending sequence order, over the kept FEC packets that may
@@ -172,23 +150,17 @@ void CMMRTPSessionBase::listInFrameOrUnstore(CTevRtpPacket* packet, unsigned sho
 // reports itself of no further use leaves the store.
 void CMMRTPSessionBase::retryKeptFECPackets() {
   if (referenceWalks() != nullptr) return referenceWalks()->RetryKeptFec(*this);
-  if (!indexesFollowStores()) resyncReceiveIndexes();
-  for (int next = fecRetry_.NextRetry(0); next >= 0; next = fecRetry_.NextRetry(next + 1)) {
+  for (int next = store_.NextRetry(0); next >= 0; next = store_.NextRetry(next + 1)) {
     const unsigned short seq = static_cast<unsigned short>(next);
-    fecRetry_.TakeRetry(seq);
-    auto entry = fecPacketMap.find(seq);
-    if (entry == fecPacketMap.end()) continue;
-    CTevRtpPacket* fecPacket = entry->second;
+    store_.TakeRetry(seq);
+    CTevRtpPacket* fecPacket = store_.Fec(seq);
+    if (fecPacket == nullptr) continue;
     int keep = 1;
     recoverPacketWithFEC(fecPacket, &keep);
     if (keep == 0) {
-      removeFECPacketFromFrame(fecPacket->get_timestamp(), seq);
-      eraseFECPacket(entry);
-      recyclePacket(fecPacket);
-    } else if (lastFecWait_.waiting) {
-      fecRetry_.Wait(seq, lastFecWait_.base, lastFecWait_.span, lastFecWait_.fecBase, lastFecWait_.fecSpan);
+      store_.DropFec(seq);
     } else {
-      fecRetry_.Retry(seq);
+      store_.AfterRetry(seq, lastFecWait_);
     }
   }
 }
@@ -203,11 +175,7 @@ void CMMRTPSessionBase::dealFECPacketList() {
 // stored, so that a failure on the way leaves it owned by one store only.
 int CMMRTPSessionBase::mergeRecoveredPackets() {
   int merged = 0;
-  while (!recoveredPacketMap.empty()) {
-    std::unique_ptr<CTevRtpPacket> packet(recoveredPacketMap.begin()->second);
-    packetNodes_.Erase(recoveredPacketMap, recoveredPacketMap.begin());
-    if (recoveredCount_ > 0) recoveredCount_ -= 1;
-    releaseBytes(&recoveredBytes_, *packet);
+  while (std::unique_ptr<CTevRtpPacket> packet = store_.TakeRecovered()) {
     const unsigned short seq = packet->get_sequence_number();
     if (getMediaPacket(seq) != nullptr) {
       TEV_WARNING << "CMMRTPSessionBase::dealRecoverPacketList recover repeat packet: seq = " << seq
@@ -216,10 +184,9 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
     }
     RecoveredMediaPacketNumber += 1;
     CTevRtpPacket* stored = packet.get();
-    makeRoomFor(chargeOf(*stored));
-    storeMediaPacket(seq, stored);
-    packet.release();
-    listInFrameOrUnstore(stored, seq, false);
+    store_.MakeRoomFor(tevrtp::ReceiveStore::ChargeOf(*stored), LastReceivedTime);
+    storeMediaPacket(seq, packet.release());
+    addMediaPacketToFrame(stored->get_timestamp(), seq);
     dealPacket(stored);
     merged += 1;
   }
@@ -239,22 +206,29 @@ void CMMRTPSessionBase::dealRecoverPacketList() {
   if (mergedAny) removeTimeoutFrames();
 }
 
-// Answered from the table by number while the store and its index agree;
-// a store changed from outside (by a test) is searched instead.
-CTevRtpPacket* CMMRTPSessionBase::getMediaPacket(unsigned short seq) {
-  if (mediaBySeq_ != nullptr && unitIndex_.size() == mediaPacketMap.size()) return mediaBySeq_[seq];
-  auto it = mediaPacketMap.find(seq);
-  return it == mediaPacketMap.end() ? nullptr : it->second;
+CTevRtpPacket* CMMRTPSessionBase::getMediaPacket(unsigned short seq) { return store_.Media(seq); }
+
+CTevRtpPacket* CMMRTPSessionBase::getFECPacket(unsigned short seq) { return store_.Fec(seq); }
+
+CTevRtpPacket* CMMRTPSessionBase::getRecoveredPacket(unsigned short seq) { return store_.Recovered(seq); }
+
+// Asked once the packet is stored: the unit operations read it from there.
+void CMMRTPSessionBase::storeMediaPacket(unsigned short seq, CTevRtpPacket* packet) {
+  store_.PutMedia(seq, packet);
+  store_.SetEdges(seq, isUnitStart(seq) != 0, isUnitEnd(seq) != 0);
 }
 
-CTevRtpPacket* CMMRTPSessionBase::getFECPacket(unsigned short seq) {
-  auto it = fecPacketMap.find(seq);
-  return it == fecPacketMap.end() ? nullptr : it->second;
+void CMMRTPSessionBase::storeRecoveredPacket(unsigned short seq, CTevRtpPacket* packet) {
+  store_.PutRecovered(seq, packet);
 }
 
-CTevRtpPacket* CMMRTPSessionBase::getRecoveredPacket(unsigned short seq) {
-  auto it = recoveredPacketMap.find(seq);
-  return it == recoveredPacketMap.end() ? nullptr : it->second;
+void CMMRTPSessionBase::storeFECPacket(unsigned short seq, CTevRtpPacket* fecPacket) {
+  store_.PutFec(seq, fecPacket, lastFecWait_);
+  addFECPacketToFrame(fecPacket->get_timestamp(), seq);
+}
+
+void CMMRTPSessionBase::noteFECWaiting(unsigned short base, int span, unsigned short fecBase, int fecSpan) {
+  lastFecWait_ = tevrtp::FecWait{true, base, span, fecBase, fecSpan};
 }
 
 int CMMRTPSessionBase::isFECPayloadType(unsigned int payloadType) {

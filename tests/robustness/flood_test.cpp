@@ -100,11 +100,11 @@ Bytes WaitingXorFec(uint16_t seq, uint32_t ts) {
 TEST(FloodTest, FecOnlyTrafficExpires) {
   Receiver rx;
   for (int i = 0; i < 100; ++i) rx.Input(WaitingXorFec(static_cast<uint16_t>(i), static_cast<uint32_t>(i)), 0);
-  ASSERT_EQ(StoreOf(rx).fecPacketMap.size(), 100u);
+  ASSERT_EQ(StoreOf(rx).receiveStore().FecCount(), 100u);
   for (int i = 100; i < 150; ++i) rx.Input(WaitingXorFec(static_cast<uint16_t>(i), static_cast<uint32_t>(i)), 5001);
-  EXPECT_EQ(StoreOf(rx).fecPacketMap.size(), 50u);
-  EXPECT_EQ(StoreOf(rx).frameMap.size(), 50u);
-  EXPECT_EQ(StoreOf(rx).fecPacketMap.begin()->first, 100u);
+  EXPECT_EQ(StoreOf(rx).receiveStore().FecCount(), 50u);
+  EXPECT_EQ(StoreOf(rx).receiveStore().FrameCount(), 50u);
+  EXPECT_EQ(StoreOf(rx).receiveStore().FecNumbers().front(), 100u);
 }
 
 // FU-A starts of 60000 bytes that never end, one frame each: the session
@@ -116,12 +116,12 @@ TEST(FloodTest, UnendingUnitsHoldNoMoreThanTheCap) {
   const Bytes start = FuAPayload(true, false, fragment);
   for (int i = 0; i < 1500; ++i) {
     rx.Input(RtpDatagram(static_cast<uint16_t>(i), static_cast<uint32_t>(i) * kFrameStep, start), 1000);
-    ASSERT_LE(StoreOf(rx).heldBytes(), tevrtp::kHeldBytesCap) << "packet " << i;
+    ASSERT_LE(StoreOf(rx).receiveStore().HeldBytes(), tevrtp::kHeldBytesCap) << "packet " << i;
     if (i % 64 == 0) DropTraceLines();
   }
-  EXPECT_GE(StoreOf(rx).heldBytes(), tevrtp::kHeldBytesCap - 2 * (start.size() + 12 + tevrtp::kPacketChargeBytes));
-  EXPECT_EQ(StoreOf(rx).frameMap.count(0u), 0u);
-  EXPECT_EQ(StoreOf(rx).frameMap.count(1499u * kFrameStep), 1u);
+  EXPECT_GE(StoreOf(rx).receiveStore().HeldBytes(), tevrtp::kHeldBytesCap - 2 * (start.size() + 12 + tevrtp::kPacketChargeBytes));
+  EXPECT_EQ(StoreOf(rx).receiveStore().Frame(0u), nullptr);
+  EXPECT_NE(StoreOf(rx).receiveStore().Frame(1499u * kFrameStep), nullptr);
   FeedSingles(rx, 2000, 8000000, 1001, 100);
   EXPECT_EQ(rx.deliveries().size(), 100u);
 }
@@ -136,10 +136,10 @@ TEST(FloodTest, TinyDatagramsAreHeldAtAboutTheirOwnSize) {
   }
   DropTraceLines();
   CMMRTPSessionBase& store = StoreOf(rx);
-  ASSERT_EQ(store.mediaPacketMap.size(), 65536u);
-  EXPECT_EQ(store.heldBytes(), 65536u * (64 + tevrtp::kPacketChargeBytes));
-  EXPECT_EQ(store.mediaPacketMap.begin()->second->get_buffer_size(), 64);
-  EXPECT_EQ(store.mediaPacketMap.begin()->second->get_packet_size(), 13);
+  ASSERT_EQ(store.receiveStore().MediaCount(), 65536u);
+  EXPECT_EQ(store.receiveStore().HeldBytes(), 65536u * (64 + tevrtp::kPacketChargeBytes));
+  EXPECT_EQ(store.receiveStore().Media(store.receiveStore().MediaNumbers().front())->get_buffer_size(), 64);
+  EXPECT_EQ(store.receiveStore().Media(store.receiveStore().MediaNumbers().front())->get_packet_size(), 13);
 }
 
 // FEC packets that can never rebuild anything: the kept ones stay within
@@ -153,10 +153,10 @@ TEST(FloodTest, UnusableFecPacketsStayWithinTheirCap) {
   }
   DropTraceLines();
   CMMRTPSessionBase& store = StoreOf(rx);
-  EXPECT_EQ(store.fecPacketMap.size(), tevrtp::kMaxKeptFecPackets);
-  EXPECT_EQ(store.fecPacketMap.begin()->first, 65536u - tevrtp::kMaxKeptFecPackets);  // the last ones kept
-  EXPECT_EQ(store.frameMap.at(77u)->fecSeqList.size(), tevrtp::kMaxKeptFecPackets);
-  EXPECT_LE(store.heldBytes(), tevrtp::kMaxKeptFecPackets * (64 + tevrtp::kPacketChargeBytes));
+  EXPECT_EQ(store.receiveStore().FecCount(), tevrtp::kMaxKeptFecPackets);
+  EXPECT_EQ(store.receiveStore().FecNumbers().front(), 65536u - tevrtp::kMaxKeptFecPackets);  // the last ones kept
+  EXPECT_EQ(store.receiveStore().Frame(77u)->fecSeqList.size(), tevrtp::kMaxKeptFecPackets);
+  EXPECT_LE(store.receiveStore().HeldBytes(), tevrtp::kMaxKeptFecPackets * (64 + tevrtp::kPacketChargeBytes));
 }
 
 // An FEC packet that waits for numbers far from the media stream is not
@@ -165,10 +165,10 @@ TEST(FloodTest, FecWindowFarFromTheStreamIsNotKept) {
   Receiver rx;
   FeedSingles(rx, 30000, 3000, 1000, 1);
   rx.Input(WaitingXorFec(1, 3000), 1001);  // waits for 40000 and 40001
-  EXPECT_TRUE(StoreOf(rx).fecPacketMap.empty());
+  EXPECT_EQ(StoreOf(rx).receiveStore().FecCount(), 0u);
   FeedSingles(rx, 36000, 6000, 1002, 1);
   rx.Input(WaitingXorFec(2, 6000), 1003);
-  EXPECT_EQ(StoreOf(rx).fecPacketMap.size(), 1u);
+  EXPECT_EQ(StoreOf(rx).receiveStore().FecCount(), 1u);
 }
 
 // A frame that held only FEC packets goes as soon as the last of them has
@@ -177,12 +177,12 @@ TEST(FloodTest, FrameRecordGoesWithItsLastPacket) {
   Receiver rx;
   // Parity over 40000 and 40001 (both NAL type 1, 4 bytes each): waits.
   rx.Input(WaitingXorFec(5, 12345), 1000);
-  ASSERT_EQ(StoreOf(rx).frameMap.count(12345u), 1u);
+  ASSERT_NE(StoreOf(rx).receiveStore().Frame(12345u), nullptr);
   // Every parity byte is 0xAA but the lengths differ: what the rebuild
   // gives is not checked here, only that the FEC packet and its frame go.
   FeedSingles(rx, 40000, 3000, 1001, 1);
-  EXPECT_TRUE(StoreOf(rx).fecPacketMap.empty());
-  EXPECT_EQ(StoreOf(rx).frameMap.count(12345u), 0u);
+  EXPECT_EQ(StoreOf(rx).receiveStore().FecCount(), 0u);
+  EXPECT_EQ(StoreOf(rx).receiveStore().Frame(12345u), nullptr);
 }
 
 // A unit joined from more bytes than any picture has is cut at the bound

@@ -62,7 +62,8 @@ class CountingSink : public ITevRTPSessionSink {
 };
 
 size_t LivePackets(const CMMRTPSessionBase& s) {
-  return s.mediaPacketMap.size() + s.fecPacketMap.size() + s.recoveredPacketMap.size();
+  const tevrtp::ReceiveStore& store = s.receiveStore();
+  return store.MediaCount() + store.FecCount() + store.RecoveredCount();
 }
 
 struct SoakFigures {
@@ -120,7 +121,7 @@ SoakFigures RunSoak(int minutes) {
     f.units += frame.units;
     f.window_bound = std::max(f.window_bound, window.Add(frame.datagrams.size()));
     f.peak_live_packets = std::max(f.peak_live_packets, LivePackets(*base));
-    f.peak_frames = std::max(f.peak_frames, base->frameMap.size());
+    f.peak_frames = std::max(f.peak_frames, base->receiveStore().FrameCount());
     // Often enough that the captured trace lines never add up to much.
     if (n % 60 == 59) DropTraceLines();
     if (n % kFramesPerMinute == kFramesPerMinute - 1) {

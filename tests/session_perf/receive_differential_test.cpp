@@ -23,7 +23,7 @@ TEST(ReceiveDifferentialTest, ProtectedStreamsGiveTheSameResults) {
     for (std::size_t i = 0; i < stream.size(); ++i) {
       sessions->Feed(stream[i], i);
       if (::testing::Test::HasFatalFailure()) return;
-      kept = std::max<unsigned int>(kept, static_cast<unsigned int>(sessions->indexed().fecPacketMap.size()));
+      kept = std::max<unsigned int>(kept, static_cast<unsigned int>(sessions->indexed().receiveStore().FecCount()));
     }
     recovered += sessions->indexed().RecoveredMediaPacketNumber;
   }

@@ -12,27 +12,25 @@ constexpr int kSequenceSpace = 65536;
 }  // namespace
 
 void ReferenceWalks::RetryKeptFec(CMMRTPSessionBase& session) {
-  auto& kept = session.fecPacketMap;
-  for (auto it = kept.begin(); it != kept.end();) {
-    auto current = it++;
-    CTevRtpPacket* fecPacket = current->second;
+  tevrtp::ReceiveStore& store = session.receiveStore();
+  // Recovery only adds rebuilt packets, so the numbers kept before the
+  // walk are the ones it meets.
+  for (unsigned short seq : store.FecNumbers()) {
+    CTevRtpPacket* fecPacket = store.Fec(seq);
+    if (fecPacket == nullptr) continue;
     int keep = 1;
     session.recoverPacketWithFEC(fecPacket, &keep);
-    if (keep == 0) {
-      session.removeFECPacketFromFrame(fecPacket->get_timestamp(), current->first);
-      session.eraseFECPacket(current);
-      session.recyclePacket(fecPacket);
-    }
+    if (keep == 0) store.DropFec(seq);
   }
 }
 
 void ReferenceWalks::ExpireFrames(CMMRTPSessionBase& session) {
-  auto& frames = session.frameMap;
-  for (auto it = frames.begin(); it != frames.end();) {
-    auto current = it++;
-    if (tevrtp::ElapsedMs(session.LastReceivedTime, current->second->createTime) >
-        CMMRTPSessionBase::kFrameTimeoutMs) {
-      session.dropFrame(current);
+  tevrtp::ReceiveStore& store = session.receiveStore();
+  for (unsigned int ts : store.FrameTimestamps()) {
+    const frame_info_t* frame = store.Frame(ts);
+    if (frame != nullptr &&
+        tevrtp::ElapsedMs(session.LastReceivedTime, frame->createTime) > CMMRTPSessionBase::kFrameTimeoutMs) {
+      store.DropFrame(ts);
     }
   }
 }

@@ -7,13 +7,6 @@
 namespace perf_test {
 namespace {
 
-template <class Map>
-std::vector<unsigned short> Keys(const Map& map) {
-  std::vector<unsigned short> keys;
-  for (const auto& entry : map) keys.push_back(entry.first);
-  return keys;
-}
-
 std::string Join(const std::list<unsigned short>& list) {
   std::string s;
   for (unsigned short v : list) s += " " + std::to_string(v);
@@ -35,12 +28,13 @@ Snapshot Take(const CMMRTPSessionBase& s) {
                    s.ReceivedValidFECPacketNumber,
                    s.RecoveredMediaPacketNumber,
                    s.DeliveredDataBytes};
-  snap.media = Keys(s.mediaPacketMap);
-  snap.fec = Keys(s.fecPacketMap);
-  snap.recovered = Keys(s.recoveredPacketMap);
-  for (const auto& frame : s.frameMap) {
-    const frame_info_t& f = *frame.second;
-    snap.records.push_back("frame " + std::to_string(frame.first) + " created " + std::to_string(f.createTime) +
+  const tevrtp::ReceiveStore& store = s.receiveStore();
+  snap.media = store.MediaNumbers();
+  snap.fec = store.FecNumbers();
+  snap.recovered = store.RecoveredNumbers();
+  for (unsigned int ts : store.FrameTimestamps()) {
+    const frame_info_t& f = *store.Frame(ts);
+    snap.records.push_back("frame " + std::to_string(ts) + " created " + std::to_string(f.createTime) +
                            " media" + Join(f.mediaSeqList) + " fec" + Join(f.fecSeqList));
     for (const auto& unit : f.unitMap) {
       const unit_info_t& u = *unit.second;

@@ -1,7 +1,7 @@
 // findUnitStartSeq and findUnitEndSeq, answered from the index of unit
 // boundaries, against the walks over the media store they replace: every
 // number of the window asked after every arrival, results and written
-// values alike, also after the store was changed from outside.
+// values alike, also after packets were planted and dropped by hand.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -48,9 +48,9 @@ TEST(UnitWalkDifferentialTest, EveryAnswerMatchesTheWalk) {
   }
 }
 
-// Tests and tools may fill or empty the store by hand; the answers must
-// follow the store, not what the receive path last told the index.
-TEST(UnitWalkDifferentialTest, AnswersFollowAStoreChangedFromOutside) {
+// A packet dropped from the store and another planted under its number
+// through the store's own operations: the answers follow the store.
+TEST(UnitWalkDifferentialTest, AnswersFollowPacketsPlantedAndDropped) {
   CopyingSink sink;
   auto session = std::make_unique<CMMRTPSession4SVC>(&sink, 5);
   const std::vector<Arrival> stream = BoundaryStream(3, 300, 100, 40);
@@ -59,16 +59,16 @@ TEST(UnitWalkDifferentialTest, AnswersFollowAStoreChangedFromOutside) {
     session->InputReceivedData(copy.data(), static_cast<int>(copy.size()), 0);
   }
   ExpectSameWalksOver(*session, 100, 40);
-  auto victim = session->mediaPacketMap.begin();
-  ASSERT_NE(victim, session->mediaPacketMap.end());
-  std::unique_ptr<CTevRtpPacket> removed(victim->second);
-  const unsigned short removedSeq = victim->first;
-  session->mediaPacketMap.erase(victim);
+  const std::vector<unsigned short> stored = session->receiveStore().MediaNumbers();
+  ASSERT_FALSE(stored.empty());
+  const unsigned short removedSeq = stored.front();
+  session->receiveStore().DropMedia(removedSeq);
+  ASSERT_EQ(session->getMediaPacket(removedSeq), nullptr);
   ExpectSameWalksOver(*session, 100, 40);
   Bytes start = {0x80, 98, 0, 0, 0, 0, 0x0B, 0xB8, 0, 0, 0, 7, 0x7C, 0x85, 0x01};
   start[2] = static_cast<std::uint8_t>(removedSeq >> 8);
   start[3] = static_cast<std::uint8_t>(removedSeq);
-  session->mediaPacketMap[removedSeq] = new CTevRtpPacket(start.data(), static_cast<int>(start.size()));
+  session->storeMediaPacket(removedSeq, new CTevRtpPacket(start.data(), static_cast<int>(start.size())));
   ExpectSameWalksOver(*session, 100, 40);
 }
 

@@ -46,22 +46,21 @@ TEST(BaseDelivery, WithoutSinkNothingIsMarkedAndEveryUnitIsHandedOverEachTime) {
   EXPECT_EQ(session.ForceHandoverFrame(77), 0);
   EXPECT_EQ(session.handed, (std::vector<int>{3, 65530, 3, 65530}));
   EXPECT_EQ(session.DeliveredDataBytes, 0u);
-  EXPECT_EQ(session.frameMap[77u]->unitMap.at(3)->delivered, 0);
+  EXPECT_EQ(session.receiveStore().Frame(77u)->unitMap.at(3)->delivered, 0);
   EXPECT_TRUE(Lines().empty());
 }
 
 TEST(BaseDelivery, FrameOfFecPacketsOnlyHasNothingToHandOver) {
   HandoverProbe session(nullptr);
   Feed(session, XorFec(9, 55, 1, 0xC00000, {Rtp(1, 55, {}), Rtp(2, 55, {})}), 0);
-  ASSERT_EQ(session.frameMap.count(55u), 1u);
+  ASSERT_NE(session.receiveStore().Frame(55u), nullptr);
   EXPECT_EQ(session.ForceHandoverFrame(55), 1);
 }
 
 TEST(BaseDelivery, UnitWhoseFirstPacketIsGoneStillCountsAsHandedOver) {
   HandoverProbe session(nullptr);
   Feed(session, Rtp(8, 66, Payload(0x41, 10, 1)), 0);
-  delete session.mediaPacketMap[8];
-  session.mediaPacketMap.erase(8);
+  session.receiveStore().DropMedia(8);
   tevrtp_test::ClearTraceLines();
   EXPECT_EQ(session.ForceHandoverFrame(66), 0);
   EXPECT_EQ(session.handed, std::vector<int>{-1});

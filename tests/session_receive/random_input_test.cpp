@@ -96,25 +96,27 @@ class Generator {
 };
 
 void ExpectStoresMatchFrames(CMMRTPSessionBase& session) {
+  const tevrtp::ReceiveStore& store = session.receiveStore();
   std::size_t listedMedia = 0, listedFec = 0;
-  for (auto& frame : session.frameMap) {
-    for (unsigned short seq : frame.second->mediaSeqList) {
-      ASSERT_EQ(session.mediaPacketMap.count(seq), 1u) << seq;
-      EXPECT_EQ(session.mediaPacketMap[seq]->get_timestamp(), frame.first);
+  for (unsigned int ts : store.FrameTimestamps()) {
+    const frame_info_t& frame = *store.Frame(ts);
+    for (unsigned short seq : frame.mediaSeqList) {
+      ASSERT_NE(store.Media(seq), nullptr) << seq;
+      EXPECT_EQ(store.Media(seq)->get_timestamp(), ts);
       ++listedMedia;
     }
-    for (unsigned short seq : frame.second->fecSeqList) {
-      ASSERT_EQ(session.fecPacketMap.count(seq), 1u) << seq;
+    for (unsigned short seq : frame.fecSeqList) {
+      ASSERT_NE(store.Fec(seq), nullptr) << seq;
       ++listedFec;
     }
-    for (auto& unit : frame.second->unitMap) {
+    for (auto& unit : frame.unitMap) {
       EXPECT_EQ(unit.first, unit.second->startSeq);
       EXPECT_GE(unit.second->packetCount, 1);
     }
   }
-  EXPECT_EQ(listedMedia, session.mediaPacketMap.size());
-  EXPECT_EQ(listedFec, session.fecPacketMap.size());
-  EXPECT_TRUE(session.recoveredPacketMap.empty());
+  EXPECT_EQ(listedMedia, store.MediaCount());
+  EXPECT_EQ(listedFec, store.FecCount());
+  EXPECT_EQ(store.RecoveredCount(), 0u);
 }
 
 TEST(RandomInput, DamagedDatagramsNeverLeaveTheirBuffers) {

@@ -47,8 +47,8 @@ TEST_F(ReceivePathTest, MediaPacketIsStoredRecordedAndDeliveredOnce) {
   ASSERT_EQ(sink.got.size(), 1u);
   EXPECT_EQ(sink.got[0].payload, Payload(0x41, 20, 1));
   EXPECT_EQ(sink.got[0].type, packet_type_complete);
-  ASSERT_EQ(session.frameMap.count(9000u), 1u);
-  const frame_info_t* frame = session.frameMap[9000u];
+  ASSERT_NE(session.receiveStore().Frame(9000u), nullptr);
+  const frame_info_t* frame = session.receiveStore().Frame(9000u);
   EXPECT_EQ(frame->createTime, 1000u);
   EXPECT_EQ(frame->mediaSeqList, std::list<unsigned short>{100});
   ASSERT_EQ(frame->unitMap.count(100), 1u);
@@ -64,8 +64,8 @@ TEST_F(ReceivePathTest, MediaPacketIsStoredRecordedAndDeliveredOnce) {
 TEST_F(ReceivePathTest, UnknownPayloadTypeIsDroppedWithInfoLine) {
   EXPECT_EQ(Feed(session, Rtp(1, 1, Payload(0x41, 4, 1), 97), 5), 1);
   EXPECT_EQ(Count(), (Counters{1, 16, 0, 0, 0, 0, 0}));
-  EXPECT_TRUE(session.mediaPacketMap.empty());
-  EXPECT_TRUE(session.frameMap.empty());
+  EXPECT_EQ(session.receiveStore().MediaCount(), 0u);
+  EXPECT_EQ(session.receiveStore().FrameCount(), 0u);
   EXPECT_EQ(Lines(), std::vector<tevrtp_test::CapturedLine>{
                          Info("CMMRTPSessionBase::InputReceivedData payload type is unknown, type  = 97")});
 }
@@ -145,9 +145,9 @@ TEST_P(MalformedDatagramTest, IsRefusedAndStoresNothing) {
   EXPECT_EQ(Feed(session, c.datagram, 10), c.result);
   EXPECT_EQ(Lines(), std::vector<tevrtp_test::CapturedLine>{c.line});
   EXPECT_EQ(Count(), c.counters);
-  EXPECT_TRUE(session.mediaPacketMap.empty());
-  EXPECT_TRUE(session.fecPacketMap.empty());
-  EXPECT_TRUE(session.frameMap.empty());
+  EXPECT_EQ(session.receiveStore().MediaCount(), 0u);
+  EXPECT_EQ(session.receiveStore().FecCount(), 0u);
+  EXPECT_EQ(session.receiveStore().FrameCount(), 0u);
   EXPECT_TRUE(sink.got.empty());
   // The session still works afterwards.
   EXPECT_EQ(Feed(session, Rtp(300, 1, Payload(0x41, 3, 1)), 11), 0);
@@ -161,12 +161,12 @@ TEST_F(ReceivePathTest, FecPacketProtectingNothingMissingIsCountedAndDropped) {
   Feed(session, a, 0);
   EXPECT_EQ(Feed(session, XorFec(900, 50, 10, 0x800000, {a}), 1), 0);
   EXPECT_EQ(Count(), (Counters{2, 22 + 34, 1, 1, 1, 1, 0}));
-  EXPECT_TRUE(session.fecPacketMap.empty());
-  EXPECT_TRUE(session.frameMap[50u]->fecSeqList.empty());
+  EXPECT_EQ(session.receiveStore().FecCount(), 0u);
+  EXPECT_TRUE(session.receiveStore().Frame(50u)->fecSeqList.empty());
   // An RS packet whose block is all present: no frame record either.
   const std::vector<Bytes> rs = RsFec(901, 77, 10, {a}, 1);
   Feed(session, rs[0], 2);
-  EXPECT_EQ(session.frameMap.count(77u), 0u);
+  EXPECT_EQ(session.receiveStore().Frame(77u), nullptr);
   EXPECT_EQ(session.ReceivedValidFECPacketNumber, 2u);
 }
 
@@ -175,18 +175,18 @@ TEST_F(ReceivePathTest, EarlyFecPacketIsKeptAndRebuildsAfterTheArrivingPacket) {
   const Bytes b = Rtp(21, 70, Payload(0x42, 10, 2));
   const Bytes c = Rtp(22, 70, Payload(0x43, 20, 3), kMediaPt, true);
   EXPECT_EQ(Feed(session, XorFec(500, 70, 20, 0xE00000, {a, b, c}), 0), 0);
-  ASSERT_EQ(session.fecPacketMap.count(500), 1u);
-  EXPECT_EQ(session.frameMap[70u]->fecSeqList, std::list<unsigned short>{500});
+  ASSERT_NE(session.receiveStore().Fec(500), nullptr);
+  EXPECT_EQ(session.receiveStore().Frame(70u)->fecSeqList, std::list<unsigned short>{500});
   Feed(session, a, 1);
-  EXPECT_EQ(session.fecPacketMap.size(), 1u);
+  EXPECT_EQ(session.receiveStore().FecCount(), 1u);
   Lines();
   Feed(session, c, 2);  // leaves exactly 21 missing
   EXPECT_EQ(sink.Seqs(), (std::vector<std::uint16_t>{20, 22, 21}));
   EXPECT_EQ(sink.got[2].payload, Payload(0x42, 10, 2));
   EXPECT_EQ(session.RecoveredMediaPacketNumber, 1u);
-  EXPECT_TRUE(session.fecPacketMap.empty());
-  EXPECT_TRUE(session.frameMap[70u]->fecSeqList.empty());
-  EXPECT_EQ(session.frameMap[70u]->mediaSeqList, (std::list<unsigned short>{20, 22, 21}));
+  EXPECT_EQ(session.receiveStore().FecCount(), 0u);
+  EXPECT_TRUE(session.receiveStore().Frame(70u)->fecSeqList.empty());
+  EXPECT_EQ(session.receiveStore().Frame(70u)->mediaSeqList, (std::list<unsigned short>{20, 22, 21}));
   EXPECT_EQ(Lines(), std::vector<tevrtp_test::CapturedLine>{
                          Info("CMMRTPSessionBase::recoverPacketWithXORFEC recoveredSeq = 21, recoveredTS = 70, "
                               "sourceID = 1432778632")});
@@ -204,15 +204,15 @@ TEST_F(ReceivePathTest, PacketsRebuiltInOneWalkMergeInNumericOrder) {
                          {target, common}),
          0);
   }
-  EXPECT_EQ(session.fecPacketMap.size(), 4u);
+  EXPECT_EQ(session.receiveStore().FecCount(), 4u);
   Feed(session, common, 1);
   EXPECT_EQ(sink.Seqs(), (std::vector<std::uint16_t>{2, 0, 1, 65534, 65535}));
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(sink.got[1 + (i + 2) % 4].payload, Payload(0x41, 4 + i, i)) << lost[i];
   }
   EXPECT_EQ(session.RecoveredMediaPacketNumber, 4u);
-  EXPECT_TRUE(session.fecPacketMap.empty());
-  EXPECT_TRUE(session.recoveredPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().FecCount(), 0u);
+  EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u);
 }
 
 TEST_F(ReceivePathTest, FrameLivesExactly5000MsThenGoesWithAllItsPackets) {
@@ -222,15 +222,15 @@ TEST_F(ReceivePathTest, FrameLivesExactly5000MsThenGoesWithAllItsPackets) {
   // Kept: it protects 2 and 4, both missing.
   Feed(session, XorFec(40, 111, 2, 0xA00000, {Rtp(2, 111, {}), Rtp(4, 111, {})}), 1000);
   Feed(session, b, 2000);
-  ASSERT_EQ(session.fecPacketMap.size(), 1u);
+  ASSERT_EQ(session.receiveStore().FecCount(), 1u);
   Feed(session, Rtp(10, 222, Payload(0x41, 5, 3)), 6000);
-  EXPECT_EQ(session.frameMap.count(111u), 1u);
+  EXPECT_NE(session.receiveStore().Frame(111u), nullptr);
   Feed(session, Rtp(11, 222, Payload(0x41, 5, 4)), 6001);
-  EXPECT_EQ(session.frameMap.count(111u), 0u);
-  EXPECT_EQ(session.mediaPacketMap.count(1), 0u);
-  EXPECT_EQ(session.mediaPacketMap.count(3), 0u);
-  EXPECT_TRUE(session.fecPacketMap.empty());
-  EXPECT_EQ(session.mediaPacketMap.size(), 2u);
+  EXPECT_EQ(session.receiveStore().Frame(111u), nullptr);
+  EXPECT_EQ(session.receiveStore().Media(1), nullptr);
+  EXPECT_EQ(session.receiveStore().Media(3), nullptr);
+  EXPECT_EQ(session.receiveStore().FecCount(), 0u);
+  EXPECT_EQ(session.receiveStore().MediaCount(), 2u);
   // A packet of the dropped frame is new again.
   sink.got.clear();
   Feed(session, a, 6002);
@@ -243,14 +243,14 @@ TEST_F(ReceivePathTest, FrameLivesExactly5000MsThenGoesWithAllItsPackets) {
 TEST_F(ReceivePathTest, ClockSteppingBackKeepsTheFrame) {
   Feed(session, Rtp(1, 10, Payload(0x41, 5, 1)), 5000);
   Feed(session, Rtp(2, 20, Payload(0x41, 5, 1)), 4999);
-  EXPECT_EQ(session.frameMap.count(10u), 1u);
-  EXPECT_EQ(session.frameMap.count(20u), 1u);
+  EXPECT_NE(session.receiveStore().Frame(10u), nullptr);
+  EXPECT_NE(session.receiveStore().Frame(20u), nullptr);
   Feed(session, Rtp(3, 30, Payload(0x41, 5, 1)), 10000);
-  EXPECT_EQ(session.frameMap.count(10u), 1u);
-  EXPECT_EQ(session.frameMap.count(20u), 0u);
+  EXPECT_NE(session.receiveStore().Frame(10u), nullptr);
+  EXPECT_EQ(session.receiveStore().Frame(20u), nullptr);
   Feed(session, Rtp(4, 40, Payload(0x41, 5, 1)), 10001);
-  EXPECT_EQ(session.frameMap.count(10u), 0u);
-  EXPECT_EQ(session.mediaPacketMap.size(), 2u);
+  EXPECT_EQ(session.receiveStore().Frame(10u), nullptr);
+  EXPECT_EQ(session.receiveStore().MediaCount(), 2u);
 }
 
 // FEC-only traffic ages the frames out too, and before the duplicate check.
@@ -258,22 +258,22 @@ TEST_F(ReceivePathTest, FecArrivalRunsExpiryFirst) {
   Feed(session, Rtp(1, 10, Payload(0x41, 5, 1)), 0);
   const Bytes fec = XorFec(9, 20, 50, 0xC00000, {Rtp(50, 20, Payload(0x41, 5, 1)), Rtp(51, 20, Payload(0x41, 5, 1))});
   Feed(session, fec, 5001);
-  EXPECT_EQ(session.frameMap.count(10u), 0u);
-  EXPECT_TRUE(session.mediaPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().Frame(10u), nullptr);
+  EXPECT_EQ(session.receiveStore().MediaCount(), 0u);
   Feed(session, fec, 10001);  // frame 20 is 5000 ms old: a duplicate
   EXPECT_EQ(session.ReceivedValidFECPacketNumber, 1u);
   // Then the kept FEC packet leaves with its frame, and its copy is new.
   Feed(session, fec, 10002);
-  EXPECT_EQ(session.fecPacketMap.count(9u), 1u);
+  EXPECT_NE(session.receiveStore().Fec(9u), nullptr);
   EXPECT_EQ(session.ReceivedValidFECPacketNumber, 2u);
-  EXPECT_EQ(session.frameMap.at(20u)->createTime, 10002u);
+  EXPECT_EQ(session.receiveStore().Frame(20u)->createTime, 10002u);
 }
 
 TEST_F(ReceivePathTest, RebuiltPacketAlreadyStoredIsWarnedAndDeleted) {
   const Bytes a = Rtp(30, 1, Payload(0x41, 5, 1));
-  session.recoveredPacketMap[30] = new CTevRtpPacket(const_cast<unsigned char*>(a.data()), static_cast<int>(a.size()));
+  session.storeRecoveredPacket(30, new CTevRtpPacket(const_cast<unsigned char*>(a.data()), static_cast<int>(a.size())));
   Feed(session, a, 0);  // stores 30, then the walk merges the waiting copy
-  EXPECT_TRUE(session.recoveredPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u);
   EXPECT_EQ(session.RecoveredMediaPacketNumber, 0u);
   EXPECT_EQ(Lines(), std::vector<tevrtp_test::CapturedLine>{Warning(
                          "CMMRTPSessionBase::dealRecoverPacketList recover repeat packet: seq = 30, ts = 1")});
@@ -285,7 +285,7 @@ TEST(ReceivePathLifetime, DestroyingAFullSessionFreesEverythingWithoutTheSink) {
     CMMRTPSessionBase session(nullptr, 1);
     Feed(session, Rtp(1, 10, Payload(0x41, 5, 1)), 0);
     Feed(session, XorFec(9, 10, 2, 0xC00000, {Rtp(2, 10, {}), Rtp(3, 10, {})}), 0);
-    EXPECT_EQ(session.fecPacketMap.size(), 1u);
+    EXPECT_EQ(session.receiveStore().FecCount(), 1u);
     session.sink = &sink;
   }
   EXPECT_TRUE(sink.got.empty());  // leak checking under the sanitizers covers the rest

@@ -22,14 +22,14 @@ class RsRecoverTest : public ::testing::Test {
   }
   void StoreMedia(const Bytes& d) {
     CTevRtpPacket* p = Packet(d);
-    session.mediaPacketMap[p->get_sequence_number()] = p;
+    session.storeMediaPacket(p->get_sequence_number(), p);
   }
   void StoreFec(const Bytes& d) {
     CTevRtpPacket* p = Packet(d);
-    session.fecPacketMap[p->get_sequence_number()] = p;
+    session.receiveStore().PutFec(p->get_sequence_number(), p, tevrtp::FecWait{});
   }
   Bytes Rebuilt(std::uint16_t seq) {
-    CTevRtpPacket* r = session.recoveredPacketMap.at(seq);
+    CTevRtpPacket* r = session.receiveStore().Recovered(seq);
     return Bytes(r->get_buffer(), r->get_buffer() + r->get_packet_size());
   }
   // Runs recovery with F = d as the receive path would, F not yet stored.
@@ -64,7 +64,7 @@ TEST_F(RsRecoverTest, SecondFecPacketRebuildsBothLostPacketsAtOnce) {
   Feed(session, media[1], 0);
   Feed(session, media[3], 1);
   Feed(session, fec[0], 2);
-  EXPECT_EQ(session.fecPacketMap.count(500), 1u);
+  EXPECT_NE(session.receiveStore().Fec(500), nullptr);
   EXPECT_TRUE(Lines().empty());
   Feed(session, fec[1], 3);
   EXPECT_EQ(Lines(), (Lines_t{Info("CMMRTPSessionBase::recoverPacketWithRSFEC recoveredSeq = 65534, recoveredTS = "
@@ -77,8 +77,8 @@ TEST_F(RsRecoverTest, SecondFecPacketRebuildsBothLostPacketsAtOnce) {
   EXPECT_EQ(sink.got[3].payload, Payload(0x41, 30, 0));
   EXPECT_EQ(session.RecoveredMediaPacketNumber, 2u);
   // 501 was not kept; 500 saw nothing missing on the re-scan and went.
-  EXPECT_TRUE(session.fecPacketMap.empty());
-  EXPECT_TRUE(session.frameMap[3000u]->fecSeqList.empty());
+  EXPECT_EQ(session.receiveStore().FecCount(), 0u);
+  EXPECT_TRUE(session.receiveStore().Frame(3000u)->fecSeqList.empty());
 }
 
 TEST_F(RsRecoverTest, TooFewPositionsKeepTheFecPacket) {
@@ -87,14 +87,14 @@ TEST_F(RsRecoverTest, TooFewPositionsKeepTheFecPacket) {
   StoreMedia(media[3]);
   StoreFec(fec[0]);
   EXPECT_EQ(Recover(fec[1]), 1);
-  EXPECT_TRUE(session.recoveredPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u);
 }
 
 TEST_F(RsRecoverTest, WholeBlockPresentNeedsNoDecoding) {
   const std::vector<Bytes> media = Block(100, 3);
   for (const Bytes& m : media) StoreMedia(m);
   EXPECT_EQ(Recover(RsFec(500, 3000, 100, media, 1)[0]), 0);
-  EXPECT_TRUE(session.recoveredPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u);
   EXPECT_TRUE(Lines().empty());
 }
 
@@ -128,7 +128,7 @@ TEST_F(RsRecoverTest, ParityOfAnotherLengthIsDubitable) {
     StoreMedia(media[2]);
     StoreFec(sibling);
     EXPECT_EQ(Recover(fec[1]), 0);
-    EXPECT_TRUE(session.recoveredPacketMap.empty());
+    EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u);
     EXPECT_EQ(Lines(), Lines_t{Warning("CMMRTPSessionBase::recoverPacketWithRSFEC fec payoad size is dubitable, "
                                        "fecPayloadSize = 42, maxPacketLen = 35, maxFecPayloadLen = " +
                                        std::to_string(delta > 0 ? 45 : 42))});
@@ -146,7 +146,7 @@ TEST_F(RsRecoverTest, RebuiltPacketsWithUnexpectedNumbersAreReleased) {
   StoreMedia(media[3]);
   StoreFec(fec[0]);
   EXPECT_EQ(Recover(fec[1]), 0);
-  EXPECT_TRUE(session.recoveredPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u);
   EXPECT_EQ(Lines(),
             (Lines_t{Warning("CMMRTPSessionBase::recoverPacketWithRSFEC recover seq number is differ with request, "
                              "recoveredSeq = 101, requestSeq = 100"),
@@ -182,7 +182,7 @@ TEST_P(RsHeaderTest, RefusesOrWaitsWithoutRebuilding) {
   f[17] = c.m;
   f[18] = c.k;
   EXPECT_EQ(Recover(f), c.keep);
-  EXPECT_TRUE(session.recoveredPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u);
   EXPECT_EQ(Lines(), c.lines);
 }
 
@@ -215,7 +215,7 @@ TEST_F(RsRecoverTest, InconsistentDecodedSizesAreSkipped) {
   EXPECT_EQ(Recover(tooLong), 0);
   EXPECT_EQ(Recover(tooShort), 0);
   EXPECT_EQ(Recover(badHeader), 0);
-  EXPECT_TRUE(session.recoveredPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u);
   EXPECT_EQ(Lines(), (Lines_t{Warning("CMMRTPSessionBase::recoverPacketWithRSFEC recovered length is invalid, "
                                       "requestSeq = 100, recoveredLen = 288, fecPayloadSize = 32"),
                               Warning("CMMRTPSessionBase::recoverPacketWithRSFEC recovered length is invalid, "

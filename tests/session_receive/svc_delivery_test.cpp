@@ -14,7 +14,7 @@ using Lines_t = std::vector<tevrtp_test::CapturedLine>;
 class SvcDeliveryTest : public ::testing::Test {
  protected:
   SvcDeliveryTest() : session(&sink, 3) { tevrtp_test::ClearTraceLines(); }
-  CTevRtpPacket* Stored(std::uint16_t seq) { return session.mediaPacketMap.at(seq); }
+  CTevRtpPacket* Stored(std::uint16_t seq) { return session.receiveStore().Media(seq); }
 
   RecordingSink sink;
   CMMRTPSession4SVC session;
@@ -29,7 +29,7 @@ TEST_F(SvcDeliveryTest, SingleNalUnitGoesOutBehindAStartCode) {
   EXPECT_EQ(sink.got[0].payload, WithStartCode(nal));
   EXPECT_EQ(sink.got[0].type, packet_type_complete);
   EXPECT_EQ(session.DeliveredDataBytes, 104u);
-  EXPECT_EQ(session.frameMap[900u]->unitMap.at(40)->delivered, 1);
+  EXPECT_EQ(session.receiveStore().Frame(900u)->unitMap.at(40)->delivered, 1);
   EXPECT_EQ(session.ForceHandoverFrame(900), 1);
 }
 
@@ -154,7 +154,7 @@ TEST_F(SvcDeliveryTest, UnknownNalTypesAreNeverDelivered) {
                                std::to_string(t))}));
   }
   EXPECT_TRUE(sink.got.empty());
-  EXPECT_EQ(session.mediaPacketMap.size(), 7u);
+  EXPECT_EQ(session.receiveStore().MediaCount(), 7u);
 }
 
 // A media packet of 12 bytes has no NAL header byte to dispatch on: it is
@@ -165,7 +165,7 @@ TEST_F(SvcDeliveryTest, EmptyPayloadIsStoredButNeverDelivered) {
   EXPECT_EQ(Lines(), (Lines_t{Warning("CMMRTPSession4SVC::dealPacket payload is empty, Seq = 80"),
                               Warning("CMMRTPSession4SVC::forceHandoverPacket payload is empty, Seq = 80")}));
   EXPECT_TRUE(sink.got.empty());
-  EXPECT_EQ(session.mediaPacketMap.count(80), 1u);
+  EXPECT_NE(session.receiveStore().Media(80), nullptr);
   EXPECT_EQ(session.isUnitStart(80), 0);
   EXPECT_EQ(session.isUnitEnd(80), 0);
   EXPECT_EQ(session.ForceHandoverFrame(5), 1);

@@ -21,10 +21,7 @@ class SvcFragmentTest : public ::testing::Test {
     return Rtp(seq, ts, FuA(kIdr, s, e, bytes), kMediaPt, e);
   }
   const unit_info_t* Unit(std::uint16_t start, std::uint32_t ts = 1000) {
-    auto frame = session.frameMap.find(ts);
-    if (frame == session.frameMap.end()) return nullptr;
-    auto unit = frame->second->unitMap.find(start);
-    return unit == frame->second->unitMap.end() ? nullptr : unit->second;
+    return session.receiveStore().Unit(ts, start);
   }
 
   RecordingSink sink;
@@ -38,7 +35,7 @@ const Bytes kC = {0xC1, 0xC2, 0xC3, 0xC4};
 TEST_F(SvcFragmentTest, UnitIsRecordedFromItsStartAndDeliveredWhenComplete) {
   Feed(session, Fragment(11, false, false, kB), 0);
   EXPECT_EQ(Unit(11), nullptr);
-  EXPECT_TRUE(session.frameMap.at(1000)->unitMap.empty());
+  EXPECT_TRUE(session.receiveStore().Frame(1000)->unitMap.empty());
   Feed(session, Fragment(10, true, false, kA), 1);
   ASSERT_NE(Unit(10), nullptr);
   EXPECT_EQ(Unit(10)->packetCount, 2);
@@ -117,7 +114,7 @@ TEST_F(SvcFragmentTest, FragmentLostWithAnotherFrameEndsTheJoinedUnit) {
   Feed(session, Fragment(10, true, false, kA), 3000);
   EXPECT_EQ(Unit(10)->packetCount, 2);
   Feed(session, Rtp(90, 3000, {0x41}), 5001);  // expires the frame of 2000
-  EXPECT_EQ(session.mediaPacketMap.count(11), 0u);
+  EXPECT_EQ(session.receiveStore().Media(11), nullptr);
   Lines();
   sink.got.clear();
   EXPECT_EQ(session.ForceHandoverFrame(1000), 0);
@@ -178,11 +175,11 @@ class FullSequenceSpaceTest : public ::testing::Test {
 TEST_F(FullSequenceSpaceTest, BackwardWalkWithoutAStartEnds) {
   FillMiddleFragmentsDownTo1();
   Feed(session, Rtp(0, 1, {0x7C, 0x05, 0x00}), 0);
-  EXPECT_EQ(session.mediaPacketMap.size(), 65536u);
+  EXPECT_EQ(session.receiveStore().MediaCount(), 65536u);
   unsigned short start = 42;
   EXPECT_EQ(session.findUnitStartSeq(0, &start), 0);
   EXPECT_EQ(start, 42);
-  EXPECT_TRUE(session.frameMap.at(1)->unitMap.empty());
+  EXPECT_TRUE(session.receiveStore().Frame(1)->unitMap.empty());
   EXPECT_EQ(session.ForceHandoverFrame(1), 1);
   EXPECT_TRUE(sink.got.empty());
 }
@@ -193,7 +190,7 @@ TEST_F(FullSequenceSpaceTest, ForwardWalkWithoutAnEndEnds) {
   unsigned short end = 0;
   EXPECT_EQ(session.findUnitEndSeq(0, &end), 0);
   EXPECT_EQ(end, 65535);
-  const unit_info_t* unit = session.frameMap.at(1)->unitMap.at(0);
+  const unit_info_t* unit = session.receiveStore().Frame(1)->unitMap.at(0);
   EXPECT_EQ(unit->packetCount, 65536);
   EXPECT_EQ(unit->complete, 0);
   EXPECT_TRUE(sink.got.empty());

@@ -20,7 +20,7 @@ class XorRecoverTest : public ::testing::Test {
   // Puts a media datagram straight into the media store.
   void Store(const Bytes& d) {
     auto* p = new CTevRtpPacket(const_cast<unsigned char*>(d.data()), static_cast<int>(d.size()));
-    session.mediaPacketMap[p->get_sequence_number()] = p;
+    session.storeMediaPacket(p->get_sequence_number(), p);
   }
   static std::unique_ptr<CRTPFECPacket> Fec(Bytes d) {
     return std::make_unique<CRTPFECPacket>(d.data(), static_cast<int>(d.size()));
@@ -45,8 +45,8 @@ TEST_F(XorRecoverTest, RebuildsTheOneMissingPacketByteForByte) {
   int keep = 5;
   session.recoverPacketWithXORFEC(fec.get(), &keep);
   EXPECT_EQ(keep, 0);
-  ASSERT_EQ(session.recoveredPacketMap.count(11), 1u);
-  CTevRtpPacket* r = session.recoveredPacketMap[11];
+  ASSERT_NE(session.receiveStore().Recovered(11), nullptr);
+  CTevRtpPacket* r = session.receiveStore().Recovered(11);
   EXPECT_EQ(r->get_buffer_size(), static_cast<int>(fecBytes.size()) - 12);
   EXPECT_EQ(r->get_packet_size(), static_cast<int>(b.size()));
   EXPECT_EQ(r->get_header_size(), 16);
@@ -66,12 +66,12 @@ TEST_F(XorRecoverTest, TwoMissingKeepsTheFecPacketUntilOneArrives) {
   const Bytes c = Rtp(12, 1, Payload(0x41, 14, 3));
   Feed(session, a, 0);
   EXPECT_EQ(Feed(session, XorFec(3, 1, 10, 0xE00000, {a, b, c}), 0), 0);
-  EXPECT_TRUE(session.recoveredPacketMap.empty());
-  EXPECT_EQ(session.fecPacketMap.count(3), 1u);
+  EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u);
+  EXPECT_NE(session.receiveStore().Fec(3), nullptr);
   Feed(session, c, 1);
   EXPECT_EQ(sink.Seqs(), (std::vector<std::uint16_t>{10, 12, 11}));
   EXPECT_EQ(sink.got[2].payload, Payload(0x41, 12, 2));
-  EXPECT_TRUE(session.fecPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().FecCount(), 0u);
 }
 
 TEST_F(XorRecoverTest, NothingMissingOrNothingProtectedBuildsNothing) {
@@ -82,7 +82,7 @@ TEST_F(XorRecoverTest, NothingMissingOrNothingProtectedBuildsNothing) {
     int keep = 5;
     session.recoverPacketWithXORFEC(fec.get(), &keep);
     EXPECT_EQ(keep, 0) << mask;
-    EXPECT_TRUE(session.recoveredPacketMap.empty()) << mask;
+    EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u) << mask;
   }
   EXPECT_TRUE(Lines().empty());
 }
@@ -97,8 +97,8 @@ TEST_F(XorRecoverTest, WindowWrapsPastSequenceNumber65535) {
   int keep = 5;
   session.recoverPacketWithXORFEC(fec.get(), &keep);
   EXPECT_EQ(keep, 0);
-  ASSERT_EQ(session.recoveredPacketMap.count(2), 1u);
-  CTevRtpPacket* r = session.recoveredPacketMap[2];
+  ASSERT_NE(session.receiveStore().Recovered(2), nullptr);
+  CTevRtpPacket* r = session.receiveStore().Recovered(2);
   EXPECT_EQ(Bytes(r->get_buffer(), r->get_buffer() + r->get_packet_size()), all[8]);
 }
 
@@ -121,8 +121,8 @@ TEST_F(XorRecoverTest, SourceLongerThanTheFecPayloadIsCutWithWarning) {
                               Info("CMMRTPSessionBase::recoverPacketWithXORFEC recoveredSeq = 11, recoveredTS = 1, "
                                    "sourceID = 7")}));
   // Only the first 10 bytes of the longer source entered the XOR.
-  ASSERT_EQ(session.recoveredPacketMap.count(11), 1u);
-  CTevRtpPacket* r = session.recoveredPacketMap[11];
+  ASSERT_NE(session.receiveStore().Recovered(11), nullptr);
+  CTevRtpPacket* r = session.receiveStore().Recovered(11);
   EXPECT_EQ(Bytes(r->get_buffer(), r->get_buffer() + r->get_packet_size()), b);
   EXPECT_EQ(keep, 0);
 }
@@ -130,12 +130,12 @@ TEST_F(XorRecoverTest, SourceLongerThanTheFecPayloadIsCutWithWarning) {
 TEST_F(XorRecoverTest, PacketWaitingInTheRecoveredStoreCountsAsPresent) {
   const Bytes a = Rtp(10, 1, Payload(0x41, 10, 1));
   const Bytes b = Rtp(11, 1, Payload(0x42, 11, 2));
-  session.recoveredPacketMap[10] = new CTevRtpPacket(const_cast<unsigned char*>(a.data()), static_cast<int>(a.size()));
+  session.storeRecoveredPacket(10, new CTevRtpPacket(const_cast<unsigned char*>(a.data()), static_cast<int>(a.size())));
   auto fec = Fec(XorFec(3, 1, 10, 0xC00000, {a, b}));
   int keep = 5;
   session.recoverPacketWithXORFEC(fec.get(), &keep);
-  ASSERT_EQ(session.recoveredPacketMap.count(11), 1u);
-  CTevRtpPacket* r = session.recoveredPacketMap[11];
+  ASSERT_NE(session.receiveStore().Recovered(11), nullptr);
+  CTevRtpPacket* r = session.receiveStore().Recovered(11);
   EXPECT_EQ(Bytes(r->get_buffer(), r->get_buffer() + r->get_packet_size()), b);
 }
 
@@ -157,8 +157,8 @@ TEST_F(XorRecoverTest, DamagedLengthRecoveryIsRefused) {
                                       "recoveredSeq = 11, recoveredLen = 74, roomLen = 10, headerSize = 12"),
                               Warning("CMMRTPSessionBase::recoverPacket recovered length is invalid, "
                                       "recoveredSeq = 11, recoveredLen = 10, roomLen = 10, headerSize = 72")}));
-  EXPECT_EQ(session.mediaPacketMap.count(11), 0u);
-  EXPECT_TRUE(session.fecPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().Media(11), nullptr);
+  EXPECT_EQ(session.receiveStore().FecCount(), 0u);
   EXPECT_EQ(session.RecoveredMediaPacketNumber, 0u);
   EXPECT_EQ(sink.Seqs(), std::vector<std::uint16_t>{10});
 }
@@ -175,7 +175,7 @@ TEST_F(XorRecoverTest, RebuiltExtensionLengthThatWrapsIsRefused) {
   auto fec = Fec(fecBytes);
   int keep = 5;
   session.recoverPacketWithXORFEC(fec.get(), &keep);
-  EXPECT_TRUE(session.recoveredPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u);
   EXPECT_EQ(keep, 0);
   EXPECT_EQ(Lines(), Lines_t{Warning("CMMRTPSessionBase::recoverPacket recovered length is invalid, "
                                      "recoveredSeq = 11, recoveredLen = 6, roomLen = 10, headerSize = 12")});
@@ -200,7 +200,7 @@ TEST_F(XorRecoverTest, OtherPayloadTypesAreNotRecoveryPackets) {
   int keep = 5;
   session.recoverPacketWithFEC(&p, &keep);
   EXPECT_EQ(keep, 0);
-  EXPECT_TRUE(session.recoveredPacketMap.empty());
+  EXPECT_EQ(session.receiveStore().RecoveredCount(), 0u);
 }
 
 }  // namespace

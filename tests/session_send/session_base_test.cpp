@@ -34,7 +34,7 @@ TEST(SessionFactory, CreatesTheSvcSessionAndDestroysIt) {
   EXPECT_EQ(svc->MediaPayloadType, 98);
   EXPECT_EQ(svc->FirstPacketFlag, 1);
   EXPECT_EQ(svc->CreatedMediaPacketNumber, 0u);
-  EXPECT_TRUE(svc->mediaPacketMap.empty());
+  EXPECT_EQ(svc->receiveStore().MediaCount(), 0u);
   DestroyTevRTPSession(session);
   DestroyTevRTPSession(nullptr);
 }

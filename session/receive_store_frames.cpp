@@ -1,0 +1,140 @@
+// The frame records of the receive store: which stored packets belong to a
+// frame, which NAL units were found among them, and when the frame is old
+// enough to go.
+#include "receive_store.h"
+
+namespace tevrtp {
+
+const frame_info_t* ReceiveStore::Frame(unsigned int ts) const {
+  auto it = frames_.find(ts);
+  return it == frames_.end() ? nullptr : it->second;
+}
+
+std::vector<unsigned int> ReceiveStore::FrameTimestamps() const {
+  std::vector<unsigned int> stamps;
+  stamps.reserve(frames_.size());
+  for (const auto& entry : frames_) stamps.push_back(entry.first);
+  return stamps;
+}
+
+frame_info_t& ReceiveStore::FrameFor(unsigned int ts, unsigned int now) {
+  auto it = frames_.find(ts);
+  if (it != frames_.end()) return *it->second;
+  frame_info_t* frame = frameRecords_.New();
+  frame->createTime = now;
+  try {
+    frameNodes_.Insert(frames_, ts, frame);
+    ages_.Add(now, ts);
+  } catch (...) {
+    auto made = frames_.find(ts);
+    if (made != frames_.end()) frameNodes_.Erase(frames_, made);
+    frameRecords_.Free(frame);
+    throw;
+  }
+  return *frame;
+}
+
+frame_info_t& ReceiveStore::ListMedia(unsigned int ts, unsigned short seq, unsigned int now) {
+  try {
+    frame_info_t& frame = FrameFor(ts, now);
+    seqNodes_.Append(frame.mediaSeqList, seq);
+    return frame;
+  } catch (...) {
+    DropMedia(seq);
+    throw;
+  }
+}
+
+void ReceiveStore::ListFec(unsigned int ts, unsigned short seq, unsigned int now) {
+  try {
+    std::list<unsigned short>& list = FrameFor(ts, now).fecSeqList;
+    seqNodes_.Append(list, seq);
+    try {
+      RememberKeptFec(ts, seq, std::prev(list.end()));
+    } catch (...) {
+      seqNodes_.Erase(list, std::prev(list.end()));
+      throw;
+    }
+  } catch (...) {
+    auto entry = fecPackets_.find(seq);
+    if (entry != fecPackets_.end()) {
+      CTevRtpPacket* packet = entry->second;
+      EraseFec(entry);
+      pool_.Give(packet);
+    }
+    throw;
+  }
+}
+
+void ReceiveStore::UnlistFec(unsigned int ts, unsigned short seq) {
+  auto it = frames_.find(ts);
+  if (it == frames_.end()) return;
+  auto place = fecPlaces_.find(seq);
+  if (place != fecPlaces_.end() && place->second.ts == ts) {
+    seqNodes_.Erase(it->second->fecSeqList, place->second.inFrame);
+    ForgetKeptFec(seq);
+  }
+  DropFrameIfEmpty(it);
+}
+
+unit_info_t* ReceiveStore::Unit(unsigned int ts, unsigned short start) {
+  auto frame = frames_.find(ts);
+  if (frame == frames_.end()) return nullptr;
+  auto unit = frame->second->unitMap.find(start);
+  return unit == frame->second->unitMap.end() ? nullptr : unit->second;
+}
+
+unit_info_t& ReceiveStore::UnitFor(frame_info_t& frame, unsigned short start) {
+  auto unit = frame.unitMap.find(start);
+  if (unit != frame.unitMap.end()) return *unit->second;
+  unit_info_t* record = unitRecords_.New();
+  *record = unit_info_t{start, 1, 0, 0};
+  try {
+    unitNodes_.Insert(frame.unitMap, start, record);
+  } catch (...) {
+    unitRecords_.Free(record);
+    throw;
+  }
+  return *record;
+}
+
+void ReceiveStore::DropFrame(unsigned int ts) {
+  auto entry = frames_.find(ts);
+  if (entry != frames_.end()) DropFrame(entry);
+}
+
+void ReceiveStore::DropFrame(FrameMap::iterator entry) {
+  frame_info_t* frame = entry->second;
+  for (auto& unit : frame->unitMap) unitRecords_.Free(unit.second);
+  unitNodes_.EraseAll(frame->unitMap);
+  for (unsigned short seq : frame->mediaSeqList) DropMedia(seq);
+  seqNodes_.EraseAll(frame->mediaSeqList);
+  for (unsigned short seq : frame->fecSeqList) {
+    auto it = fecPackets_.find(seq);
+    if (it == fecPackets_.end()) continue;
+    CTevRtpPacket* packet = it->second;
+    EraseFec(it);
+    pool_.Give(packet);
+  }
+  seqNodes_.EraseAll(frame->fecSeqList);
+  ages_.Remove(frame->createTime, entry->first);
+  frameRecords_.Free(frame);
+  frameNodes_.Erase(frames_, entry);
+}
+
+// A frame whose last packet has left holds nothing that could be handed
+// over: its record goes too.
+void ReceiveStore::DropFrameIfEmpty(FrameMap::iterator entry) {
+  const frame_info_t* frame = entry->second;
+  if (frame->mediaSeqList.empty() && frame->fecSeqList.empty() && frame->unitMap.empty()) DropFrame(entry);
+}
+
+// Frames leave oldest first, each found through the index of creation
+// times, so the pass costs nothing for the frames that stay.
+void ReceiveStore::DropFramesOlderThan(unsigned int now, unsigned int maxAgeMs) {
+  unsigned int createTime = 0;
+  unsigned int ts = 0;
+  while (ages_.Oldest(now, &createTime, &ts) && ElapsedMs(now, createTime) > maxAgeMs) DropFrame(ts);
+}
+
+}  // namespace tevrtp
