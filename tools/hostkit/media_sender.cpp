@@ -15,12 +15,6 @@ Bytes PacketBytes(CTevRtpPacket& p) {
   return size > 0 ? Bytes(b, b + size) : Bytes();
 }
 
-size_t PacketCount(const std::vector<PlannedPacket>& plan) {
-  size_t n = 0;
-  for (const PlannedPacket& p : plan) n += p.kind == PacketKind::kFuA ? static_cast<size_t>(p.fragments) : 1;
-  return n;
-}
-
 }  // namespace
 
 int PacketBufferSize(size_t mtu) { return std::max(1248, static_cast<int>(mtu) + 64); }
@@ -152,7 +146,7 @@ bool MediaSender::SendAccessUnit(std::vector<Bytes>& nals, const AccessUnit& au,
   std::vector<size_t> sizes;
   for (size_t i = au.first; i < au.first + au.count; ++i) sizes.push_back(nals[i].size());
   const std::vector<PlannedPacket> plan = PlanAccessUnit(sizes, mtu_);
-  PacketArray<CTevRtpPacket> packets(PacketCount(plan), PacketBufferSize(mtu_));
+  PacketArray<CTevRtpPacket> packets(PlannedPacketCount(plan), PacketBufferSize(mtu_));
   if (!Packetize(nals, au, ts, plan, packets, info, error)) return false;
   const int count = static_cast<int>(packets.size());
   // RFC 6184 5.1: the marker goes on the access unit's last packet only (the

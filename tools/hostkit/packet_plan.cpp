@@ -61,4 +61,10 @@ std::vector<PlannedPacket> PlanAccessUnit(const std::vector<size_t>& nal_sizes, 
   return plan;
 }
 
+size_t PlannedPacketCount(const std::vector<PlannedPacket>& plan) {
+  size_t n = 0;
+  for (const PlannedPacket& p : plan) n += p.kind == PacketKind::kFuA ? static_cast<size_t>(p.fragments) : 1;
+  return n;
+}
+
 }  // namespace hostkit

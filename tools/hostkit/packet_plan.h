@@ -36,6 +36,9 @@ size_t FuAMaxPayload(size_t nal_size, int count);
 // row as fit); a larger unit is split into FuACount fragments. Order is kept.
 std::vector<PlannedPacket> PlanAccessUnit(const std::vector<size_t>& nal_sizes, size_t mtu);
 
+// RTP packets a plan takes: one per entry, an FU-A entry one per fragment.
+size_t PlannedPacketCount(const std::vector<PlannedPacket>& plan);
+
 }  // namespace hostkit
 
 #endif  // TEVRTP_HOSTKIT_PACKET_PLAN_H
