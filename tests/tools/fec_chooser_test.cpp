@@ -2,9 +2,12 @@
 // for a table of reported loss and burstiness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
+#include "adaptive_fec.h"
 #include "channel.h"
+#include "channel_estimator.h"
 #include "fec_chooser.h"
 #include "prng.h"
 
@@ -111,17 +114,79 @@ TEST(ResendChances, WhatTheDeadlineLeavesAfterTheBlocksFec) {
   EXPECT_EQ(ResendChances(l, 1), 0);
 }
 
-TEST(ChannelEstimator, TakesWorseAtOnceAndBetterHalfWay) {
+TEST(PacketsPerFrame, CountsThePacketsTheSenderMakes) {
+  // Parameter sets share a STAP-A, the 3000-byte slice takes three FU-A
+  // fragments, and two slices of 1199 bytes fit one packet each but not
+  // one together: 6 and 2 packets, where the bytes alone make 3.05 MTUs.
+  std::vector<Bytes> nals;
+  for (size_t n : {2, 25, 4, 3000, 1200, 300, 400, 1199, 1199}) nals.emplace_back(n, 0x41);
+  const std::vector<AccessUnit> units = {{0, 7}, {7, 2}};
+  EXPECT_DOUBLE_EQ(PacketsPerFrame(nals, units, 1200), 4.0);
+  EXPECT_DOUBLE_EQ(PacketsPerFrame(nals, {}, 1200), 1.0);
+}
+
+// Reports of a steady channel, 5 % loss in runs of 3: about a second of
+// packets each.
+LossInterval Second(double runs) { return LossInterval{200, 3 * runs, runs, 1000}; }
+
+TEST(ChannelEstimator, PoolsReportsAndForgetsOldOnes) {
   ChannelEstimator e(ChannelEstimate{0.05, 2.0});
-  e.OnReport(0.15, 12, 3);
-  EXPECT_NEAR(e.estimate().loss, 0.15, 1e-12);
-  EXPECT_NEAR(e.estimate().burst, 4.0, 1e-12);
-  e.OnReport(0.05, 4, 2);
-  EXPECT_NEAR(e.estimate().loss, 0.10, 1e-12);
-  EXPECT_NEAR(e.estimate().burst, 3.0, 1e-12);
-  e.OnReport(0.0, 0, 0);  // nothing lost: the burst estimate stays
-  EXPECT_NEAR(e.estimate().loss, 0.05, 1e-12);
-  EXPECT_NEAR(e.estimate().burst, 3.0, 1e-12);
+  // The prior counts for two runs: one report of three runs outweighs it.
+  e.OnReport(LossInterval{200, 9, 3, 1000});
+  EXPECT_GT(e.estimate().burst, 2.5);
+  EXPECT_LT(e.estimate().burst, 3.0);
+  // A quiet second next to a lossy one: pooled, not replaced.
+  e.OnReport(LossInterval{200, 0, 0, 1000});
+  EXPECT_GT(e.estimate().loss, 0.015);
+  EXPECT_LT(e.estimate().loss, 0.04);
+  // Half a minute later the old reports have all but faded.
+  e.OnReport(LossInterval{200, 2, 2, 30000});
+  EXPECT_NEAR(e.estimate().loss, 0.01, 0.002);
+  EXPECT_NEAR(e.estimate().burst, 1.0, 0.1);
+}
+
+TEST(ChannelEstimator, AReportThePoolCannotExplainStartsItAgain) {
+  ChannelEstimator e(ChannelEstimate{0.05, 2.0});
+  for (int i = 0; i < 10; ++i) e.OnReport(LossInterval{200, 2, 1, 1000});
+  EXPECT_LT(e.estimate().loss, 0.015);
+  // Twelve runs where the pool expects one: the channel changed.
+  e.OnReport(LossInterval{200, 40, 12, 1000});
+  EXPECT_GT(e.estimate().loss, 0.1);
+  // Two runs where it expects one are chance, and are pooled.
+  ChannelEstimator f(ChannelEstimate{0.05, 2.0});
+  for (int i = 0; i < 10; ++i) f.OnReport(LossInterval{200, 2, 1, 1000});
+  f.OnReport(LossInterval{200, 4, 2, 1000});
+  EXPECT_LT(f.estimate().loss, 0.015);
+}
+
+TEST(ChannelEstimator, SpreadNarrowsWithEvidence) {
+  ChannelEstimator e(ChannelEstimate{0.05, 3.0});
+  auto width = [&e]() {
+    double sum = 0, lo = 1, hi = 0, mean = 0;
+    for (const WeightedChannel& w : e.Spread()) {
+      sum += w.weight;
+      mean += w.weight * w.channel.loss;
+      lo = std::min(lo, w.channel.loss);
+      hi = std::max(hi, w.channel.loss);
+      EXPECT_GE(w.channel.burst, 1.0);
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-12);
+    EXPECT_NEAR(mean, e.estimate().loss, 0.25 * e.estimate().loss);
+    return hi - lo;
+  };
+  const double thin = width();
+  EXPECT_GT(thin, e.estimate().loss) << "two runs tell little";
+  // Seconds of steady reports: the spread closes in, and so does the
+  // parity chosen for it, towards what the channel itself needs.
+  const ChooserLimits l = Limits(0.005, false);
+  const int m_thin = ChooseFec(e.Spread(), l).m;
+  for (int i = 0; i < 60; ++i) e.OnReport(Second(10.0 / 3.0));
+  EXPECT_LT(width(), thin / 3);
+  const int m_known = ChooseFec(ChannelEstimate{0.05, 3.0}, l).m;
+  const int m_pooled = ChooseFec(e.Spread(), l).m;
+  EXPECT_GT(m_thin, m_pooled) << "little evidence: more parity";
+  EXPECT_GE(m_pooled, m_known);
+  EXPECT_LE(m_pooled, m_known + 2);
 }
 
 }  // namespace

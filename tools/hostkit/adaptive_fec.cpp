@@ -8,24 +8,48 @@ void AdaptiveFec::AfterRtcp(const FeedbackReader& reader, int64_t now_ms, MediaS
   const int64_t reports = reader.figures().reports_received.value_or(0);
   if (reports <= reports_seen_) return;
   reports_seen_ = reports;
-  const LossRuns runs = reader.has_loss_runs() ? reader.loss_runs() : LossRuns{};
-  estimator_.OnReport(reader.figures().fraction_lost.value_or(0), runs.lost, runs.runs);
+  estimator_.OnReport(Interval(reader, now_ms, sender));
+  last_report_ms_ = now_ms;
+  media_sent_at_report_ = sender.totals().media_packets;
   Choose(now_ms, sender);
 }
 
+// The packets a report covers follow from its loss and fraction lost
+// (both over the same interval, even when reports before it were lost on
+// the way). With nothing lost, what was sent since the last report stands
+// in for them.
+LossInterval AdaptiveFec::Interval(const FeedbackReader& reader, int64_t now_ms, const MediaSender& sender) const {
+  const LossRuns runs = reader.has_loss_runs() ? reader.loss_runs() : LossRuns{};
+  const double fraction = reader.figures().fraction_lost.value_or(0);
+  LossInterval in;
+  in.lost = runs.lost;
+  in.runs = runs.runs;
+  in.packets = static_cast<double>(sender.totals().media_packets - media_sent_at_report_);
+  if (fraction > 0 && runs.lost > 0) in.packets = runs.lost / fraction;
+  in.elapsed_ms = static_cast<double>(now_ms - last_report_ms_);
+  return in;
+}
+
 void AdaptiveFec::Choose(int64_t now_ms, MediaSender& sender) {
-  const ChannelEstimate& c = estimator_.estimate();
-  const FecChoiceModel choice = ChooseFec(c, limits_);
+  const ChannelEstimate c = estimator_.estimate();
+  // Resends answer the losses that happen, so a channel worse than the
+  // estimate costs more resends rather than more residual loss; without
+  // them the parity alone must cover the channels the evidence allows.
+  const FecChoiceModel choice = limits_.nack ? ChooseFec(c, limits_) : ChooseFec(estimator_.Spread(), limits_);
   const FecScheme fec = choice.m == 0 ? FecScheme{} : FecScheme{FecScheme::Kind::kRs, choice.k, choice.m, true};
   sender.SetNextBlock(fec, choice.span);
   choices_.push_back(FecChoice{now_ms, choice.k, choice.m, choice.span, c.loss, c.burst});
 }
 
-double PacketsPerFrame(const std::vector<Bytes>& nals, size_t frames, size_t mtu) {
-  if (frames == 0 || mtu == 0) return 1;
-  double bytes = 0;
-  for (const Bytes& n : nals) bytes += static_cast<double>(n.size());
-  return std::max(1.0, bytes / static_cast<double>(mtu) / static_cast<double>(frames));
+double PacketsPerFrame(const std::vector<Bytes>& nals, const std::vector<AccessUnit>& units, size_t mtu) {
+  if (units.empty() || mtu == 0) return 1;
+  size_t packets = 0;
+  for (const AccessUnit& au : units) {
+    std::vector<size_t> sizes;
+    for (size_t i = au.first; i < au.first + au.count && i < nals.size(); ++i) sizes.push_back(nals[i].size());
+    packets += PlannedPacketCount(PlanAccessUnit(sizes, mtu));
+  }
+  return std::max(1.0, static_cast<double>(packets) / static_cast<double>(units.size()));
 }
 
 }  // namespace hostkit

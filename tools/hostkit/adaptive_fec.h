@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "channel_estimator.h"
 #include "fec_chooser.h"
 #include "media_sender.h"
 #include "report.h"
@@ -30,15 +31,20 @@ class AdaptiveFec {
 
  private:
   void Choose(int64_t now_ms, MediaSender& sender);
+  LossInterval Interval(const FeedbackReader& reader, int64_t now_ms, const MediaSender& sender) const;
 
   ChooserLimits limits_;
   ChannelEstimator estimator_;
   int64_t reports_seen_ = 0;
+  int64_t last_report_ms_ = 0;
+  int64_t media_sent_at_report_ = 0;
   std::vector<FecChoice> choices_;
 };
 
-// Media packets per frame an input will take: its bytes over the MTU.
-double PacketsPerFrame(const std::vector<Bytes>& nals, size_t frames, size_t mtu);
+// Media packets per frame an input will take, as the sender packetizes it:
+// small units share a STAP-A, and a large one is cut into equal fragments,
+// so this is more than its bytes over the MTU.
+double PacketsPerFrame(const std::vector<Bytes>& nals, const std::vector<AccessUnit>& units, size_t mtu);
 
 }  // namespace hostkit
 

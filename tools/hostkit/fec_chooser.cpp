@@ -45,6 +45,22 @@ FecChoiceModel Evaluate(const std::vector<double>& dist, const ChannelEstimate& 
   return r;
 }
 
+// One block over every channel, weighted; dists[i][n] is channel i's loss
+// count over n packets (not needed without FEC).
+FecChoiceModel Average(const std::vector<WeightedChannel>& channels,
+                       const std::vector<std::vector<std::vector<double>>>& dists, const ChooserLimits& limits, int k,
+                       int m, int span) {
+  FecChoiceModel sum{m == 0 ? 0 : k, m, span, 0, 0};
+  const std::vector<double> none{1.0};
+  for (size_t i = 0; i < channels.size(); ++i) {
+    const std::vector<double>& d = m == 0 ? none : dists[i][static_cast<size_t>(k + m)];
+    const FecChoiceModel r = Evaluate(d, channels[i].channel, limits, k, m, span);
+    sum.residual += channels[i].weight * r.residual;
+    sum.overhead += channels[i].weight * r.overhead;
+  }
+  return sum;
+}
+
 bool Better(const FecChoiceModel& a, const FecChoiceModel& b, double target) {
   const bool a_ok = a.residual <= target, b_ok = b.residual <= target;
   if (a_ok != b_ok) return a_ok;
@@ -91,14 +107,15 @@ int ResendChances(const ChooserLimits& l, int span) {
   return std::min(3, static_cast<int>(room / (rtt + kMarginMs)));
 }
 
-FecChoiceModel ChooseFec(const ChannelEstimate& c, const ChooserLimits& limits) {
-  FecChoiceModel best = Evaluate({1.0}, c, limits, 1, 0, 1);
+FecChoiceModel ChooseFec(const std::vector<WeightedChannel>& channels, const ChooserLimits& limits) {
+  FecChoiceModel best = Average(channels, {}, limits, 1, 0, 1);
   for (int span = 1; span <= std::max(1, limits.max_span); ++span) {
     const int k = std::clamp(static_cast<int>(std::lround(limits.packets_per_frame * span)), 1, kMaxBlock / 2);
     const int m_max = std::min(k, kMaxBlock - k);
-    const std::vector<std::vector<double>> dists = LossCountDistributions(c, k + m_max);
+    std::vector<std::vector<std::vector<double>>> dists;
+    for (const WeightedChannel& w : channels) dists.push_back(LossCountDistributions(w.channel, k + m_max));
     for (int m = 1; m <= m_max; ++m) {
-      const FecChoiceModel r = Evaluate(dists[static_cast<size_t>(k + m)], c, limits, k, m, span);
+      const FecChoiceModel r = Average(channels, dists, limits, k, m, span);
       if (r.overhead > limits.max_overhead) break;  // more parity only costs more
       if (Better(r, best, limits.target)) best = r;
       if (r.residual <= limits.target) break;  // more parity only costs more
@@ -107,12 +124,8 @@ FecChoiceModel ChooseFec(const ChannelEstimate& c, const ChooserLimits& limits) 
   return best;
 }
 
-void ChannelEstimator::OnReport(double fraction_lost, unsigned lost, unsigned runs) {
-  const double loss = std::clamp(fraction_lost, 0.0, 1.0);
-  estimate_.loss = std::max(loss, 0.5 * estimate_.loss + 0.5 * loss);
-  if (runs == 0) return;
-  const double burst = std::max(1.0, lost / static_cast<double>(runs));
-  estimate_.burst = std::max(burst, 0.5 * estimate_.burst + 0.5 * burst);
+FecChoiceModel ChooseFec(const ChannelEstimate& c, const ChooserLimits& limits) {
+  return ChooseFec(std::vector<WeightedChannel>{WeightedChannel{c, 1.0}}, limits);
 }
 
 }  // namespace hostkit

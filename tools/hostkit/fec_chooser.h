@@ -3,7 +3,8 @@
 // Gilbert-Elliott one and picks, for the blocks to come, the media packets
 // per block k, the parity packets m and the frames a block may run over,
 // so that the modelled residual loss stays at or below the target for the
-// least overhead. With retransmission on, a packet FEC leaves lost counts
+// least overhead. The sender does not know the channel for certain, so the
+// model may average over the channels its evidence allows. With retransmission on, a packet FEC leaves lost counts
 // as lost only when every resend it still has time for fails too, and
 // the resends count as overhead.
 #ifndef TEVRTP_HOSTKIT_FEC_CHOOSER_H
@@ -46,19 +47,18 @@ std::vector<std::vector<double>> LossCountDistributions(const ChannelEstimate& c
 // left), each takes a round trip and a margin.
 int ResendChances(const ChooserLimits& limits, int span);
 
+// A channel the sender's evidence allows, and how much it counts.
+struct WeightedChannel {
+  ChannelEstimate channel;
+  double weight = 1;
+};
+
+// The choice for channels of these weights (summing to 1): residual loss
+// and overhead are what the choice gives on average over them.
+FecChoiceModel ChooseFec(const std::vector<WeightedChannel>& channels, const ChooserLimits& limits);
+// The same for one channel known for certain.
 FecChoiceModel ChooseFec(const ChannelEstimate& channel, const ChooserLimits& limits);
 
-// Smooths the reports, on the safe side: a figure worse than the estimate
-// is taken at once, a better one moves it half way.
-class ChannelEstimator {
- public:
-  explicit ChannelEstimator(const ChannelEstimate& prior) : estimate_(prior) {}
-  void OnReport(double fraction_lost, unsigned lost, unsigned runs);
-  const ChannelEstimate& estimate() const { return estimate_; }
-
- private:
-  ChannelEstimate estimate_;
-};
 
 }  // namespace hostkit
 

@@ -253,7 +253,7 @@ void StartAdaptive(const Config& c, const hostkit::InputStream& stream, int span
   if (!c.fec.adaptive) return;
   hostkit::ChooserLimits limits;
   limits.target = c.target_percent / 100.0;
-  limits.packets_per_frame = hostkit::PacketsPerFrame(stream.nals, stream.units.size(), static_cast<size_t>(c.mtu));
+  limits.packets_per_frame = hostkit::PacketsPerFrame(stream.nals, stream.units, static_cast<size_t>(c.mtu));
   limits.max_span = span;
   limits.interval_ms = c.rate > 0 ? 1000.0 / c.fps / c.rate : 0.0;
   limits.latency_ms = c.latency_ms;

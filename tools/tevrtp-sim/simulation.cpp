@@ -33,7 +33,7 @@ hostkit::NackTiming SimNackTiming(const SimConfig& c) {
 // packets of the media flow; the sparse RTCP packets on it see the loss
 // state as it stands when they are sent, one media packet interval per step.
 int64_t ReverseStepUs(const SimConfig& c, const hostkit::InputStream& stream) {
-  const double per_frame = hostkit::PacketsPerFrame(stream.nals, stream.units.size(), c.mtu);
+  const double per_frame = hostkit::PacketsPerFrame(stream.nals, stream.units, c.mtu);
   if (per_frame <= 0.0) return 0;
   return std::max<int64_t>(1, static_cast<int64_t>(1e6 / (c.fps * per_frame)));
 }
@@ -74,7 +74,7 @@ bool Simulation::Open(std::string& error) {
   if (config_.fec.adaptive) {
     hostkit::ChooserLimits limits;
     limits.target = config_.target;
-    limits.packets_per_frame = hostkit::PacketsPerFrame(stream_.nals, stream_.units.size(), config_.mtu);
+    limits.packets_per_frame = hostkit::PacketsPerFrame(stream_.nals, stream_.units, config_.mtu);
     limits.max_span = EffectiveSpan(config_);
     limits.interval_ms = 1000.0 / config_.fps;
     limits.latency_ms = config_.latency_ms;
