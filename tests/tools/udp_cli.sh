@@ -28,6 +28,16 @@ expect_refusal 2 "--fec-span must be auto or a whole number of frames from 1 to 
 expect_refusal 2 "--rtt requires --nack" "$recv" --rtt 30
 expect_refusal 2 "--dest: 'no such host' is not a host name" "$send" --dest "no such host" --rtcp-port 0
 expect_refusal 2 "--linger waits for RTCP reports" "$send" --rtcp-port 0 --linger 100
+# The deadline and the delay matter to blocks over frames and to resends
+# only; a later refusal (the missing input) shows the option was taken.
+expect_refusal 2 "--latency requires --nack or FEC blocks over frames" "$send" --latency 300
+expect_refusal 2 "--delay requires --nack or FEC blocks over frames" "$send" --fec rs:10,4 --delay 5
+expect_refusal 2 "--latency requires --nack or FEC blocks over frames" "$send" --fec rs:auto --fec-span 1 --latency 300
+expect_refusal 2 "--delay requires --nack or FEC blocks over frames" "$send" --fec none --fec-span auto --delay 5
+for taken in "--nack --latency 300" "--fec rs:10,4 --fec-span auto --delay 5" "--fec xor:5 --fec-span 3 --latency 90"; do
+  # shellcheck disable=SC2086
+  expect_refusal 1 "cannot open input file" "$send" --input "$work/missing.h264" --rtcp-port 0 $taken
+done
 expect_refusal 1 "is not an H.264 Annex-B byte stream" "$send" --input "$send" --rtcp-port 0 --sdp "$work/never.sdp"
 [ ! -e "$work/never.sdp" ] || fail "a refused input left an SDP file"
 expect_refusal 3 "cannot open output file '$work/none/s.json'" "$send" --rtcp-port 0 --sdp "$work/never.sdp" \

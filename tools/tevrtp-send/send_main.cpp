@@ -68,8 +68,9 @@ void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::strin
   o.Number("rate", c.rate, 0, 100, "pace at this multiple of real time (at least 0.1); 0 = as fast as possible");
   o.Text("fec", fec, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) (default none)");
   o.Text("fec-span", span, "frames one FEC block may run over, 1 to 64, or auto (from --latency, --delay, --fps, --rate) (default 1)");
-  o.Number("latency", c.latency_ms, 1, 10000, "the receiver's deadline per frame in ms, for --fec-span auto");
-  o.Number("delay", c.delay_ms, 0, 1000, "expected one-way delay in ms, for --fec-span auto");
+  o.Number("latency", c.latency_ms, 1, 10000,
+           "the receiver's deadline per frame in ms, for FEC blocks over frames and --nack");
+  o.Number("delay", c.delay_ms, 0, 1000, "expected one-way delay in ms, for FEC blocks over frames and --nack");
   o.Number("target", c.target_percent, 0.001, 50, "rs:auto: residual loss in percent to aim at with the least overhead");
   o.Flag("nack", c.nack,
          "answer the receiver's RFC 4585 NACKs with RFC 4588 RTX (payload type 99, its own SSRC) from the packets "
@@ -79,6 +80,20 @@ void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::strin
   o.Whole("linger", c.linger_ms, 0, 10000, "ms to wait for the last RTCP report after sending");
   o.Text("json", c.json, "write the report as JSON to this file");
   hostkit::DeclareSrtpOptions(o, c.srtp);
+}
+
+// The receiver's deadline and the one-way delay close FEC blocks that run
+// over frames and bound the resend history; a run with neither would
+// silently ignore them.
+bool CheckDeadlineOptions(const hostkit::ProgramOptions& o, const Config& c, std::string& error) {
+  const bool blocks_over_frames = c.fec.kind != hostkit::FecScheme::Kind::kNone && c.fec_span != 1;
+  if (c.nack || blocks_over_frames) return true;
+  for (const char* name : {"latency", "delay"}) {
+    if (!o.Given(name)) continue;
+    error = std::string("--") + name + " requires --nack or FEC blocks over frames (--fec with --fec-span auto or N > 1)";
+    return false;
+  }
+  return true;
 }
 
 bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& error) {
@@ -114,6 +129,7 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
     error = "--target sets the aim of --fec rs:auto";
     return false;
   }
+  if (!CheckDeadlineOptions(o, c, error)) return false;
   return hostkit::CheckSrtpSettings(c.srtp, error);
 }
 
