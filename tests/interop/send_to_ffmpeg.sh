@@ -2,21 +2,25 @@
 # tevrtp-send (no FEC) to ffmpeg reading the SDP file tevrtp-send writes:
 # the received stream must decode without error and hold every frame. With
 # "srtp" the stream is protected under the fixed test key, and ffmpeg takes
-# the key from the SDP's a=crypto line alone.
-# Arguments: tools-bin-dir sample work-dir [srtp]
+# the key from the SDP's a=crypto line alone. With "nack" the sender keeps
+# its resend history and the SDP names the RTX payload type beside H.264,
+# which ffmpeg must still accept.
+# Arguments: tools-bin-dir sample work-dir [srtp | nack]
 source "$(dirname "$0")/common.sh"
 bin=$1 sample=$2 work=$3 mode=${4:-plain}
 need ffmpeg ffprobe
 port=$(free_port_pair)
 mkdir -p "$work" && rm -f "$work"/ffmpeg-out.h264 "$work"/stream.sdp
-srtp=()
+extra=()
 if [ "$mode" = srtp ]; then
   write_srtp_key "$work/srtp.key"
-  srtp=(--srtp-key-file "$work/srtp.key")
+  extra=(--srtp-key-file "$work/srtp.key")
+elif [ "$mode" = nack ]; then
+  extra=(--nack)
 fi
 # The SDP comes from a first, unpaced run while nobody listens yet; its
 # datagrams are simply dropped by the kernel.
-timeout 20 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 0 "${srtp[@]}" \
+timeout 20 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 0 "${extra[@]}" \
   --sdp "$work/stream.sdp" > /dev/null 2>&1 || fail "tevrtp-send --sdp failed"
 grep -q '^a=rtpmap:98 H264/90000' "$work/stream.sdp" || fail "SDP lacks the rtpmap line"
 grep -q 'packetization-mode=1' "$work/stream.sdp" || fail "SDP lacks packetization-mode=1"
@@ -25,6 +29,12 @@ if [ "$mode" = srtp ]; then
   grep -qx "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:$SRTP_KEY_AES_CM"$'\r' "$work/stream.sdp" ||
     fail "SDP lacks the a=crypto line"
   [ "$(stat -c %a "$work/stream.sdp")" = 600 ] || fail "an SDP file with the key is readable by others"
+elif [ "$mode" = nack ]; then
+  for line in "m=video $port RTP/AVP 98 99" "a=rtcp-fb:98 nack" "a=rtpmap:99 rtx/90000" "a=fmtp:99 apt=98"; do
+    grep -qx -- "$line"$'\r' "$work/stream.sdp" || fail "SDP lacks '$line'"
+  done
+else
+  ! grep -q 'rtx\|rtcp-fb' "$work/stream.sdp" || fail "an SDP without --nack names retransmission"
 fi
 want=$(frame_count "$sample")
 # ffmpeg stops by itself after the last frame; a missing one leaves it
@@ -33,7 +43,7 @@ timeout 40 ffmpeg -v warning -protocol_whitelist file,udp,rtp -i "$work/stream.s
   -frames:v "$want" -f h264 -y "$work/ffmpeg-out.h264" > "$work/ffmpeg.log" 2>&1 &
 ff=$!
 wait_udp_port "$port"
-timeout 30 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 2 "${srtp[@]}" \
+timeout 30 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 2 "${extra[@]}" \
   > "$work/send.txt" 2>/dev/null || fail "tevrtp-send failed"
 wait_bounded "$ff" || fail "ffmpeg did not end after $want frames: $(tail -n 5 "$work/ffmpeg.log")"
 got=$(frame_count "$work/ffmpeg-out.h264")

@@ -11,6 +11,7 @@
 #include "rtcp_feedback.h"
 #include "rtx_history.h"
 #include "rtx_packet.h"
+#include "sdp.h"
 #include "tev_rtcp_stack.h"
 #include "tev_rtp_session.h"
 
@@ -65,6 +66,23 @@ TEST(RtxPacket, RefusesWhatCannotHoldAHeaderAndAnOsn) {
   const Bytes bare = {0x80, 99, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0xAB, 0xCD};
   ASSERT_TRUE(UnwrapRtxPacket(bare.data(), bare.size(), 98, 5, out));
   EXPECT_EQ(out, (Bytes{0x80, 98, 0xAB, 0xCD, 0, 0, 0, 0, 0, 0, 0, 5}));
+}
+
+TEST(RtxSdp, NamesTheRtxPayloadTypeAndNackFeedbackOnlyWithRetransmission) {
+  // RFC 4588 section 8.6 and RFC 4585 section 4.2, after the H.264 lines.
+  const std::string plain = MakeSdp("127.0.0.1", 5004, {});
+  const std::string with = MakeSdp("127.0.0.1", 5004, {}, "", true);
+  const std::string head =
+      "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=tevrtp-send\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n";
+  const std::string h264 = "a=rtpmap:98 H264/90000\r\na=fmtp:98 packetization-mode=1\r\n";
+  EXPECT_EQ(plain, head + "m=video 5004 RTP/AVP 98\r\n" + h264);
+  EXPECT_EQ(with, head + "m=video 5004 RTP/AVP 98 99\r\n" + h264 +
+                      "a=rtcp-fb:98 nack\r\na=rtpmap:99 rtx/90000\r\na=fmtp:99 apt=98\r\n");
+  const std::string secured = MakeSdp("::1", 5004, {}, "1 AES_CM_128_HMAC_SHA1_80 inline:k", true);
+  EXPECT_NE(secured.find("m=video 5004 RTP/SAVP 98 99\r\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:k\r\n"),
+            std::string::npos)
+      << secured;
+  EXPECT_NE(secured.find("a=fmtp:99 apt=98\r\n"), std::string::npos) << secured;
 }
 
 TEST(GenericNack, PidAndBitmaskAcrossTheWrap) {

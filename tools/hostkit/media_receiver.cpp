@@ -8,7 +8,6 @@
 namespace hostkit {
 namespace {
 
-constexpr unsigned kMediaPayloadType = 98;
 constexpr unsigned kXorPayloadType = 110;
 constexpr unsigned kRsPayloadType = 111;
 

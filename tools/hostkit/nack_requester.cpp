@@ -7,7 +7,6 @@
 namespace hostkit {
 namespace {
 
-constexpr unsigned kMediaPayloadType = 98;
 constexpr unsigned kXorPayloadType = 110;
 constexpr unsigned kRsPayloadType = 111;
 constexpr size_t kRsHeaderEnd = 20;   // 12-byte RTP header + 8-byte RS header

@@ -12,7 +12,9 @@
 
 namespace hostkit {
 
-// Dynamic payload type of the RTX stream (a=fmtp:99 apt=98).
+// Dynamic payload types of the H.264 stream the sender's session stamps
+// and of its RTX stream (a=fmtp:99 apt=98).
+constexpr uint8_t kMediaPayloadType = 98;
 constexpr uint8_t kRtxPayloadType = 99;
 
 // Bytes of the RTP header (fixed part, CSRC list, header extension) at the

@@ -4,11 +4,29 @@
 
 #include "base64.h"
 #include "h264_nal.h"
+#include "rtx_packet.h"
 
 namespace hostkit {
 
+namespace {
+
+std::string FormatList(bool retransmission) {
+  std::string list = " " + std::to_string(kMediaPayloadType);
+  return retransmission ? list + " " + std::to_string(kRtxPayloadType) : list;
+}
+
+std::string RtxLines(bool retransmission) {
+  if (!retransmission) return "";
+  const std::string media = std::to_string(kMediaPayloadType), rtx = std::to_string(kRtxPayloadType);
+  return "a=rtcp-fb:" + media + " nack\r\n"
+         "a=rtpmap:" + rtx + " rtx/90000\r\n"
+         "a=fmtp:" + rtx + " apt=" + media + "\r\n";
+}
+
+}  // namespace
+
 std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals,
-                    const std::string& crypto) {
+                    const std::string& crypto, bool retransmission) {
   const Bytes* sps = nullptr;
   const Bytes* pps = nullptr;
   for (const Bytes& n : nals) {
@@ -31,9 +49,9 @@ std::string MakeSdp(const std::string& address, uint16_t port, const std::vector
          "s=tevrtp-send\r\n"
          "c=" + in + address + "\r\n"
          "t=0 0\r\n"
-         "m=video " + std::to_string(port) + (crypto.empty() ? " RTP/AVP" : " RTP/SAVP") + " 98\r\n" +
-         (crypto.empty() ? "" : "a=crypto:" + crypto + "\r\n") +
-         "a=rtpmap:98 H264/90000\r\n" + fmtp + "\r\n";
+         "m=video " + std::to_string(port) + (crypto.empty() ? " RTP/AVP" : " RTP/SAVP") + FormatList(retransmission) +
+         "\r\n" + (crypto.empty() ? "" : "a=crypto:" + crypto + "\r\n") +
+         "a=rtpmap:98 H264/90000\r\n" + fmtp + "\r\n" + RtxLines(retransmission);
 }
 
 }  // namespace hostkit

@@ -15,9 +15,12 @@ namespace hostkit {
 // and sprop-parameter-sets from the first SPS and PPS of nals when present.
 // With a crypto attribute (RFC 4568: "1 AES_CM_128_HMAC_SHA1_80 inline:...")
 // the media line says RTP/SAVP and carries it as a=crypto; such a file
-// holds the key and is as secret as the key file.
+// holds the key and is as secret as the key file. With retransmission the
+// media line adds the RTX payload type 99 (RFC 4588 section 8.6:
+// rtx/90000, apt=98) and the H.264 payload type takes generic NACKs
+// (RFC 4585 section 4.2: a=rtcp-fb:98 nack).
 std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals,
-                    const std::string& crypto = "");
+                    const std::string& crypto = "", bool retransmission = false);
 
 }  // namespace hostkit
 

@@ -357,11 +357,11 @@ bool WriteSdp(const Config& c, const hostkit::InputStream& stream, const hostkit
   if (c.sdp.empty()) return true;
   const uint16_t port = static_cast<uint16_t>(c.port);
   if (!c.srtp.enabled()) {
-    const std::string sdp = hostkit::MakeSdp(c.to.Host(), port, stream.nals);
+    const std::string sdp = hostkit::MakeSdp(c.to.Host(), port, stream.nals, "", c.nack);
     return hostkit::WriteWholeFile(c.sdp, hostkit::Bytes(sdp.begin(), sdp.end()), error);
   }
   const std::string crypto = hostkit::SrtpCryptoAttribute(key);
-  return hostkit::WriteOwnerOnlyFile(c.sdp, hostkit::MakeSdp(c.to.Host(), port, stream.nals, crypto), error);
+  return hostkit::WriteOwnerOnlyFile(c.sdp, hostkit::MakeSdp(c.to.Host(), port, stream.nals, crypto, c.nack), error);
 }
 
 int Run(const Config& c) {
