@@ -17,16 +17,23 @@ void AdaptiveFec::AfterRtcp(const FeedbackReader& reader, int64_t now_ms, MediaS
 // The packets a report covers follow from its loss and fraction lost
 // (both over the same interval, even when reports before it were lost on
 // the way). With nothing lost, what was sent since the last report stands
-// in for them.
+// in for them. A receiver that sends no loss runs (any peer but ours)
+// still gives the fraction lost; its runs are taken to be as long as the
+// estimate holds them.
 LossInterval AdaptiveFec::Interval(const FeedbackReader& reader, int64_t now_ms, const MediaSender& sender) const {
-  const LossRuns runs = reader.has_loss_runs() ? reader.loss_runs() : LossRuns{};
   const double fraction = reader.figures().fraction_lost.value_or(0);
   LossInterval in;
+  in.packets = static_cast<double>(sender.totals().media_packets - media_sent_at_report_);
+  in.elapsed_ms = static_cast<double>(now_ms - last_report_ms_);
+  if (!reader.has_loss_runs()) {
+    in.lost = fraction * in.packets;
+    in.runs = in.lost / estimator_.estimate().burst;
+    return in;
+  }
+  const LossRuns runs = reader.loss_runs();
   in.lost = runs.lost;
   in.runs = runs.runs;
-  in.packets = static_cast<double>(sender.totals().media_packets - media_sent_at_report_);
   if (fraction > 0 && runs.lost > 0) in.packets = runs.lost / fraction;
-  in.elapsed_ms = static_cast<double>(now_ms - last_report_ms_);
   return in;
 }
 

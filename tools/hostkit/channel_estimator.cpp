@@ -31,7 +31,7 @@ void ChannelEstimator::Restart() {
 void ChannelEstimator::OnReport(const LossInterval& in) {
   const double packets = std::max(0.0, in.packets);
   const double lost = std::clamp(in.lost, 0.0, packets);
-  const double runs = std::clamp(in.runs, lost > 0 ? 1.0 : 0.0, lost);
+  const double runs = std::clamp(in.runs, std::min(lost, 1.0), lost);
   const double start_rate = runs_ / std::max(1.0, packets_ - lost_);
   const double expected_runs = start_rate * (packets - lost);
   if (runs > expected_runs + kChangeDeviations * std::sqrt(expected_runs) + 1.0) Restart();
