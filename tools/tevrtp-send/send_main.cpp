@@ -66,7 +66,7 @@ void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::strin
   o.Whole("mtu", c.mtu, 64, 8000, "RTP payload bytes per packet");
   o.Number("fps", c.fps, 1, 240, "frame rate");
   o.Number("rate", c.rate, 0, 100, "pace at this multiple of real time (at least 0.1); 0 = as fast as possible");
-  o.Text("fec", fec, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) (default none)");
+  o.Text("fec", fec, "none | xor:G (G 1..24) | rs:K,M (K,M >= 1, K+M <= 256) | rs:auto (default none)");
   o.Text("fec-span", span, "frames one FEC block may run over, 1 to 64, or auto (from --latency, --delay, --fps, --rate) (default 1)");
   o.Number("latency", c.latency_ms, 1, 10000,
            "the receiver's deadline per frame in ms, for FEC blocks over frames and --nack");
@@ -90,7 +90,8 @@ bool CheckDeadlineOptions(const hostkit::ProgramOptions& o, const Config& c, std
   if (c.nack || blocks_over_frames) return true;
   for (const char* name : {"latency", "delay"}) {
     if (!o.Given(name)) continue;
-    error = std::string("--") + name + " requires --nack or FEC blocks over frames (--fec with --fec-span auto or N > 1)";
+    error = std::string("--") + name +
+            " requires --nack or FEC blocks over frames (--fec with --fec-span auto or N > 1)";
     return false;
   }
   return true;
