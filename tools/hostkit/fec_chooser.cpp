@@ -108,13 +108,21 @@ int ResendChances(const ChooserLimits& l, int span) {
 }
 
 FecChoiceModel ChooseFec(const std::vector<WeightedChannel>& channels, const ChooserLimits& limits) {
+  const int max_span = std::max(1, limits.max_span);
+  auto block_of = [&limits](int span) {
+    return std::clamp(static_cast<int>(std::lround(limits.packets_per_frame * span)), 1, kMaxBlock / 2);
+  };
+  // One set of distributions serves every span: they cover each length up
+  // to the longest block with as much parity as media.
+  std::vector<std::vector<std::vector<double>>> dists;
+  for (const WeightedChannel& w : channels) dists.push_back(LossCountDistributions(w.channel, 2 * block_of(max_span)));
   FecChoiceModel best = Average(channels, {}, limits, 1, 0, 1);
-  for (int span = 1; span <= std::max(1, limits.max_span); ++span) {
-    const int k = std::clamp(static_cast<int>(std::lround(limits.packets_per_frame * span)), 1, kMaxBlock / 2);
-    const int m_max = std::min(k, kMaxBlock - k);
-    std::vector<std::vector<std::vector<double>>> dists;
-    for (const WeightedChannel& w : channels) dists.push_back(LossCountDistributions(w.channel, k + m_max));
-    for (int m = 1; m <= m_max; ++m) {
+  int previous_k = 0;
+  for (int span = 1; span <= max_span; ++span) {
+    const int k = block_of(span);
+    if (k == previous_k) continue;  // the same block over more frames: never better
+    previous_k = k;
+    for (int m = 1; m <= std::min(k, kMaxBlock - k); ++m) {
       const FecChoiceModel r = Average(channels, dists, limits, k, m, span);
       if (r.overhead > limits.max_overhead) break;  // more parity only costs more
       if (Better(r, best, limits.target)) best = r;
