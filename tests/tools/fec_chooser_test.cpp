@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "adaptive_fec.h"
@@ -143,6 +144,14 @@ TEST(ChannelEstimator, PoolsReportsAndForgetsOldOnes) {
   e.OnReport(LossInterval{200, 2, 2, 30000});
   EXPECT_NEAR(e.estimate().loss, 0.01, 0.002);
   EXPECT_NEAR(e.estimate().burst, 1.0, 0.1);
+  // A clean, empty report after hours of silence: the prior again, not
+  // an empty pool.
+  e.OnReport(LossInterval{0, 0, 0, 4 * 3600e3});
+  EXPECT_NEAR(e.estimate().loss, 0.05, 1e-9);
+  EXPECT_NEAR(e.estimate().burst, 2.0, 1e-9);
+  for (const WeightedChannel& w : e.Spread()) {
+    EXPECT_TRUE(std::isfinite(w.channel.loss) && std::isfinite(w.weight));
+  }
 }
 
 TEST(ChannelEstimator, AReportThePoolCannotExplainStartsItAgain) {

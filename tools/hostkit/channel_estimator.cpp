@@ -9,6 +9,8 @@ namespace {
 // Poisson standard deviations of loss runs beyond the pooled prediction
 // that a report may show before the pool is taken as out of date.
 constexpr double kChangeDeviations = 3.0;
+// Pooled loss runs below which the pool is taken as empty.
+constexpr double kFadedRuns = 1e-3;
 
 // Three-point Gauss-Hermite rule: nodes at the mean and sqrt(3) standard
 // deviations either side.
@@ -35,7 +37,13 @@ void ChannelEstimator::OnReport(const LossInterval& in) {
   const double start_rate = runs_ / std::max(1.0, packets_ - lost_);
   const double expected_runs = start_rate * (packets - lost);
   if (runs > expected_runs + kChangeDeviations * std::sqrt(expected_runs) + 1.0) Restart();
-  const double keep = std::exp2(-std::max(0.0, in.elapsed_ms) / kEvidenceHalfLifeMs);
+  double keep = std::exp2(-std::max(0.0, in.elapsed_ms) / kEvidenceHalfLifeMs);
+  // After a long silence the old evidence has faded to nothing: the prior
+  // stands in for it again, so that the pool never runs empty.
+  if (keep * runs_ < kFadedRuns) {
+    Restart();
+    keep = 1.0;
+  }
   packets_ = keep * packets_ + packets;
   lost_ = keep * lost_ + lost;
   runs_ = keep * runs_ + runs;
