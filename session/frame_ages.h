@@ -1,12 +1,15 @@
 // The live frame records in order of their creation times, so that expiry
 // and the byte cap take the oldest frame first without visiting the others:
 // each frame that goes costs one lookup, however many frames are stored.
+// The nodes of frames that left are reused (at most kMaxSpareNodes), so a
+// running stream makes a frame without going to the heap.
 #ifndef TEVRTP_SESSION_FRAME_AGES_H
 #define TEVRTP_SESSION_FRAME_AGES_H
 
 #include <cstddef>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace tevrtp {
 
@@ -22,7 +25,7 @@ class FrameAges {
  public:
   void Add(unsigned int createTime, unsigned int ts);
   void Remove(unsigned int createTime, unsigned int ts);
-  void Clear() { ages_.clear(); }
+  void Clear();
   // Frames known, one per record.
   std::size_t size() const { return ages_.size(); }
   // The frame with the most time elapsed (ElapsedMs) at now: false when
@@ -31,8 +34,10 @@ class FrameAges {
   bool Oldest(unsigned int now, unsigned int* createTime, unsigned int* ts) const;
 
  private:
+  using Ages = std::set<std::pair<unsigned int, unsigned int>>;
   // (createTime, ts): timestamps are unique among live frames.
-  std::set<std::pair<unsigned int, unsigned int>> ages_;
+  Ages ages_;
+  std::vector<Ages::node_type> spare_;
 };
 
 }  // namespace tevrtp

@@ -7,6 +7,7 @@
 
 #include <list>
 #include <map>
+#include <vector>
 
 struct unit_info_t {
   unsigned short startSeq;  // first packet of the unit, also its key in unitMap
@@ -18,7 +19,7 @@ struct unit_info_t {
 struct frame_info_t {
   unsigned int createTime;                          // LastReceivedTime at creation, ms
   std::map<unsigned short, unit_info_t*> unitMap;   // by startSeq, plain numeric order; owns
-  std::list<unsigned short> mediaSeqList;           // stored media packets, in storing order
+  std::vector<unsigned short> mediaSeqList;         // stored media packets, in storing order
   std::list<unsigned short> fecSeqList;             // kept FEC packets, in storing order
 };
 

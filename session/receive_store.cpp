@@ -34,7 +34,15 @@ CTevRtpPacket* ReceiveStore::Fec(unsigned short seq) const { return Find(fecPack
 
 CTevRtpPacket* ReceiveStore::Recovered(unsigned short seq) const { return Find(recovered_, seq); }
 
-std::vector<unsigned short> ReceiveStore::MediaNumbers() const { return KeysOf(mediaPackets_); }
+std::vector<unsigned short> ReceiveStore::MediaNumbers() const {
+  std::vector<unsigned short> numbers;
+  numbers.reserve(mediaCount_);
+  for (int seq = units_.NextStored(0); seq >= 0 && numbers.size() < mediaCount_;
+       seq = seq < kSequenceNumbers - 1 ? units_.NextStored(static_cast<unsigned short>(seq + 1)) : -1) {
+    numbers.push_back(static_cast<unsigned short>(seq));
+  }
+  return numbers;
+}
 
 std::vector<unsigned short> ReceiveStore::FecNumbers() const { return KeysOf(fecPackets_); }
 
@@ -43,12 +51,13 @@ std::vector<unsigned short> ReceiveStore::RecoveredNumbers() const { return Keys
 // A packet that finds no room goes back to the pool before the failure
 // goes on: the caller has handed it over.
 void ReceiveStore::PutMedia(unsigned short seq, CTevRtpPacket* packet) {
-  try {
-    if (mediaBySeq_ == nullptr) mediaBySeq_.reset(new CTevRtpPacket*[kSequenceNumbers]());
-    packetNodes_.Insert(mediaPackets_, seq, packet);
-  } catch (...) {
-    pool_.Give(packet);
-    throw;
+  if (mediaBySeq_ == nullptr) {
+    try {
+      mediaBySeq_.reset(new CTevRtpPacket*[kSequenceNumbers]());
+    } catch (...) {
+      pool_.Give(packet);
+      throw;
+    }
   }
   mediaBySeq_[seq] = packet;
   ++mediaCount_;
@@ -63,19 +72,13 @@ void ReceiveStore::SetEdges(unsigned short seq, bool start, bool end) {
 }
 
 void ReceiveStore::DropMedia(unsigned short seq) {
-  auto entry = mediaPackets_.find(seq);
-  if (entry == mediaPackets_.end()) return;
-  CTevRtpPacket* packet = entry->second;
-  EraseMedia(entry);
-  pool_.Give(packet);
-}
-
-void ReceiveStore::EraseMedia(PacketMap::iterator entry) {
-  Release(&heldBytes_, *entry->second);
-  units_.Erase(entry->first);
-  mediaBySeq_[entry->first] = nullptr;
+  CTevRtpPacket* packet = Media(seq);
+  if (packet == nullptr) return;
+  Release(&heldBytes_, *packet);
+  units_.Erase(seq);
+  mediaBySeq_[seq] = nullptr;
   --mediaCount_;
-  packetNodes_.Erase(mediaPackets_, entry);
+  pool_.Give(packet);
 }
 
 // Another packet of its block may now have enough at hand; the packet
@@ -160,11 +163,15 @@ void ReceiveStore::Clear() {
     delete frame;
   }
   frames_.clear();
-  for (PacketMap* store : {&mediaPackets_, &fecPackets_, &recovered_}) {
+  lastFrame_ = nullptr;
+  for (PacketMap* store : {&fecPackets_, &recovered_}) {
     for (auto& entry : *store) delete entry.second;
     store->clear();
   }
-  if (mediaBySeq_ != nullptr) std::fill(mediaBySeq_.get(), mediaBySeq_.get() + kSequenceNumbers, nullptr);
+  if (mediaBySeq_ != nullptr) {
+    for (int seq = 0; seq < kSequenceNumbers; ++seq) delete mediaBySeq_[seq];
+    std::fill(mediaBySeq_.get(), mediaBySeq_.get() + kSequenceNumbers, nullptr);
+  }
   mediaCount_ = 0;
   units_.Clear();
   retry_.Clear();

@@ -138,7 +138,7 @@ class ReceiveStore {
   static constexpr int kSequenceNumbers = 65536;
 
   frame_info_t& FrameFor(unsigned int ts, unsigned int now);
-  void EraseMedia(PacketMap::iterator entry);
+  frame_info_t* FindFrame(unsigned int ts) const;
   void EraseFec(PacketMap::iterator entry);
   void RememberKeptFec(unsigned int ts, unsigned short seq, std::list<unsigned short>::iterator at);
   void ForgetKeptFec(unsigned short seq);
@@ -150,15 +150,19 @@ class ReceiveStore {
 
   // Declared first, so that it outlives every packet it handed out.
   PacketPool pool_;
-  PacketMap mediaPackets_;
   PacketMap fecPackets_;
   PacketMap recovered_;
   FrameMap frames_;
-  // The stored media packet of each number, beside the ordered store, so
-  // that the many lookups of a call cost one index each; made at the first
-  // stored packet.
+  // The media store: the stored packet of each number, so that storing,
+  // finding and dropping a packet cost one index each (the ascending walk
+  // goes through the boundary index's set of stored numbers); made at the
+  // first stored packet.
   std::unique_ptr<CTevRtpPacket*[]> mediaBySeq_;
   std::size_t mediaCount_ = 0;
+  // The frame asked for last: the packets of one frame mostly come
+  // together, so most lookups end here. Null once that frame is dropped.
+  mutable unsigned int lastFrameTs_ = 0;
+  mutable frame_info_t* lastFrame_ = nullptr;
   UnitBoundaryIndex units_;
   FecRetryIndex retry_;
   FrameAges ages_;

@@ -4,11 +4,24 @@
 #include "receive_store.h"
 
 namespace tevrtp {
+namespace {
 
-const frame_info_t* ReceiveStore::Frame(unsigned int ts) const {
+// Numbers a spare frame record keeps room for: a frame of a real stream
+// lists a few hundred packets, and a spare must not hold a flood's worth.
+constexpr std::size_t kSpareFrameListRoom = 4096;
+
+}  // namespace
+
+frame_info_t* ReceiveStore::FindFrame(unsigned int ts) const {
+  if (lastFrame_ != nullptr && lastFrameTs_ == ts) return lastFrame_;
   auto it = frames_.find(ts);
-  return it == frames_.end() ? nullptr : it->second;
+  if (it == frames_.end()) return nullptr;
+  lastFrameTs_ = ts;
+  lastFrame_ = it->second;
+  return lastFrame_;
 }
+
+const frame_info_t* ReceiveStore::Frame(unsigned int ts) const { return FindFrame(ts); }
 
 std::vector<unsigned int> ReceiveStore::FrameTimestamps() const {
   std::vector<unsigned int> stamps;
@@ -18,8 +31,7 @@ std::vector<unsigned int> ReceiveStore::FrameTimestamps() const {
 }
 
 frame_info_t& ReceiveStore::FrameFor(unsigned int ts, unsigned int now) {
-  auto it = frames_.find(ts);
-  if (it != frames_.end()) return *it->second;
+  if (frame_info_t* found = FindFrame(ts)) return *found;
   frame_info_t* frame = frameRecords_.New();
   frame->createTime = now;
   try {
@@ -31,13 +43,15 @@ frame_info_t& ReceiveStore::FrameFor(unsigned int ts, unsigned int now) {
     frameRecords_.Free(frame);
     throw;
   }
+  lastFrameTs_ = ts;
+  lastFrame_ = frame;
   return *frame;
 }
 
 frame_info_t& ReceiveStore::ListMedia(unsigned int ts, unsigned short seq, unsigned int now) {
   try {
     frame_info_t& frame = FrameFor(ts, now);
-    seqNodes_.Append(frame.mediaSeqList, seq);
+    frame.mediaSeqList.push_back(seq);
     return frame;
   } catch (...) {
     DropMedia(seq);
@@ -78,10 +92,10 @@ void ReceiveStore::UnlistFec(unsigned int ts, unsigned short seq) {
 }
 
 unit_info_t* ReceiveStore::Unit(unsigned int ts, unsigned short start) {
-  auto frame = frames_.find(ts);
-  if (frame == frames_.end()) return nullptr;
-  auto unit = frame->second->unitMap.find(start);
-  return unit == frame->second->unitMap.end() ? nullptr : unit->second;
+  frame_info_t* frame = FindFrame(ts);
+  if (frame == nullptr) return nullptr;
+  auto unit = frame->unitMap.find(start);
+  return unit == frame->unitMap.end() ? nullptr : unit->second;
 }
 
 unit_info_t& ReceiveStore::UnitFor(frame_info_t& frame, unsigned short start) {
@@ -108,7 +122,8 @@ void ReceiveStore::DropFrame(FrameMap::iterator entry) {
   for (auto& unit : frame->unitMap) unitRecords_.Free(unit.second);
   unitNodes_.EraseAll(frame->unitMap);
   for (unsigned short seq : frame->mediaSeqList) DropMedia(seq);
-  seqNodes_.EraseAll(frame->mediaSeqList);
+  frame->mediaSeqList.clear();
+  if (frame->mediaSeqList.capacity() > kSpareFrameListRoom) std::vector<unsigned short>().swap(frame->mediaSeqList);
   for (unsigned short seq : frame->fecSeqList) {
     auto it = fecPackets_.find(seq);
     if (it == fecPackets_.end()) continue;
@@ -118,6 +133,7 @@ void ReceiveStore::DropFrame(FrameMap::iterator entry) {
   }
   seqNodes_.EraseAll(frame->fecSeqList);
   ages_.Remove(frame->createTime, entry->first);
+  if (lastFrame_ == frame) lastFrame_ = nullptr;
   frameRecords_.Free(frame);
   frameNodes_.Erase(frames_, entry);
 }

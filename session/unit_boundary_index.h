@@ -21,6 +21,8 @@ class UnitBoundaryIndex {
   void Erase(unsigned short seq);
   void Clear();
   std::size_t size() const { return count_; }
+  // The smallest stored number >= from, or -1.
+  int NextStored(unsigned short from) const { return stored_.FindAtOrAbove(from); }
 
   // The walk backwards from seq over stored numbers to the first one that
   // starts a unit: 1 with *start written, or 0 (seq not stored, a gap or a

@@ -7,7 +7,8 @@
 namespace perf_test {
 namespace {
 
-std::string Join(const std::list<unsigned short>& list) {
+template <class Seqs>
+std::string Join(const Seqs& list) {
   std::string s;
   for (unsigned short v : list) s += " " + std::to_string(v);
   return s;

@@ -50,7 +50,7 @@ TEST_F(ReceivePathTest, MediaPacketIsStoredRecordedAndDeliveredOnce) {
   ASSERT_NE(session.receiveStore().Frame(9000u), nullptr);
   const frame_info_t* frame = session.receiveStore().Frame(9000u);
   EXPECT_EQ(frame->createTime, 1000u);
-  EXPECT_EQ(frame->mediaSeqList, std::list<unsigned short>{100});
+  EXPECT_EQ(frame->mediaSeqList, std::vector<unsigned short>{100});
   ASSERT_EQ(frame->unitMap.count(100), 1u);
   const unit_info_t* unit = frame->unitMap.at(100);
   EXPECT_EQ(unit->packetCount, 1);
@@ -186,7 +186,7 @@ TEST_F(ReceivePathTest, EarlyFecPacketIsKeptAndRebuildsAfterTheArrivingPacket) {
   EXPECT_EQ(session.RecoveredMediaPacketNumber, 1u);
   EXPECT_EQ(session.receiveStore().FecCount(), 0u);
   EXPECT_TRUE(session.receiveStore().Frame(70u)->fecSeqList.empty());
-  EXPECT_EQ(session.receiveStore().Frame(70u)->mediaSeqList, (std::list<unsigned short>{20, 22, 21}));
+  EXPECT_EQ(session.receiveStore().Frame(70u)->mediaSeqList, (std::vector<unsigned short>{20, 22, 21}));
   EXPECT_EQ(Lines(), std::vector<tevrtp_test::CapturedLine>{
                          Info("CMMRTPSessionBase::recoverPacketWithXORFEC recoveredSeq = 21, recoveredTS = 70, "
                               "sourceID = 1432778632")});
