@@ -11,8 +11,6 @@
 // such help: what it builds, tshark reads whole.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -20,6 +18,7 @@
 
 #include "pcap_writer.h"
 #include "rtcp_stack_fixture.h"
+#include "scratch_path.h"
 #include "tev_rtcp_stack.h"
 #include "tshark_runner.h"
 
@@ -130,7 +129,7 @@ class RtcpTsharkPeerTest : public RtcpStackTest {
   // Writes the datagrams and dissects them; the verbose dissection goes
   // into the failure message when anything below fails.
   std::vector<TsharkFrame> Dissect(const std::vector<Bytes>& datagrams, const char* tag) {
-    path_ = ::testing::TempDir() + "tevrtp_rtcp_" + tag + "_" + std::to_string(getpid()) + ".pcap";
+    path_ = ScratchPath(std::string("rtcp_") + tag + ".pcap");
     EXPECT_TRUE(WriteFile(path_, MakeUdpPcap(datagrams, kPeerPort, kRtcpPort)));
     const TsharkRun run = RunTsharkFields(path_, kRtcpPort, kFields);
     EXPECT_TRUE(run.ok) << run.error;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_path.h"
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
 
@@ -118,9 +119,8 @@ TEST(GstreamerInterop, DepayloaderRebuildsSingleStapaAndFuaUnits) {
   expect(big);
   DestroyTevRTPSession(session);
 
-  const std::string dir = ::testing::TempDir();
-  const std::string in = dir + "tevrtp_interop.pcap";
-  const std::string out = dir + "tevrtp_interop.h264";
+  const std::string in = tevrtp_test::ScratchPath("interop.pcap");
+  const std::string out = tevrtp_test::ScratchPath("interop.h264");
   pcap.Save(in);
   std::remove(out.c_str());
   const std::string command =
@@ -131,6 +131,8 @@ TEST(GstreamerInterop, DepayloaderRebuildsSingleStapaAndFuaUnits) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream result(out, std::ios::binary);
   const Bytes got((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
+  std::remove(in.c_str());
+  std::remove(out.c_str());
   EXPECT_EQ(got, expected);
 }
 

@@ -9,6 +9,7 @@
 
 #include "annexb.h"
 #include "base64.h"
+#include "scratch_path.h"
 #include "sdp.h"
 #include "srtp_key.h"
 #include "srtp_session.h"
@@ -239,7 +240,7 @@ TEST(SrtpKeyParse, SuiteNamesAndTheCryptoAttribute) {
 }
 
 TEST(SrtpKeyFile, LoadsAndWarnsWhenOthersMayReadIt) {
-  const std::string path = testing::TempDir() + "srtp_key_test.key";
+  const std::string path = tevrtp_test::ScratchPath("srtp_key_test.key");
   const std::string text = "inline:" + kInline80 + "\n";
   std::string error, warning;
   ASSERT_TRUE(WriteWholeFile(path, Bytes(text.begin(), text.end()), error)) << error;
@@ -264,7 +265,7 @@ TEST(SrtpKeyFile, EndlessOrHugeFilesAreRefusedUnread) {
   std::string error, warning;
   EXPECT_FALSE(LoadSrtpKeyFile("/dev/zero", SrtpSuite::kAesCm128HmacSha1_80, key, warning, error));
   EXPECT_NE(error.find("larger than 4096 bytes"), std::string::npos) << error;
-  const std::string path = testing::TempDir() + "srtp_key_padded.key";
+  const std::string path = tevrtp_test::ScratchPath("srtp_key_padded.key");
   std::string text = "inline:" + kInline80 + "\n";
   text.resize(5000, ' ');
   ASSERT_TRUE(WriteWholeFile(path, Bytes(text.begin(), text.end()), error)) << error;
@@ -274,7 +275,7 @@ TEST(SrtpKeyFile, EndlessOrHugeFilesAreRefusedUnread) {
 }
 
 TEST(SrtpKeyFile, KeyHoldingFilesAreForTheOwnerOnly) {
-  const std::string path = testing::TempDir() + "srtp_owner_only.sdp";
+  const std::string path = tevrtp_test::ScratchPath("srtp_owner_only.sdp");
   std::string error;
   ASSERT_TRUE(WriteWholeFile(path, Bytes{'o', 'l', 'd'}, error)) << error;
   ASSERT_EQ(chmod(path.c_str(), 0644), 0);
