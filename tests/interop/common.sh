@@ -19,67 +19,98 @@ need_gst_element() {
   done
 }
 
-# A UDP port pair (p, p + 1) free on 127.0.0.1 right now. Builds of the
-# same tree may run these tests at the same time, so no port is fixed; the
-# short race between asking and binding is accepted.
-free_port_pair() {
-  python3 - <<'PY'
-import socket
-for _ in range(200):
-    a = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    a.bind(("127.0.0.1", 0))
-    p = a.getsockname()[1]
-    if p % 2 or p >= 65534:
-        a.close()
-        continue
-    b = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    try:
-        b.bind(("127.0.0.1", p + 1))
-    except OSError:
-        a.close()
-        continue
-    a.close()
-    b.close()
-    print(p)
-    break
+# claim_port_pair VAR: a UDP port pair (p, p + 1) for this script alone, p
+# stored in VAR. Peers such as ffmpeg or GStreamer's udpsrc cannot bind port
+# 0 and say what they got, so the test chooses for them. A port the system
+# handed out and took back could go to any socket that binds port 0 or sends
+# before the peer binds it, so the pair lies outside the ephemeral range,
+# which the system never hands out; a lock file held until the script ends
+# keeps the tests that run at the same time (other builds too) apart, and
+# both ports are bound once to see that nothing else holds them.
+PORT_LOCK_DIR=${TMPDIR:-/tmp}/tevrtp-test-ports-$(id -u)
+claim_port_pair() {
+  local -n claimed=$1
+  local low high below above r p fd
+  read -r low high < /proc/sys/net/ipv4/ip_local_port_range
+  below=$(( low > 10002 ? (low - 10000) / 2 - 1 : 0 ))
+  above=$(( high < 65532 ? (65534 - high) / 2 - 1 : 0 ))
+  [ $((below + above)) -gt 0 ] || fail "no UDP ports outside the ephemeral range $low-$high"
+  mkdir -p "$PORT_LOCK_DIR"
+  for _ in $(seq 500); do
+    r=$(( (RANDOM * 32768 + RANDOM) % (below + above) ))
+    if [ "$r" -lt "$below" ]; then p=$((10000 + 2 * r)); else p=$((high + 1 + (high + 1) % 2 + 2 * (r - below))); fi
+    exec {fd}> "$PORT_LOCK_DIR/$p.lock"
+    if flock -n "$fd" && port_pair_unbound "$p"; then
+      claimed=$p
+      return 0
+    fi
+    exec {fd}>&-
+  done
+  fail "no free UDP port pair outside the ephemeral range $low-$high"
+}
+
+# Whether nothing holds UDP port $1 or $1 + 1 on any local address.
+port_pair_unbound() {
+  python3 - "$1" <<'PY'
+import socket, sys
+p = int(sys.argv[1])
+held = []
+try:
+    for port in (p, p + 1):
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        held.append(s)
+        s.bind(("", port))
+except OSError:
+    sys.exit(1)
 PY
 }
 
-# Starts tevrtp-recv on a port of the system's choosing and waits (at most
-# 10 s) for the port file it writes; prints nothing, sets rx_pid and rx_port.
+# wait_for_line FILE PID WHAT: waits until FILE holds a whole line (a port
+# number, written once the writer listens) while process PID still runs.
+# The deadline is a safety net for a machine under load, not a timing check.
+wait_for_line() {
+  local file=$1 pid=$2 what=$3 line deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if IFS= read -r line 2>/dev/null < "$file"; then return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "$what ended before it listened"
+    sleep 0.05
+  done
+  fail "$what did not listen within 60 s"
+}
+
+# Starts tevrtp-recv on a port of the system's choosing and waits for the
+# port file it writes once bound; prints nothing, sets rx_pid and rx_port.
 start_recv() {
   local port_file=$1
   shift
   rm -f "$port_file"
-  timeout 40 "$@" --port 0 --port-file "$port_file" &
+  timeout 120 "$@" --port 0 --port-file "$port_file" &
   rx_pid=$!
-  for _ in $(seq 200); do
-    if [ -s "$port_file" ]; then
-      rx_port=$(cat "$port_file")
-      return 0
-    fi
-    sleep 0.05
-  done
-  fail "tevrtp-recv did not start listening"
+  wait_for_line "$port_file" "$rx_pid" "tevrtp-recv"
+  rx_port=$(cat "$port_file")
 }
 
-# Waits (at most 30 s: a first GStreamer run builds its plugin registry)
-# until something listens on UDP port $1; the peer must be bound before the
-# first packet goes out or the start is lost.
+# wait_udp_port PORT PID: waits until process PID (a peer that may first
+# build GStreamer's plugin registry) has bound UDP port PORT; it must listen
+# before the first packet goes out or the start is lost. The port is one
+# claim_port_pair gave this script, so whoever binds it is the peer.
 wait_udp_port() {
-  local hex
-  hex=$(printf ':%04X ' "$1")
-  for _ in $(seq 600); do
-    if grep -qi "$hex" /proc/net/udp; then return 0; fi
+  local port=$1 pid=$2 hex deadline=$((SECONDS + 60))
+  hex=$(printf '%04X' "$port")
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    # The local address column only: "  sl: 0100007F:13C4 00000000:0000 ..."
+    if grep -qE "^ *[0-9]+: [0-9A-F]{8}:$hex " /proc/net/udp; then return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the peer ended before it bound UDP port $port"
     sleep 0.05
   done
-  fail "nothing listens on UDP port $1"
+  fail "nothing listens on UDP port $port after 60 s"
 }
 
-# Waits (at most 30 s) for a background process and returns its status.
+# wait_bounded PID: waits (at most 120 s, a safety net) for a background
+# process and returns its status.
 wait_bounded() {
-  local pid=$1
-  for _ in $(seq 600); do
+  local pid=$1 deadline=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
     sleep 0.05
   done

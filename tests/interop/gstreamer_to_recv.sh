@@ -31,7 +31,7 @@ fi
 start_recv "$work/recv-port" "$bin/tevrtp-recv" --rtcp-to 0 --reference "$sample" --idle 1500 --first-timeout 30000 \
   --output "$work/recv-out.h264" "${srtp[@]}" --json "$work/recv.json" > "$work/recv.txt" 2>/dev/null
 rx=$rx_pid port=$rx_port
-timeout 30 gst-launch-1.0 -q filesrc location="$work/sample.mkv" ! matroskademux ! h264parse \
+timeout 120 gst-launch-1.0 -q filesrc location="$work/sample.mkv" ! matroskademux ! h264parse \
   ! rtph264pay pt=98 mtu="$mtu" config-interval=-1 aggregate-mode="$agg" \
   ! "${protect[@]}" udpsink host=127.0.0.1 port="$port" sync=true > "$work/gst.log" 2>&1 ||
   fail "gst-launch-1.0 failed: $(tail -n 5 "$work/gst.log")"

@@ -8,19 +8,19 @@ source "$(dirname "$0")/common.sh"
 bin=$1 sample=$2 work=$3
 need gst-launch-1.0 gst-inspect-1.0 python3
 need_gst_element rtpbin udpsrc udpsink rtph264depay fakesink
-media=$(free_port_pair)
-back=$(free_port_pair)
+claim_port_pair media
+claim_port_pair back
 mkdir -p "$work" && rm -f "$work"/send.json
 caps="application/x-rtp,media=video,clock-rate=90000,encoding-name=H264,payload=98"
 # RTP on media, tevrtp-send's SRs on media + 1, rtpbin's reports back to back.
-timeout 40 gst-launch-1.0 -q rtpbin name=rb \
+timeout 120 gst-launch-1.0 -q rtpbin name=rb \
   udpsrc address=127.0.0.1 port="$media" caps="$caps" ! rb.recv_rtp_sink_0 rb. ! rtph264depay ! fakesink \
   udpsrc address=127.0.0.1 port=$((media + 1)) ! rb.recv_rtcp_sink_0 \
   rb.send_rtcp_src_0 ! udpsink host=127.0.0.1 port="$back" sync=false async=false > "$work/gst.log" 2>&1 &
 gst=$!
-wait_udp_port $((media + 1))
+wait_udp_port $((media + 1)) "$gst"
 # rtpbin reports about every 5 s: a 4 s stream and 4 s of lingering see two.
-timeout 30 "$bin/tevrtp-send" --input "$sample" --port "$media" --rtcp-port "$back" --sr-to $((media + 1)) \
+timeout 120 "$bin/tevrtp-send" --input "$sample" --port "$media" --rtcp-port "$back" --sr-to $((media + 1)) \
   --rtcp-format rfc3550 --linger 4000 --json "$work/send.json" > "$work/send.txt" 2>/dev/null ||
   fail "tevrtp-send failed"
 kill "$gst" 2>/dev/null || true

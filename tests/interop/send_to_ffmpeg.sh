@@ -9,7 +9,7 @@
 source "$(dirname "$0")/common.sh"
 bin=$1 sample=$2 work=$3 mode=${4:-plain}
 need ffmpeg ffprobe
-port=$(free_port_pair)
+claim_port_pair port
 mkdir -p "$work" && rm -f "$work"/ffmpeg-out.h264 "$work"/stream.sdp
 extra=()
 if [ "$mode" = srtp ]; then
@@ -20,7 +20,7 @@ elif [ "$mode" = nack ]; then
 fi
 # The SDP comes from a first, unpaced run while nobody listens yet; its
 # datagrams are simply dropped by the kernel.
-timeout 20 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 0 "${extra[@]}" \
+timeout 120 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 0 "${extra[@]}" \
   --sdp "$work/stream.sdp" > /dev/null 2>&1 || fail "tevrtp-send --sdp failed"
 grep -q '^a=rtpmap:98 H264/90000' "$work/stream.sdp" || fail "SDP lacks the rtpmap line"
 grep -q 'packetization-mode=1' "$work/stream.sdp" || fail "SDP lacks packetization-mode=1"
@@ -38,12 +38,14 @@ else
 fi
 want=$(frame_count "$sample")
 # ffmpeg stops by itself after the last frame; a missing one leaves it
-# waiting until the timeout, and the frame count below tells.
-timeout 40 ffmpeg -v warning -protocol_whitelist file,udp,rtp -i "$work/stream.sdp" -c copy \
+# waiting until the timeout, and the frame count below tells. Its socket
+# buffer as large as the system allows (as udpsrc's in the GStreamer
+# tests) keeps the stream while a loaded machine does not run ffmpeg.
+timeout 120 ffmpeg -v warning -protocol_whitelist file,udp,rtp -buffer_size 8388608 -i "$work/stream.sdp" -c copy \
   -frames:v "$want" -f h264 -y "$work/ffmpeg-out.h264" > "$work/ffmpeg.log" 2>&1 &
 ff=$!
-wait_udp_port "$port"
-timeout 30 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 2 "${extra[@]}" \
+wait_udp_port "$port" "$ff"
+timeout 120 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 2 "${extra[@]}" \
   > "$work/send.txt" 2>/dev/null || fail "tevrtp-send failed"
 wait_bounded "$ff" || fail "ffmpeg did not end after $want frames: $(tail -n 5 "$work/ffmpeg.log")"
 got=$(frame_count "$work/ffmpeg-out.h264")

@@ -8,7 +8,7 @@ source "$(dirname "$0")/common.sh"
 bin=$1 sample=$2 work=$3 mode=${4:-plain}
 need gst-launch-1.0 gst-inspect-1.0 ffmpeg ffprobe python3
 need_gst_element udpsrc rtph264depay h264parse filesink
-port=$(free_port_pair)
+claim_port_pair port
 mkdir -p "$work" && rm -f "$work"/gst-out.h264
 caps="application/x-rtp,media=video,encoding-name=H264,clock-rate=90000,payload=98"
 unprotect=() srtp=()
@@ -23,15 +23,15 @@ if [ "$mode" = srtp ]; then
 fi
 # A first, unpaced run to a port nobody listens on tells how many datagrams
 # the stream makes, so that the pipeline can end by itself after the last.
-timeout 20 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 0 "${srtp[@]}" \
+timeout 120 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 0 "${srtp[@]}" \
   --json "$work/count.json" > /dev/null 2>&1 || fail "tevrtp-send failed"
 packets=$(json_int "$work/count.json" media_packets_sent)
-timeout 40 gst-launch-1.0 -e udpsrc address=127.0.0.1 port="$port" buffer-size=8388608 caps="$caps" \
+timeout 120 gst-launch-1.0 -e udpsrc address=127.0.0.1 port="$port" buffer-size=8388608 caps="$caps" \
   num-buffers="$packets" ! "${unprotect[@]}" rtph264depay ! h264parse ! video/x-h264,stream-format=byte-stream \
   ! filesink location="$work/gst-out.h264" > "$work/gst.log" 2>&1 &
 gst=$!
-wait_udp_port "$port"
-timeout 30 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 2 "${srtp[@]}" \
+wait_udp_port "$port" "$gst"
+timeout 120 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port 0 --rate 2 "${srtp[@]}" \
   > "$work/send.txt" 2>/dev/null || fail "tevrtp-send failed"
 wait_bounded "$gst" || fail "gst-launch-1.0 did not get all $packets packets: $(tail -n 5 "$work/gst.log")"
 want=$(frame_count "$sample")

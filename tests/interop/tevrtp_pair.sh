@@ -7,7 +7,7 @@
 # Arguments: tools-bin-dir sample work-dir [drop-share [srtp-suite]]
 source "$(dirname "$0")/common.sh"
 bin=$1 sample=$2 work=$3 drop=${4:-0.05} suite=${5:-}
-rtcp=$(free_port_pair)
+claim_port_pair rtcp
 need python3
 mkdir -p "$work" && rm -f "$work"/pair-*.json
 srtp=()
@@ -20,7 +20,7 @@ drop_args=()
 start_recv "$work/pair-port" "$bin/tevrtp-recv" --rtcp-to "$rtcp" --reference "$sample" --idle 1500 \
   "${drop_args[@]}" "${srtp[@]}" --json "$work/pair-recv.json" > "$work/pair-recv.txt" 2>/dev/null
 rx=$rx_pid port=$rx_port
-timeout 30 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port "$rtcp" --rate 2 \
+timeout 120 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port "$rtcp" --rate 2 \
   --fec rs:10,4 --linger 2500 "${srtp[@]}" --json "$work/pair-send.json" > "$work/pair-send.txt" 2>/dev/null ||
   fail "tevrtp-send failed"
 wait_bounded "$rx" || fail "tevrtp-recv failed"

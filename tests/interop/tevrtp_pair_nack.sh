@@ -9,13 +9,13 @@
 # Arguments: tools-bin-dir sample work-dir
 source "$(dirname "$0")/common.sh"
 bin=$1 sample=$2 work=$3
-rtcp=$(free_port_pair)
+claim_port_pair rtcp
 need python3
 mkdir -p "$work" && rm -f "$work"/nack-*.json
 start_recv "$work/nack-port" "$bin/tevrtp-recv" --rtcp-to "$rtcp" --reference "$sample" --idle 1500 \
   --drop 0.05 --drop-seed 5 --nack --rtt 20 --json "$work/nack-recv.json" > "$work/nack-recv.txt" 2>/dev/null
 rx=$rx_pid port=$rx_port
-timeout 30 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port "$rtcp" --rate 2 --nack \
+timeout 120 "$bin/tevrtp-send" --input "$sample" --port "$port" --rtcp-port "$rtcp" --rate 2 --nack \
   --fec rs:auto --fec-span auto --delay 0 \
   --linger 2000 --json "$work/nack-send.json" > "$work/nack-send.txt" 2>/dev/null || fail "tevrtp-send failed"
 wait_bounded "$rx" || fail "tevrtp-recv failed"

@@ -25,10 +25,12 @@ no_key_shown() {
 
 # Under another key.
 rc=0
-start_recv "$work/port" "$recv" --rtcp-to 0 --reference "$sample" --idle 800 --srtp-key-file "$work/wrong.key" \
+start_recv "$work/port" "$recv" --rtcp-to 0 --reference "$sample" --idle 1500 --srtp-key-file "$work/wrong.key" \
   --json "$work/wrong.json" > "$work/wrong.txt" 2> "$work/wrong.err"
 rx=$rx_pid
-timeout 20 "$send" --input "$sample" --port "$rx_port" --rtcp-port 0 --rate 0 --srtp-key-file "$work/right.key" \
+# Paced, so that every datagram reaches the receiver even when the machine
+# does not run it for a moment: all of them must be counted.
+timeout 120 "$send" --input "$sample" --port "$rx_port" --rtcp-port 0 --rate 2 --srtp-key-file "$work/right.key" \
   --json "$work/sent.json" > "$work/sent.txt" 2> "$work/sent.err" || fail "tevrtp-send failed"
 wait_bounded "$rx" || rc=$?
 [ "$rc" = 4 ] || fail "a receiver under the wrong key exited with $rc: $(cat "$work/wrong.err")"
@@ -47,7 +49,7 @@ start_recv "$work/port" "$recv" --rtcp-to 0 --reference "$sample" --idle 1500 --
   --json "$work/relay.json" > "$work/relay.txt" 2> "$work/relay.err"
 rx=$rx_pid target=$rx_port
 rm -f "$work/relay-port"
-timeout 30 python3 - "$work/relay-port" "$target" > "$work/relayed.txt" <<'PY' &
+timeout 120 python3 - "$work/relay-port" "$target" > "$work/relayed.txt" <<'PY' &
 import os, socket, sys
 port_file, target = sys.argv[1], ("127.0.0.1", int(sys.argv[2]))
 inp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -57,7 +59,7 @@ with open(port_file + ".tmp", "w") as f:
     f.write("%d\n" % inp.getsockname()[1])
 os.rename(port_file + ".tmp", port_file)
 out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-inp.settimeout(10)
+inp.settimeout(60)  # the sender may be slow to start on a loaded machine
 n, kept = 0, None
 while True:
     try:
@@ -80,9 +82,8 @@ while True:
 print(n)
 PY
 relay=$!
-for _ in $(seq 200); do [ -s "$work/relay-port" ] && break; sleep 0.05; done
-[ -s "$work/relay-port" ] || fail "the relay did not start"
-timeout 30 "$send" --input "$sample" --port "$(cat "$work/relay-port")" --rtcp-port 0 --rate 4 \
+wait_for_line "$work/relay-port" "$relay" "the relay"
+timeout 120 "$send" --input "$sample" --port "$(cat "$work/relay-port")" --rtcp-port 0 --rate 2 \
   --srtp-key-file "$work/right.key" --json "$work/sent.json" > /dev/null 2>&1 || fail "tevrtp-send failed"
 wait_bounded "$relay" || fail "the relay failed"
 wait_bounded "$rx" || fail "tevrtp-recv failed: $(cat "$work/relay.err")"

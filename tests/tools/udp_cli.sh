@@ -3,10 +3,9 @@
 # status and message (before anything is written), a receiver that hears
 # nothing ends on its own and says so, and host names and IPv6 work.
 # Arguments: tevrtp-send tevrtp-recv work-dir
-set -euo pipefail
+source "$(dirname "$0")/../interop/common.sh"
 send=$1 recv=$2 work=$3
 mkdir -p "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # expect_refusal STATUS MESSAGE-PART PROGRAM ARGS...
 expect_refusal() {
@@ -73,23 +72,25 @@ expect_refusal 4 "nothing arrived on 127.0.0.1:" "$recv" --port 0 --idle 300 --f
 grep -q '"media_packets_received": 0' "$work/idle.json" || fail "idle report: $(cat "$work/idle.json")"
 
 # send_to HOST: a short stream from tevrtp-send to tevrtp-recv, both given
-# HOST; every NAL unit of the sample must arrive.
+# HOST; every NAL unit of the sample must arrive. Paced: a burst as fast as
+# the sender goes outruns a receiver the machine does not run at that
+# moment, and a receive buffer of the system's default size drops the rest.
+# Returns 3 when tevrtp-recv cannot listen on HOST.
 send_to() {
-  local host=$1 port=""
+  local host=$1 port="" deadline=$((SECONDS + 60))
   rm -f "$work/pf" "$work/to.json"
-  timeout 30 "$recv" --bind "$host" --port 0 --port-file "$work/pf" --rtcp-to 0 --idle 500 \
+  timeout 120 "$recv" --bind "$host" --port 0 --port-file "$work/pf" --rtcp-to 0 --idle 1500 \
     --json "$work/to.json" > /dev/null 2> "$work/to-err.txt" &
   local rx=$!
-  for _ in $(seq 200); do
-    if [ -s "$work/pf" ]; then port=$(cat "$work/pf"); break; fi
-    kill -0 "$rx" 2>/dev/null || break
+  until IFS= read -r port 2>/dev/null < "$work/pf"; do
+    if ! kill -0 "$rx" 2>/dev/null; then
+      wait "$rx" || true
+      return 3
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || fail "tevrtp-recv did not listen on $host within 60 s"
     sleep 0.05
   done
-  if [ -z "$port" ]; then
-    wait "$rx" || true
-    return 3
-  fi
-  timeout 20 "$send" --dest "$host" --port "$port" --rtcp-port 0 --rate 0 > /dev/null 2>&1 || fail "send to $host failed"
+  timeout 120 "$send" --dest "$host" --port "$port" --rtcp-port 0 --rate 2 > /dev/null 2>&1 || fail "send to $host failed"
   wait "$rx" || fail "receiving on $host failed: $(cat "$work/to-err.txt")"
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(r["media_packets_received"] < 600)' \
     "$work/to.json" || fail "too little arrived on $host: $(cat "$work/to.json")"
