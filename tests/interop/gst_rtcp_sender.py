@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """A GStreamer rtpbin H.264 sender whose RTCP goes both ways, for the interop
 tests: its SRs go to the RTP port (multiplexed), the receiver's reports come
-back on a port of their own. At the end it prints, as one JSON object, the
-last report block rtpbin's session accepted from the receiver.
+back on a port of their own. After the stream it waits, at most LINGER_S,
+for a report block that echoes one of rtpbin's SRs (its LSR set), then
+prints, as one JSON object, the last report block rtpbin's session accepted
+from the receiver.
 
     gst_rtcp_sender.py SAMPLE.mkv RTP_PORT RTCP_IN_PORT LINGER_S
 """
 import json
 import sys
+import time
 
 import gi
 
@@ -41,15 +44,20 @@ def main():
     loop = GLib.MainLoop()
     result = {}
 
-    def finish():
-        result.update(reporter_stats(rtpbin))
-        loop.quit()
-        return False
+    def finish_when_echoed(deadline):
+        # rtpbin's first SR goes out at a random time within seconds, and
+        # the receiver echoes it in its next report: wait for that report,
+        # not for a time that a loaded machine may not keep.
+        stats = reporter_stats(rtpbin)
+        if stats.get("rb-lsr") or time.monotonic() >= deadline:
+            result.update(stats)
+            loop.quit()
+            return False
+        return True
 
     def on_message(_bus, message):
         if message.type == Gst.MessageType.EOS:
-            # Reports keep coming once a second; wait for the last ones.
-            GLib.timeout_add(int(linger * 1000), finish)
+            GLib.timeout_add(100, finish_when_echoed, time.monotonic() + linger)
         elif message.type == Gst.MessageType.ERROR:
             result["error"] = str(message.parse_error()[0])
             loop.quit()

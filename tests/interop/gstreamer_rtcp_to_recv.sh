@@ -11,14 +11,17 @@ need ffmpeg python3 "$gst_python"
 "$gst_python" -c 'import gi; gi.require_version("Gst", "1.0")' 2>/dev/null ||
   { echo "skipped: GStreamer's Python bindings are missing"; exit "$SKIP"; }
 need_gst_element rtpbin filesrc matroskademux h264parse rtph264pay udpsink udpsrc
-back=$(free_port_pair)
+claim_port_pair back
 mkdir -p "$work" && rm -f "$work"/recv.json "$work"/recv-port
 ffmpeg -v error -y -i "$sample" -c copy -f matroska "$work/sample.mkv" || fail "cannot remux the sample"
-start_recv "$work/recv-port" "$bin/tevrtp-recv" --rtcp-to "$back" --rtcp-format rfc3550 --idle 2500 \
+start_recv "$work/recv-port" "$bin/tevrtp-recv" --rtcp-to "$back" --rtcp-format rfc3550 --idle 4000 \
   --first-timeout 30000 --json "$work/recv.json" > "$work/recv.txt" 2>/dev/null
 rx=$rx_pid port=$rx_port
 # rtpbin's SRs share the RTP port; tevrtp-recv's reports come back on back.
-timeout 30 "$gst_python" "$(dirname "$0")/gst_rtcp_sender.py" "$work/sample.mkv" "$port" "$back" 1.5 \
+# tevrtp-recv reports once a second and stays 4 s after the last datagram,
+# so a few of its reports follow rtpbin's last SR; the sender ends with the
+# first report that echoes an SR.
+timeout 120 "$gst_python" "$(dirname "$0")/gst_rtcp_sender.py" "$work/sample.mkv" "$port" "$back" 30 \
   > "$work/gst.json" 2> "$work/gst.log" || fail "the rtpbin sender failed: $(tail -n 5 "$work/gst.log")"
 wait_bounded "$rx" || fail "tevrtp-recv failed"
 python3 - "$work/gst.json" "$work/recv.json" <<'PY' || fail "rtpbin's view: $(cat "$work/gst.json")"
