@@ -37,7 +37,7 @@ def main():
     pipeline = Gst.parse_launch(
         f"rtpbin name=rb filesrc location={sample} ! matroskademux ! h264parse "
         f"! rtph264pay pt=98 config-interval=-1 ! rb.send_rtp_sink_0 "
-        f"rb.send_rtp_src_0 ! udpsink host=127.0.0.1 port={rtp_port} sync=true "
+        f"rb.send_rtp_src_0 ! udpsink name=media host=127.0.0.1 port={rtp_port} sync=true "
         f"rb.send_rtcp_src_0 ! udpsink host=127.0.0.1 port={rtp_port} sync=false async=false "
         f"udpsrc address=127.0.0.1 port={rtcp_in} ! rb.recv_rtcp_sink_0")
     rtpbin = pipeline.get_by_name("rb")
@@ -55,20 +55,34 @@ def main():
             return False
         return True
 
+    def after_last_packet():
+        print("the last media packet is sent", file=sys.stderr, flush=True)
+        GLib.timeout_add(100, finish_when_echoed, time.monotonic() + linger)
+        return False
+
+    # The stream has ended when EOS reaches the media sink. The pipeline's
+    # own EOS waits for the RTCP branch as well, which has nothing to wait
+    # for here; waiting for it, a run under load hung after the last packet.
+    def on_media_event(_pad, info):
+        if info.get_event().type == Gst.EventType.EOS:
+            GLib.idle_add(after_last_packet)
+        return Gst.PadProbeReturn.OK
+
     def on_message(_bus, message):
-        if message.type == Gst.MessageType.EOS:
-            GLib.timeout_add(100, finish_when_echoed, time.monotonic() + linger)
-        elif message.type == Gst.MessageType.ERROR:
+        if message.type == Gst.MessageType.ERROR:
             result["error"] = str(message.parse_error()[0])
             loop.quit()
 
+    media_pad = pipeline.get_by_name("media").get_static_pad("sink")
+    media_pad.add_probe(Gst.PadProbeType.EVENT_DOWNSTREAM, on_media_event)
     bus = pipeline.get_bus()
     bus.add_signal_watch()
     bus.connect("message", on_message)
     pipeline.set_state(Gst.State.PLAYING)
     loop.run()
+    print(json.dumps(result), flush=True)
+    print("stopping the pipeline", file=sys.stderr, flush=True)
     pipeline.set_state(Gst.State.NULL)
-    print(json.dumps(result))
     return 1 if "error" in result else 0
 
 
