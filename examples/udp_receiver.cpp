@@ -1,7 +1,8 @@
 // A receiving host on a UDP socket (POSIX): every datagram goes to the
 // session with its arrival time, each frame is handed over 200 ms after its
 // first packet at the latest, and the delivered NAL units are written to a
-// file in byte-stream form. It stops after one second without a datagram.
+// file in byte-stream form. It stops after one second without a datagram,
+// or when none came in the first ten seconds (a sender may be slow to start).
 //
 //   udp_receiver PORT OUT.h264      (PORT 0: any free port)
 //
@@ -25,6 +26,7 @@ namespace {
 
 constexpr unsigned int kLatencyMs = 200;
 constexpr int kIdleMs = 1000;
+constexpr int kFirstMs = 10000;
 
 // Writes every delivered unit; the packet is the session's, so it is
 // copied out during the call.
@@ -87,7 +89,7 @@ int Receive(int fd, ITevRTPSession* session) {
   std::map<unsigned int, unsigned int> open;  // RTP timestamp -> first arrival
   int datagrams = 0;
   unsigned int last = NowMs();
-  while (NowMs() - last < static_cast<unsigned int>(kIdleMs)) {
+  while (NowMs() - last < static_cast<unsigned int>(datagrams > 0 ? kIdleMs : kFirstMs)) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 10) > 0) {
       const ssize_t n = recv(fd, buf.data(), buf.size(), 0);

@@ -54,16 +54,18 @@ grep -q '^TEV Info: ' "$work/sim-info.txt" || fail "installed tevrtp-sim finds n
 
 # The UDP example against the installed sender: it must write what the
 # simulation delivers over a lossless channel, byte for byte.
-"$work/cmake-examples/udp_receiver" 0 "$work/udp.h264" > "$work/udp.txt" &
+# Paced at twice real time: every datagram must arrive, and a burst would
+# outrun a receiver the machine does not run for a moment.
+timeout 120 "$work/cmake-examples/udp_receiver" 0 "$work/udp.h264" > "$work/udp.txt" &
 rx=$!
-port=""
-for _ in $(seq 200); do
-  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/udp.txt")
-  [ -n "$port" ] && break
+port="" deadline=$((SECONDS + 60))
+until [ -n "$port" ]; do
+  kill -0 "$rx" 2>/dev/null || fail "udp_receiver ended before it listened: $(cat "$work/udp.txt")"
+  [ "$SECONDS" -lt "$deadline" ] || fail "udp_receiver did not listen within 60 s"
   sleep 0.05
+  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/udp.txt")
 done
-[ -n "$port" ] || fail "udp_receiver did not start"
-timeout 30 env -i "$prefix/bin/tevrtp-send" --port "$port" --rtcp-port 0 --rate 4 > /dev/null ||
+timeout 120 env -i "$prefix/bin/tevrtp-send" --port "$port" --rtcp-port 0 --rate 2 > /dev/null ||
   fail "installed tevrtp-send failed"
 wait "$rx" || fail "udp_receiver: $(cat "$work/udp.txt")"
 env -i "$prefix/bin/tevrtp-sim" --output "$work/lossless.h264" > /dev/null
