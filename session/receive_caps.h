@@ -37,6 +37,11 @@ constexpr int kFecWindowReach = 4096;
 // heap when it leaves.
 constexpr std::size_t kMaxSpareNodes = 4096;
 
+// Packet numbers a spare frame record keeps room for: a frame of a real
+// stream lists a few hundred packets, and a record that listed a flood's
+// frame gives that room back when it goes.
+constexpr std::size_t kSpareFrameListRoom = 4096;
+
 // The most bytes one NAL unit may be joined from. H.264 limits a picture
 // to well below this at every level; a unit that would be larger is
 // delivered cut there, as incomplete.

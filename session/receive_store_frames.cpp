@@ -3,14 +3,9 @@
 // enough to go.
 #include "receive_store.h"
 
+#include "receive_caps.h"
+
 namespace tevrtp {
-namespace {
-
-// Numbers a spare frame record keeps room for: a frame of a real stream
-// lists a few hundred packets, and a spare must not hold a flood's worth.
-constexpr std::size_t kSpareFrameListRoom = 4096;
-
-}  // namespace
 
 frame_info_t* ReceiveStore::FindFrame(unsigned int ts) const {
   if (lastFrame_ != nullptr && lastFrameTs_ == ts) return lastFrame_;
