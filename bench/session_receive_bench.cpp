@@ -1,7 +1,9 @@
 // Receive side of the session: the cost of InputReceivedData per datagram
 // in a long-running session, for the access-unit mix with
 // and without losses and FEC, for FU-A units of 1 to 2000 fragments in
-// three arrival orders, and for a large Reed-Solomon block.
+// three arrival orders, for a large Reed-Solomon block, and for media
+// arriving beside as many Reed-Solomon packets as a session keeps, all
+// waiting for the window the media fills.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,6 +76,39 @@ void BM_SessionReceiveFua(benchmark::State& state, ArrivalOrder order) {
              kFuaTotalPackets / fragments);
 }
 
+// 1024 RS packets (k = 200, m = 50) that each wait for media numbers 1000
+// to 1199 and have no other FEC packet of their block at hand, then single
+// NAL packets 1000 to 1149: every arrival is in every kept packet's window,
+// and the block never has enough to be rebuilt.
+std::vector<Datagram> KeptRsFloodStream() {
+  constexpr int kKept = 1024;
+  constexpr int kMedia = 150;
+  std::vector<Datagram> stream;
+  const auto rtp = [](unsigned short seq, unsigned char pt, unsigned int ts) {
+    return tevrtp_bench::Bytes{0x80, pt, static_cast<unsigned char>(seq >> 8), static_cast<unsigned char>(seq),
+                               static_cast<unsigned char>(ts >> 24), static_cast<unsigned char>(ts >> 16),
+                               static_cast<unsigned char>(ts >> 8), static_cast<unsigned char>(ts),
+                               0x5E, 0x4D, 0x00, 0x01};
+  };
+  for (int i = 0; i < kKept; ++i) {
+    Datagram d{rtp(static_cast<unsigned short>(2000 + 64 * i), 111, 3000), 0};
+    // RS header: SN base 1000, length recovery 100, index 0, m = 50, k = 200.
+    const tevrtp_bench::Bytes header = {0x03, 0xE8, 0x00, 0x64, 0x00, 50, 200, 0x00};
+    d.bytes.insert(d.bytes.end(), header.begin(), header.end());
+    d.bytes.resize(d.bytes.size() + 100, 0x5A);
+    stream.push_back(std::move(d));
+  }
+  for (int i = 0; i < kMedia; ++i) {
+    Datagram d{rtp(static_cast<unsigned short>(tevrtp_bench::kFirstMediaSeq + i), 98, 6000), 1};
+    d.bytes.push_back(0x41);
+    d.bytes.resize(d.bytes.size() + 99, static_cast<unsigned char>(i));
+    stream.push_back(std::move(d));
+  }
+  return stream;
+}
+
+void BM_SessionReceiveKeptRsFlood(benchmark::State& state) { RunReceive(state, KeptRsFloodStream(), 150); }
+
 constexpr FecPlan kNoFec{FecKind::kNone, 0, 0};
 constexpr FecPlan kXor10{FecKind::kXor, 10, 0};
 constexpr FecPlan kRs10x4{FecKind::kRs, 10, 4};
@@ -93,5 +128,7 @@ BENCHMARK_CAPTURE(BM_SessionReceiveFua, reversed, ArrivalOrder::kReversed)
     ->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(2000)->UseManualTime();
 BENCHMARK_CAPTURE(BM_SessionReceiveFua, shuffled, ArrivalOrder::kShuffled)
     ->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(2000)->UseManualTime();
+
+BENCHMARK(BM_SessionReceiveKeptRsFlood)->UseManualTime();
 
 }  // namespace

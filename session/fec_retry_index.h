@@ -25,6 +25,8 @@ class FecRetryIndex {
   void Clear();
   // FEC packets in the store, as this index knows them.
   std::size_t size() const { return count_; }
+  // Of them, those numbered in [base, base + span), cyclic.
+  int StoredIn(unsigned short base, int span) const { return stored_.CountIn(base, span); }
 
   // fec waits for one of the media numbers [base, base + span) and, when
   // fecSpan > 0, for one of the FEC numbers [fecBase, fecBase + fecSpan);

@@ -142,6 +142,22 @@ void ReceiveStore::PutRecovered(unsigned short seq, CTevRtpPacket* packet) {
   retry_.MediaPresent(seq);
 }
 
+// Rebuilt packets wait only within one call, so there are few to visit.
+int ReceiveStore::PresentMediaIn(unsigned short base, int span) const {
+  int present = units_.StoredIn(base, span);
+  if (recovered_.empty()) return present;
+  const auto addRebuilt = [&](int from, int to) {
+    for (auto it = recovered_.lower_bound(static_cast<unsigned short>(from)); it != recovered_.end() && it->first < to;
+         ++it) {
+      if (Media(it->first) == nullptr) ++present;
+    }
+  };
+  const int tail = std::min(span, kSequenceNumbers - base);
+  addRebuilt(base, base + tail);
+  if (span > tail) addRebuilt(0, span - tail);
+  return present;
+}
+
 std::unique_ptr<CTevRtpPacket> ReceiveStore::TakeRecovered() {
   if (recovered_.empty()) return nullptr;
   std::unique_ptr<CTevRtpPacket> packet(recovered_.begin()->second);

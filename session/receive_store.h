@@ -77,6 +77,12 @@ class ReceiveStore {
   // The lowest-numbered rebuilt packet, now the caller's; null when none.
   std::unique_ptr<CTevRtpPacket> TakeRecovered();
 
+  // Numbers in [base, base + span) (cyclic, span at most 256) whose media
+  // packet is stored or rebuilt, and those under which an FEC packet is
+  // kept: counted, not looked up one by one.
+  int PresentMediaIn(unsigned short base, int span) const;
+  int KeptFecIn(unsigned short base, int span) const { return retry_.StoredIn(base, span); }
+
   // The unit walks over stored media numbers (UnitBoundaryIndex).
   int FindUnitStart(unsigned short seq, unsigned short* start) const { return units_.FindStart(seq, start); }
   int FindUnitEnd(unsigned short seq, unsigned short* end) const { return units_.FindEnd(seq, end); }

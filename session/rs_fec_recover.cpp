@@ -196,6 +196,15 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pK
   // Kept by value: the warning below comes after the stores have changed.
   const std::uint8_t fecIndex = h.index();
   b.fecBase = static_cast<unsigned short>(b.ownSeq - fecIndex);
+  // Too few at hand even if every kept FEC number of the block (and this
+  // packet) could serve: it waits, without a look at each position, so a
+  // flood of packets waiting for one window costs little per arrival.
+  const int present = store_.PresentMediaIn(b.base, b.k);
+  if (present < b.k && present + store_.KeptFecIn(b.fecBase, b.m) + 1 < b.k) {
+    noteFECWaiting(b.base, b.k, b.fecBase, b.m);
+    *pKeep = 1;
+    return;
+  }
   CollectMediaPositions(*this, b);
   if (b.missingCount == 0) return;
   CollectParityPositions(*this, b, fecPacket);

@@ -1,5 +1,8 @@
 #include "seq_bitset.h"
 
+#include <algorithm>
+#include <bitset>
+
 namespace tevrtp {
 namespace {
 
@@ -91,6 +94,25 @@ int SeqBitset::FindBackwardCyclic(unsigned short s) const {
 int SeqBitset::FindForwardCyclic(unsigned short s) const {
   const int above = FindAtOrAbove(s);
   return above >= 0 ? above : FindAtOrAbove(0);
+}
+
+int SeqBitset::CountIn(unsigned short base, int span) const {
+  span = std::min(std::max(span, 0), 65536);
+  const int tail = std::min(span, 65536 - base);
+  return CountRange(base, base + tail) + CountRange(0, span - tail);
+}
+
+int SeqBitset::CountRange(int from, int to) const {
+  int count = 0;
+  while (from < to) {
+    const int bit = from & 63;
+    const int take = std::min(64 - bit, to - from);
+    std::uint64_t word = words_[static_cast<std::size_t>(from >> 6)] >> bit;
+    if (take < 64) word &= (std::uint64_t{1} << take) - 1;
+    count += static_cast<int>(std::bitset<64>(word).count());
+    from += take;
+  }
+  return count;
 }
 
 }  // namespace tevrtp

@@ -28,10 +28,15 @@ class SeqBitset {
   int FindBackwardCyclic(unsigned short s) const;
   // The same walking upwards, past 65535 to 0.
   int FindForwardCyclic(unsigned short s) const;
+  // Members among the span numbers from base upwards, past 65535 to 0;
+  // span at most 65536.
+  int CountIn(unsigned short base, int span) const;
 
  private:
   static constexpr int kWords = 65536 / 64;
   static constexpr int kSummaries = kWords / 64;
+  // Members in [from, to), 0 <= from <= to <= 65536.
+  int CountRange(int from, int to) const;
   // Bit w of summary_[i] is set when words_[64 i + w] is not zero; bit i of
   // top_ when summary_[i] is not zero.
   std::array<std::uint64_t, kWords> words_;

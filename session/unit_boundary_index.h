@@ -21,6 +21,8 @@ class UnitBoundaryIndex {
   void Erase(unsigned short seq);
   void Clear();
   std::size_t size() const { return count_; }
+  // Stored numbers among [base, base + span), cyclic.
+  int StoredIn(unsigned short base, int span) const { return stored_.CountIn(base, span); }
   // The smallest stored number >= from, or -1.
   int NextStored(unsigned short from) const { return stored_.FindAtOrAbove(from); }
 

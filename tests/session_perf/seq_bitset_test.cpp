@@ -1,6 +1,7 @@
 // The two-level bitmap against a plain array of flags: random sets and
 // clears from a fixed seed, every nearest-member query in both directions,
-// with and without wrapping, around word and summary boundaries.
+// with and without wrapping, around word and summary boundaries, and the
+// count of members in a window.
 #include "seq_bitset.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,11 @@ struct Flags {
   }
   int Backward(int s) const { return Below(s) >= 0 ? Below(s) : Below(65535); }
   int Forward(int s) const { return Above(s) >= 0 ? Above(s) : Above(0); }
+  int Count(int base, int span) const {
+    int n = 0;
+    for (int i = 0; i < span; ++i) n += on[(base + i) % 65536] ? 1 : 0;
+    return n;
+  }
 };
 
 void ExpectSameAnswers(const tevrtp::SeqBitset& set, const Flags& flags, int s) {
@@ -31,6 +37,10 @@ void ExpectSameAnswers(const tevrtp::SeqBitset& set, const Flags& flags, int s) 
   ASSERT_EQ(set.FindAtOrAbove(seq), flags.Above(s)) << s;
   ASSERT_EQ(set.FindBackwardCyclic(seq), flags.Backward(s)) << s;
   ASSERT_EQ(set.FindForwardCyclic(seq), flags.Forward(s)) << s;
+  // Windows that start inside a word, end inside one and cross 65535 to 0.
+  for (int span : {0, 1, 63, 64, 65, 200, 256, 4097}) {
+    ASSERT_EQ(set.CountIn(seq, span), flags.Count(s, span)) << s << " span " << span;
+  }
 }
 
 TEST(SeqBitsetTest, NearestMembersMatchAScanOfFlags) {
@@ -67,6 +77,9 @@ TEST(SeqBitsetTest, EmptyAndFullSets) {
   }
   full.Fill(false);
   EXPECT_EQ(full.FindForwardCyclic(9), -1);
+  EXPECT_EQ(empty.CountIn(65535, 65536), 0);
+  EXPECT_EQ(tevrtp::SeqBitset(true).CountIn(100, 65536), 65536);
+  EXPECT_EQ(tevrtp::SeqBitset(true).CountIn(65500, 100), 100);
   full.Set(3);
   EXPECT_EQ(full.FindForwardCyclic(9), 3);
   EXPECT_EQ(full.FindBackwardCyclic(2), 3);
