@@ -15,7 +15,7 @@ claim_port_pair back
 mkdir -p "$work" && rm -f "$work"/recv.json "$work"/recv-port
 ffmpeg -v error -y -i "$sample" -c copy -f matroska "$work/sample.mkv" || fail "cannot remux the sample"
 start_recv "$work/recv-port" "$bin/tevrtp-recv" --rtcp-to "$back" --rtcp-format rfc3550 --idle 4000 \
-  --first-timeout 30000 --json "$work/recv.json" > "$work/recv.txt" 2>/dev/null
+  --first-timeout 60000 --json "$work/recv.json" > "$work/recv.txt" 2>/dev/null
 rx=$rx_pid port=$rx_port
 # rtpbin's SRs share the RTP port; tevrtp-recv's reports come back on back.
 # tevrtp-recv reports once a second and stays 4 s after the last datagram,

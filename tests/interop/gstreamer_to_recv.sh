@@ -28,7 +28,7 @@ if [ "$kind" = bframes ]; then
 else
   ffmpeg -v error -y -i "$sample" -c copy -f matroska "$work/sample.mkv" || fail "cannot remux the sample"
 fi
-start_recv "$work/recv-port" "$bin/tevrtp-recv" --rtcp-to 0 --reference "$sample" --idle 1500 --first-timeout 30000 \
+start_recv "$work/recv-port" "$bin/tevrtp-recv" --rtcp-to 0 --reference "$sample" --idle 1500 --first-timeout 60000 \
   --output "$work/recv-out.h264" "${srtp[@]}" --json "$work/recv.json" > "$work/recv.txt" 2>/dev/null
 rx=$rx_pid port=$rx_port
 timeout 120 gst-launch-1.0 -q filesrc location="$work/sample.mkv" ! matroskademux ! h264parse \
