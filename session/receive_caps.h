@@ -15,6 +15,13 @@ namespace tevrtp {
 // drops the oldest frame first.
 constexpr std::size_t kHeldBytesCap = std::size_t{64} << 20;
 
+// Bytes of rebuilt packets waiting for the merge at the end of one call.
+// They sit outside the frames until then, so they need a bound of their
+// own, whatever the FEC packets of one call claim to rebuild; a quarter of
+// the held-bytes cap leaves the stores most of it. A rebuilt packet beyond
+// it is dropped, with a warning.
+constexpr std::size_t kMaxRecoveredBytes = kHeldBytesCap / 4;
+
 // Charged for every stored packet besides its buffer: the packet object,
 // its store, frame list and index entries. Without it a flood of 13-byte
 // datagrams would hold far more than its bytes.

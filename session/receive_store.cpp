@@ -124,7 +124,7 @@ void ReceiveStore::EraseFec(PacketMap::iterator entry) {
 // freeing it.
 void ReceiveStore::PutRecovered(unsigned short seq, CTevRtpPacket* packet) {
   std::unique_ptr<CTevRtpPacket> owned(packet);
-  if (recoveredBytes_ + ChargeOf(*packet) > kHeldBytesCap / 4) {
+  if (recoveredBytes_ + ChargeOf(*packet) > kMaxRecoveredBytes) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithFEC recovered bytes reach the cap, packet dropped, seq = "
                 << seq << ", recoveredBytes = " << recoveredBytes_;
     return;
