@@ -19,6 +19,16 @@
 #  define TEVRTP_API __attribute__((visibility("default")))
 #endif
 
+// TEVRTP_CALL writes the calling convention out on every exported free
+// function and static member: a Microsoft-ABI host compiled with /Gz or /Gv
+// changes its default, and a declaration that left it implicit would then
+// name a symbol the DLL does not have.
+#if defined(_WIN32)
+#  define TEVRTP_CALL __cdecl
+#else
+#  define TEVRTP_CALL
+#endif
+
 #ifdef __cplusplus
 #  define TEVRTP_C_BEGIN extern "C" {
 #  define TEVRTP_C_END }
