@@ -13,7 +13,9 @@ Json Figure(double v) {
   return Json(std::strtod(buf, nullptr));
 }
 
-std::string DumpJson(const Json& j) { return j.dump(2) + "\n"; }
+// A string that is not UTF-8 (a path, a peer's text that slipped past
+// ValidUtf8) must not end the program: its bad bytes become U+FFFD.
+std::string DumpJson(const Json& j) { return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n"; }
 
 std::string ShortNumber(double v) {
   char buf[32];

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "json_writer.h"
+#include "peer_text.h"
 
 namespace hostkit {
 namespace {
@@ -43,7 +44,7 @@ std::string RtcpText(const RtcpFigures& r) {
   char rtt[32] = "-";
   if (r.round_trip_ms.has_value()) std::snprintf(rtt, sizeof(rtt), "%.2f ms", *r.round_trip_ms);
   out += Line("round trip (LSR, DLSR)", rtt);
-  out += Line("CNAME", r.cname.empty() ? "-" : r.cname);
+  out += Line("CNAME", r.cname.empty() ? "-" : PrintableText(r.cname));  // a peer's bytes
   return out;
 }
 
@@ -183,7 +184,7 @@ std::string FormatReportJson(const RunReport& r) {
                {"extended_highest_seq", Figure(t.highest_seq)},
                {"jitter", Figure(t.jitter)},
                {"round_trip_ms", Figure(t.round_trip_ms)},
-               {"cname", t.cname},
+               {"cname", ValidUtf8(t.cname)},
                {"form", t.form}};
   Json o = {{"program", r.program}, {"input", r.input}, {"fec", r.fec}, {"channel", r.channel}};
   o["media_packets_sent"] = Figure(r.media_sent);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -365,5 +366,11 @@ int main(int argc, char** argv) {
   bool help = false;
   std::string error;
   if (!ParseConfig(argc, argv, c, help, error)) return Fail(kExitUsage, error);
-  return help ? 0 : Run(c);
+  // Nothing a peer sends may abort the program without a word; a fault
+  // that escapes anyway is reported and ends the run as a failure.
+  try {
+    return help ? 0 : Run(c);
+  } catch (const std::exception& e) {
+    return Fail(kExitRun, std::string("internal error: ") + e.what());
+  }
 }
