@@ -179,6 +179,67 @@ TEST(SrtpReceive, UnprotectedAndMalformedDatagramsAreDropped) {
   EXPECT_EQ(pair.Hear(pair.Sent(12)), SrtpVerdict::kUnprotected) << "the stream goes on";
 }
 
+// A datagram too short for a header and its tag is malformed whatever its
+// header says: a runt must not pass as a replay because it names a packet
+// already heard, nor reach libsrtp2 at all.
+TEST_P(SrtpSuiteTest, RuntsAreMalformedWhateverTheyName) {
+  Pair pair(GetParam().suite);
+  if (!pair.ok()) GTEST_SKIP() << pair.error();
+  const Bytes heard = pair.Sent(40);
+  ASSERT_EQ(pair.Hear(heard), SrtpVerdict::kUnprotected);
+  const size_t rtp_min = 12 + GetParam().rtp_tag;
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } runts[] = {
+      {"a packet heard, cut to one byte short of a tag", Bytes(heard.begin(), heard.begin() + rtp_min - 1)},
+      {"a packet heard, cut to its header", Bytes(heard.begin(), heard.begin() + 12)},
+      {"a new packet, cut to one byte short of a tag",
+       [&] { Bytes p = pair.Sent(41); p.resize(rtp_min - 1); return p; }()},
+      {"a header of a stranger and a byte", [] { Bytes p = RtpPacket(9, 0x55667788, 1); return p; }()},
+  };
+  for (const auto& r : runts) EXPECT_EQ(pair.Hear(r.bytes), SrtpVerdict::kMalformed) << r.name;
+  EXPECT_EQ(pair.rx.counts().malformed, 4);
+  EXPECT_EQ(pair.rx.counts().replayed, 0);
+  // SRTCP: a header, the E flag and index, and the tag.
+  const size_t rtcp_min = 8 + 4 + (GetParam().suite == SrtpSuite::kAeadAes128Gcm ? 16u : 10u);
+  Bytes rtcp = RtcpPacket(kSsrc);
+  ASSERT_TRUE(pair.tx.ProtectRtcp(rtcp));
+  ASSERT_EQ(rtcp.size(), rtcp_min + 0) << "an empty RR protected is exactly the shortest SRTCP packet";
+  size_t len = rtcp.size() - 1;
+  Bytes cut = rtcp;
+  EXPECT_EQ(pair.rx.UnprotectRtcp(cut.data(), len), SrtpVerdict::kMalformed);
+  len = rtcp.size();
+  EXPECT_EQ(pair.rx.UnprotectRtcp(rtcp.data(), len), SrtpVerdict::kUnprotected);
+}
+
+// RTCP in the clear is RTCP from a sender without this key: wrong key (or
+// tampering on a stream that has authenticated), never malformed.
+TEST(SrtpReceive, PlainRtcpCountsAsWrongKeyOrTampered) {
+  Pair pair(SrtpSuite::kAesCm128HmacSha1_80);
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  // RR with one report block and SDES CNAME: long enough to carry a tag.
+  Bytes rr = {0x81, 201, 0, 7, 0x0B, 0xAD, 0xF0, 0x0D};
+  rr.resize(8 + 24, 0x5A);
+  const Bytes sdes = {0x81, 202, 0, 3, 0x0B, 0xAD, 0xF0, 0x0D, 1, 3, 'a', 'b', 'c', 0, 0, 0};
+  rr.insert(rr.end(), sdes.begin(), sdes.end());
+  for (uint8_t last : {0x00, 0x80, 0xFF}) {  // the E flag either way
+    Bytes plain = rr;
+    plain.back() = last;
+    plain[plain.size() - 4] = last;
+    size_t len = plain.size();
+    EXPECT_EQ(pair.rx.UnprotectRtcp(plain.data(), len), SrtpVerdict::kWrongKey) << int(last);
+  }
+  Bytes genuine = RtcpPacket(0x0BADF00D);
+  ASSERT_TRUE(pair.tx.ProtectRtcp(genuine));
+  size_t len = genuine.size();
+  ASSERT_EQ(pair.rx.UnprotectRtcp(genuine.data(), len), SrtpVerdict::kUnprotected);
+  Bytes again = rr;
+  len = again.size();
+  EXPECT_EQ(pair.rx.UnprotectRtcp(again.data(), len), SrtpVerdict::kTampered);
+  EXPECT_EQ(pair.rx.counts().malformed, 0);
+}
+
 TEST(SrtpSessionOpen, RefusesAKeyOfTheWrongLength) {
   SrtpSession s;
   std::string error;

@@ -12,6 +12,20 @@ namespace {
 
 constexpr size_t kRtpHeader = 12;
 constexpr size_t kRtcpHeader = 8;  // header and sender SSRC
+constexpr size_t kSrtcpIndex = 4;  // E flag and SRTCP index (RFC 3711 section 3.4)
+
+// The authentication tag behind every packet of the suite.
+size_t TagLength(SrtpSuite suite, bool rtcp) {
+  switch (suite) {
+    case SrtpSuite::kAesCm128HmacSha1_80:
+      return 10;
+    case SrtpSuite::kAesCm128HmacSha1_32:
+      return rtcp ? 10 : 4;  // SRTCP keeps the 80-bit tag
+    case SrtpSuite::kAeadAes128Gcm:
+      return 16;
+  }
+  return 16;
+}
 
 // libsrtp2 wants one call before any context; later calls are no-ops for
 // it, but the status of the first one is what counts.
@@ -101,20 +115,31 @@ SrtpVerdict SrtpSession::UnprotectRtcp(uint8_t* data, size_t& len) { return Unpr
 SrtpVerdict SrtpSession::Unprotect(uint8_t* data, size_t& len, bool rtcp) {
   // Version 2 and a header to name the stream by; libsrtp2 checks the rest
   // (CSRCs, extension, tag) against len itself.
+  // A datagram with no room for its header and tag is malformed before
+  // libsrtp2 looks at it: a runt must not count as a replay because the
+  // sequence number it names was heard.
   const size_t header = rtcp ? kRtcpHeader : kRtpHeader;
-  if (!in_ || data == nullptr || len < header || len > static_cast<size_t>(INT_MAX) || (data[0] >> 6) != 2) {
+  const size_t shortest = header + (rtcp ? kSrtcpIndex : 0) + TagLength(suite_, rtcp);
+  if (!in_ || data == nullptr || len < shortest || len > static_cast<size_t>(INT_MAX) || (data[0] >> 6) != 2) {
     counts_.malformed += 1;
     return SrtpVerdict::kMalformed;
   }
   const uint32_t ssrc = Read32(data + (rtcp ? 4 : 8));
   int n = static_cast<int>(len);
   const srtp_err_status_t s = rtcp ? srtp_unprotect_rtcp(in_.get(), data, &n) : srtp_unprotect(in_.get(), data, &n);
-  const SrtpVerdict v = Judge(s, ssrc);
+  const SrtpVerdict v = Judge(s, ssrc, rtcp);
   if (v == SrtpVerdict::kUnprotected) len = n >= 0 && static_cast<size_t>(n) <= len ? static_cast<size_t>(n) : 0;
   return v;
 }
 
-SrtpVerdict SrtpSession::Judge(int status, uint32_t ssrc) {
+SrtpVerdict SrtpSession::Judge(int status, uint32_t ssrc, bool rtcp) {
+  // An SRTCP packet of full length has nothing left to be malformed in but
+  // its tag and index: RTCP in the clear, or under another key, fails here
+  // like any unauthenticated packet does.
+  if (rtcp && status != srtp_err_status_ok && status != srtp_err_status_replay_fail &&
+      status != srtp_err_status_replay_old) {
+    status = srtp_err_status_auth_fail;
+  }
   switch (status) {
     case srtp_err_status_ok:
       if (!Trusted(ssrc) && trusted_.size() < kMaxTrusted) trusted_.push_back(ssrc);

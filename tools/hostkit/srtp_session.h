@@ -37,7 +37,7 @@ struct SrtpCounts {
   int64_t tampered = 0;
   int64_t wrong_key = 0;          // wrong key, or not protected at all
   int64_t replayed = 0;           // seen before, or older than the replay window
-  int64_t malformed = 0;          // too short or not RTP/RTCP at all
+  int64_t malformed = 0;          // too short for a header and a tag, or not RTP/RTCP at all
   int64_t dropped() const { return tampered + wrong_key + replayed + malformed; }
 };
 
@@ -73,7 +73,7 @@ class SrtpSession {
 
   bool Protect(Bytes& packet, bool rtcp);
   SrtpVerdict Unprotect(uint8_t* data, size_t& len, bool rtcp);
-  SrtpVerdict Judge(int status, uint32_t ssrc);
+  SrtpVerdict Judge(int status, uint32_t ssrc, bool rtcp);
   bool Trusted(uint32_t ssrc) const;
 
   Context out_;
