@@ -106,6 +106,22 @@ std::string ChoicesText(const std::vector<FecChoice>& choices) {
   return out;
 }
 
+std::string RefusedText(const RunReport& r) {
+  std::string out;
+  if (!r.media_source.empty()) out += Line("media source", r.media_source);
+  if (r.refused.empty()) return out;
+  out += "Datagrams refused\n";
+  for (const RefusedCount& c : r.refused) out += Line(c.label.c_str(), std::to_string(c.count));
+  return out;
+}
+
+Json RefusedJson(const std::vector<RefusedCount>& refused) {
+  if (refused.empty()) return nullptr;
+  Json o = Json::object();
+  for (const RefusedCount& c : refused) o[c.key] = c.count;
+  return o;
+}
+
 Json RetransmissionJson(const RetransmissionFigures& x) {
   return Json{{"nacks_sent", Figure(x.nacks_sent)},
               {"requested", Figure(x.requested)},
@@ -171,6 +187,7 @@ std::string FormatReportText(const RunReport& r) {
   if (!r.fec_choices.empty()) out += ChoicesText(r.fec_choices);
   out += RtcpText(r.rtcp);
   out += SrtpText(r.srtp);
+  out += RefusedText(r);
   return out;
 }
 
@@ -219,6 +236,8 @@ std::string FormatReportJson(const RunReport& r) {
   o["srtp"] = SrtpJson(r.srtp);
   o["retransmission"] = RetransmissionJson(r.rtx);
   if (!r.fec_choices.empty()) o["fec_choices"] = ChoicesJson(r.fec_choices);
+  if (!r.media_source.empty()) o["media_source"] = r.media_source;
+  if (!r.refused.empty()) o["refused"] = RefusedJson(r.refused);
   return DumpJson(o);
 }
 

@@ -61,6 +61,13 @@ struct FecChoice {
   double burst = 1;  // mean loss run, packets
 };
 
+// Datagrams a program dropped before its session or parser, by reason.
+struct RefusedCount {
+  std::string key;    // JSON key
+  std::string label;  // report line
+  int64_t count = 0;
+};
+
 struct RunReport {
   std::string program;
   std::string input;
@@ -97,6 +104,8 @@ struct RunReport {
   SrtpFigures srtp;
   RetransmissionFigures rtx;
   std::vector<FecChoice> fec_choices;
+  std::string media_source;            // the RTP source a receiver took; empty: not a receiver
+  std::vector<RefusedCount> refused;   // empty: the program does not count them
 };
 
 // Percentages of media_sent; empty when unknown.

@@ -143,6 +143,14 @@ bool ReadSenderReport(ITevRTCPStack* stack, const uint8_t* data, size_t len, uin
   return true;
 }
 
+bool IsWellFormedCompound(ITevRTCPStack* stack, const uint8_t* data, size_t len) {
+  struct Ignore : ITevRTCPPacketSink {
+    int OnRTCPPacket(const unsigned char*, int) override { return 0; }
+  } ignore;
+  return stack != nullptr && data != nullptr && len > 0 && len <= 0xFFFFFF &&
+         stack->SplitCompoundPacket(&ignore, data, static_cast<int>(len)) == 0;
+}
+
 bool SenderReportReader::Read(const uint8_t* data, size_t len, uint64_t arrival_ntp) {
   if (stack_ == nullptr || data == nullptr || len == 0 || len > 0xFFFFFF) return false;
   arrival_ = NtpShort(arrival_ntp);

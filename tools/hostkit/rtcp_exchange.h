@@ -53,6 +53,8 @@ Bytes BuildSenderReport(ITevRTCPStack* stack, uint32_t own_ssrc, const rtcp_send
 // Keeps the LSR of the first SR in a compound packet; false when there is none.
 bool ReadSenderReport(ITevRTCPStack* stack, const uint8_t* data, size_t len, uint64_t arrival_ntp,
                       LastSenderReport& last);
+// Whether the bytes are a compound packet the stack splits without complaint.
+bool IsWellFormedCompound(ITevRTCPStack* stack, const uint8_t* data, size_t len);
 // One SDES packet with a CNAME item; empty when the stack refuses.
 Bytes BuildCnameSdes(ITevRTCPStack* stack, uint32_t own_ssrc, const std::string& cname);
 // The packets back to back through the stack; empty when one is empty or

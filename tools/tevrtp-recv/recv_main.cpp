@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "channel.h"
+#include "datagram_gate.h"
 #include "input_stream.h"
 #include "media_receiver.h"
 #include "nal_match.h"
@@ -42,7 +44,8 @@ constexpr size_t kMaxDatagram = 65536;
 const char* const kCname = "receiver@tevrtp-recv";
 
 struct Config {
-  std::string bind = "127.0.0.1", output, reference, json, port_file;
+  std::string bind = "127.0.0.1", output, reference, json, port_file, ssrc_text;
+  std::optional<uint32_t> ssrc;  // --ssrc; none: the first source that proves itself
   int64_t port = 5004, rtcp_to = -1, latency_ms = 200, idle_ms = 3000, first_ms = 10000, rcvbuf = 8 << 20;
   double duration_s = 60;
   double drop = 0;  // share of arriving datagrams thrown away, to exercise FEC on loopback
@@ -61,6 +64,9 @@ void Declare(hostkit::ProgramOptions& o, Config& c, std::string& form) {
   o.Text("port-file", c.port_file, "write the bound port number to this file once listening");
   o.Whole("rtcp-to", c.rtcp_to, 0, 65535, "port on the bind address for RTCP receiver reports, 0 = none", "port + 1");
   o.Text("rtcp-format", form, "documented (from tevrtp-send) | rfc3550 (from anything else) (default documented)");
+  o.Text("ssrc", c.ssrc_text,
+         "take RTP media of this SSRC only, decimal or 0x hex (default: the first source with " +
+             std::to_string(hostkit::SourceLock::kProofRun) + " packets in order)");
   o.Text("output", c.output, "write the delivered NAL units as an Annex-B file");
   o.Text("reference", c.reference, "H.264 file to compare the delivered NAL units with");
   o.Whole("latency", c.latency_ms, 1, 10000, "ms a frame waits after its first packet before it is forced out");
@@ -87,6 +93,11 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
   help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return help;
   if (!hostkit::ParseRtcpForm(form, "rtcp-format", c.rtcp_form, error)) return false;
+  if (!c.ssrc_text.empty()) {
+    uint32_t ssrc = 0;
+    if (!hostkit::ParseSsrc(c.ssrc_text, "ssrc", ssrc, error)) return false;
+    c.ssrc = ssrc;
+  }
   if (c.rtcp_to < 0) c.rtcp_to = c.port > 0 && c.port < 65535 ? c.port + 1 : 0;
   if (!hostkit::ResolveUdp(c.bind, static_cast<uint16_t>(c.port), c.at, error)) {
     error = "--bind: " + error;
@@ -99,7 +110,7 @@ class Receiver {
  public:
   // srtp (null: in the clear) stays the caller's.
   Receiver(const Config& c, hostkit::UdpSocket& sock, ITevRTCPStack* stack, hostkit::SrtpSession* srtp)
-      : c_(c), sock_(sock), stack_(stack), srtp_(srtp), start_(Clock::now()),
+      : c_(c), sock_(sock), stack_(stack), srtp_(srtp), gate_(c.ssrc), start_(Clock::now()),
         dropper_(DropChannel(c), static_cast<uint64_t>(c.drop_seed)) {
     if (c.nack) nack_ = std::make_unique<hostkit::NackRequester>(stack, kSsrc, NackTiming(c), kCname);
   }
@@ -108,11 +119,11 @@ class Receiver {
   void Loop();
   hostkit::MediaReceiver& media() { return media_; }
   int64_t reports_sent() const { return reports_sent_; }
-  int64_t truncated() const { return truncated_; }
   int64_t dropped() const { return dropped_; }
   int64_t datagrams() const { return datagrams_; }
   const hostkit::SrtpSession* srtp() const { return srtp_; }
   const hostkit::NackRequester* nack() const { return nack_.get(); }
+  const hostkit::DatagramGate& gate() const { return gate_; }
 
  private:
   uint32_t NowMs() const {
@@ -122,6 +133,7 @@ class Receiver {
   void CloseDue(uint32_t now, bool all);
   void MaybeReport(uint32_t now, bool force);
   void Deliver(uint8_t* data, size_t len, uint32_t at);
+  void Feed(const uint8_t* data, size_t len, uint32_t at);
   void NoteForNack(const uint8_t* data, size_t len, uint32_t at);
   void PollNacks(uint32_t now);
   bool SendRtcp(hostkit::Bytes& packet);
@@ -131,12 +143,12 @@ class Receiver {
   hostkit::UdpSocket& sock_;
   ITevRTCPStack* stack_;
   hostkit::SrtpSession* srtp_;
+  hostkit::DatagramGate gate_;
   hostkit::LastSenderReport last_sr_;
   hostkit::MediaReceiver media_;
   Clock::time_point start_;
   uint32_t next_report_ms_ = 1000;
   int64_t reports_sent_ = 0;
-  int64_t truncated_ = 0;
   hostkit::Channel dropper_;
   int64_t dropped_ = 0;
   int64_t datagrams_ = 0;
@@ -197,18 +209,28 @@ void Receiver::PollNacks(uint32_t now) {
 // A sender report on the port gives the LSR and DLSR of the next reports.
 void Receiver::HearRtcp(uint8_t* data, size_t len) {
   if (srtp_ != nullptr && srtp_->UnprotectRtcp(data, len) != hostkit::SrtpVerdict::kUnprotected) return;
-  hostkit::ReadSenderReport(stack_, data, len, hostkit::NtpNow(), last_sr_);
+  if (len < 8 || !hostkit::IsWellFormedCompound(stack_, data, len)) {
+    gate_.CountRtcpMalformed();
+    return;
+  }
+  if (gate_.AdmitRtcp(data, len)) hostkit::ReadSenderReport(stack_, data, len, hostkit::NtpNow(), last_sr_);
 }
 
 // Under SRTP only what authenticates reaches the session; the rest is
 // counted by reason and forgotten, at the cost of one check each.
 void Receiver::Deliver(uint8_t* data, size_t len, uint32_t at) {
   if (srtp_ != nullptr && srtp_->UnprotectRtp(data, len) != hostkit::SrtpVerdict::kUnprotected) return;
-  if (len >= 2 && (data[1] & 0x7F) == hostkit::kRtxPayloadType) {
+  const hostkit::DatagramGate::Route route = gate_.Sort(data, len);
+  for (const hostkit::Bytes& held : gate_.TakeReleased()) Feed(held.data(), held.size(), at);
+  if (route == hostkit::DatagramGate::Route::kRtx) {
     uint16_t osn = 0;
     if (nack_ && hostkit::RtxOriginalSeq(data, len, osn) && media_.InputResent(data, len, at)) nack_->OnResent(osn);
     return;
   }
+  if (route != hostkit::DatagramGate::Route::kDropped) Feed(data, len, at);
+}
+
+void Receiver::Feed(const uint8_t* data, size_t len, uint32_t at) {
   media_.Input(data, len, at, at * 90u);
   NoteForNack(data, len, at);
 }
@@ -237,7 +259,7 @@ void Receiver::Loop() {
       if (rtcp) HearRtcp(buf.data(), static_cast<size_t>(n));
       if (!rtcp && !drop) Deliver(buf.data(), static_cast<size_t>(n), at);
     } else if (truncated) {
-      truncated_ += 1;
+      gate_.CountOversize();
     }
     CloseDue(at, false);
     MaybeReport(at, false);
@@ -280,6 +302,8 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, cons
   r.rtcp.highest_seq = f.extended_highest;
   r.rtcp.jitter = f.jitter;
   r.srtp = hostkit::SrtpReport(rx.srtp());
+  r.media_source = rx.gate().SourceText();
+  r.refused = hostkit::GateRows(rx.gate().counts());
   if (rx.nack() != nullptr) {
     r.rtx.nacks_sent = rx.nack()->nacks_sent();
     r.rtx.requested = rx.nack()->requested();
@@ -311,15 +335,19 @@ int NothingArrived(const Config& c, uint16_t port, const Receiver& rx) {
   if (rx.datagrams() == 0) return Fail(kExitNothing, "nothing arrived on " + where);
   const std::string refused = NoneAuthenticated(rx.srtp());
   if (!refused.empty()) return Fail(kExitNothing, refused);
+  const hostkit::GateCounts g = rx.gate().counts();
+  const int64_t strangers = g.other_source + g.unproven;
   return Fail(kExitNothing, std::to_string(rx.datagrams()) + " datagrams arrived on " + where +
-                                ", none of them RTP media of payload type 98");
+                                ", none of them RTP media of payload type 98" +
+                                (strangers > 0 ? " from a source taken (" + std::to_string(strangers) +
+                                                     " of another source or one that never proved itself)"
+                                               : std::string()));
 }
 
 int Report(const Config& c, uint16_t port, Receiver& rx, const hostkit::InputStream* ref) {
   std::string error;
   const hostkit::RunReport r = MakeReport(c, port, rx, ref);
   std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
-  if (rx.truncated() > 0) std::printf("  %lld datagrams over 64 KiB dropped\n", static_cast<long long>(rx.truncated()));
   if (!c.output.empty() && !hostkit::WriteWholeFile(c.output, rx.media().AnnexB(), error)) return Fail(kExitRun, error);
   const std::string j = hostkit::FormatReportJson(r);
   if (!c.json.empty() && !hostkit::WriteWholeFile(c.json, hostkit::Bytes(j.begin(), j.end()), error)) {

@@ -161,6 +161,9 @@ struct Link {
   Clock::time_point start;
   Clock::time_point next_sr;
   bool listen = false;
+  int64_t rtcp_malformed = 0;  // datagrams on the RTCP port the stack would not split
+  int64_t rtcp_oversize = 0;   // over the 64 KiB read, cut by the socket
+  std::vector<uint8_t> rtcp_buf = std::vector<uint8_t>(65536);  // the largest UDP payload
 
   bool Open(const Config& c, std::string& error) {
     CreateTevRTPSession(&lib.session, nullptr, kSsrc, 2);
@@ -196,17 +199,18 @@ int64_t SinceStartUs(const Link& link) {
 // Reads whatever RTCP is waiting, up to wait_ms for the first datagram;
 // under SRTP only what authenticates reaches the reader.
 void DrainRtcp(Link& link, hostkit::FeedbackReader& reader, int wait_ms) {
-  uint8_t buf[2048];
+  std::vector<uint8_t>& buf = link.rtcp_buf;
   bool truncated = false;
-  long n = link.rtcp_in.Receive(buf, sizeof(buf), wait_ms, &truncated);
+  long n = link.rtcp_in.Receive(buf.data(), buf.size(), wait_ms, &truncated);
   while (n > 0) {
     size_t len = static_cast<size_t>(n);
     // A cut datagram is not the sender's to judge: it never reaches libsrtp2.
-    if (!truncated && (!link.srtp || link.srtp->UnprotectRtcp(buf, len) == hostkit::SrtpVerdict::kUnprotected)) {
-      reader.Read(buf, len, hostkit::NtpNow());
+    if (truncated) link.rtcp_oversize += 1;
+    if (!truncated && (!link.srtp || link.srtp->UnprotectRtcp(buf.data(), len) == hostkit::SrtpVerdict::kUnprotected)) {
+      if (!reader.Read(buf.data(), len, hostkit::NtpNow())) link.rtcp_malformed += 1;
       if (link.adaptive) link.adaptive->AfterRtcp(reader, SinceStartUs(link) / 1000, *link.sender);
     }
-    n = link.rtcp_in.Receive(buf, sizeof(buf), 0, &truncated);
+    n = link.rtcp_in.Receive(buf.data(), buf.size(), 0, &truncated);
   }
 }
 
@@ -345,6 +349,10 @@ hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& strea
   if (link.listen && !r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   r.srtp = hostkit::SrtpReport(link.srtp.get());
   if (link.adaptive) r.fec_choices = link.adaptive->choices();
+  if (link.listen) {
+    r.refused = {{"rtcp_malformed", "RTCP malformed", link.rtcp_malformed},
+                 {"oversize", "over 64 KiB", link.rtcp_oversize}};
+  }
   if (link.rtx) {
     r.rtx.requested = link.rtx->asked();
     r.rtx.resent = link.rtx->resent();
