@@ -1,8 +1,18 @@
 #include "run_outputs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace hostkit {
 namespace {
@@ -14,7 +24,111 @@ bool Exists(const std::string& path) {
   return true;
 }
 
+// ".NAME.part-PID" beside path.
+std::string TemporaryFor(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+#ifdef _WIN32
+  const long pid = static_cast<long>(_getpid());
+#else
+  const long pid = static_cast<long>(getpid());
+#endif
+  return dir + "." + base + ".part-" + std::to_string(pid);
+}
+
+#ifdef _WIN32
+int OpenNew(const std::string& path) { return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE); }
+int WriteSome(int fd, const uint8_t* data, size_t n) { return _write(fd, data, static_cast<unsigned>(n)); }
+int CloseFd(int fd) { return _close(fd); }
+bool SetMode(const std::string&, bool) { return true; }
+#else
+int OpenNew(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+}
+ssize_t WriteSome(int fd, const uint8_t* data, size_t n) { return write(fd, data, n); }
+int CloseFd(int fd) { return close(fd); }
+// New files get 0666 less the umask, as any program's outputs do.
+bool SetMode(const std::string& path, bool owner_only) {
+  mode_t mode = S_IRUSR | S_IWUSR;
+  if (!owner_only) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = static_cast<mode_t>(0666 & ~mask);
+  }
+  return chmod(path.c_str(), mode) == 0;
+}
+#endif
+
+bool WriteAll(const std::string& path, const Bytes& data, std::string& error) {
+  const int fd = OpenNew(path);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < data.size();) {
+    const auto n = WriteSome(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  const int err = errno;
+  if (fd >= 0 && CloseFd(fd) != 0) ok = false;
+  if (!ok) error = std::string(std::strerror(err));
+  return ok;
+}
+
 }  // namespace
+
+RunOutputs::~RunOutputs() { Abandon(); }
+
+void RunOutputs::Abandon() {
+  for (const Claimed& c : claimed_) {
+    if (!c.published) std::remove(c.temporary.c_str());
+  }
+  claimed_.clear();
+}
+
+bool RunOutputs::Claim(const std::vector<std::string>& paths, std::string& error) {
+  for (const std::string& path : paths) {
+    if (path.empty() || !TemporaryName(path).empty()) continue;
+    Claimed c{path, TemporaryFor(path), false};
+    std::string why;
+    if (!WriteAll(c.temporary, Bytes(), why)) {
+      error = "cannot open output file '" + path + "': " + why;
+      Abandon();
+      return false;
+    }
+    claimed_.push_back(std::move(c));
+  }
+  return true;
+}
+
+std::string RunOutputs::TemporaryName(const std::string& path) const {
+  for (const Claimed& c : claimed_) {
+    if (c.path == path) return c.temporary;
+  }
+  return "";
+}
+
+bool RunOutputs::Publish(const std::string& path, const Bytes& data, std::string& error, bool owner_only) {
+  if (path.empty()) return true;
+  for (Claimed& c : claimed_) {
+    if (c.path != path || c.published) continue;
+    std::string why;
+    if (!WriteAll(c.temporary, data, why) || !SetMode(c.temporary, owner_only)) {
+      error = "cannot write output file '" + path + "': " + (why.empty() ? std::strerror(errno) : why);
+      return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(c.temporary, c.path, ec);
+    if (ec) {
+      error = "cannot rename '" + c.temporary + "' to '" + path + "': " + ec.message();
+      return false;
+    }
+    c.published = true;
+    return true;
+  }
+  error = "output file '" + path + "' was not claimed before the run";
+  return false;
+}
 
 bool ClaimOutputFiles(const std::vector<std::string>& paths, std::string& error) {
   std::vector<std::string> created;

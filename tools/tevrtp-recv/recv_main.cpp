@@ -9,6 +9,7 @@
 // cannot be opened, 4 when no RTP media arrived (the report is printed).
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "rtx_packet.h"
 #include "run_outputs.h"
 #include "srtp_options.h"
+#include "stop_signal.h"
 #include "udp_socket.h"
 
 namespace {
@@ -244,7 +246,7 @@ void Receiver::Loop() {
   const uint32_t limit = static_cast<uint32_t>(c_.duration_s * 1000.0);
   for (;;) {
     const uint32_t now = NowMs();
-    if (now >= limit || now - last_packet >= quiet_limit) break;
+    if (now >= limit || now - last_packet >= quiet_limit || hostkit::StopSignal() != 0) break;
     bool truncated = false;
     const long n = sock_.Receive(buf.data(), buf.size(), 10, &truncated);
     const uint32_t at = NowMs();
@@ -344,14 +346,19 @@ int NothingArrived(const Config& c, uint16_t port, const Receiver& rx) {
                                                : std::string()));
 }
 
-int Report(const Config& c, uint16_t port, Receiver& rx, const hostkit::InputStream* ref) {
+// The report and the outputs hold what arrived, also when a signal ended
+// the reception early; the status then says so.
+int Report(const Config& c, uint16_t port, Receiver& rx, const hostkit::InputStream* ref, hostkit::RunOutputs& out) {
   std::string error;
   const hostkit::RunReport r = MakeReport(c, port, rx, ref);
   std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
-  if (!c.output.empty() && !hostkit::WriteWholeFile(c.output, rx.media().AnnexB(), error)) return Fail(kExitRun, error);
+  std::fflush(stdout);
+  if (!out.Publish(c.output, rx.media().AnnexB(), error)) return Fail(kExitRun, error);
   const std::string j = hostkit::FormatReportJson(r);
-  if (!c.json.empty() && !hostkit::WriteWholeFile(c.json, hostkit::Bytes(j.begin(), j.end()), error)) {
-    return Fail(kExitRun, error);
+  if (!out.Publish(c.json, hostkit::Bytes(j.begin(), j.end()), error)) return Fail(kExitRun, error);
+  if (const int sig = hostkit::StopSignal()) {
+    Fail(0, std::string("stopped by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + "; the report holds what arrived");
+    return hostkit::StopStatus(sig);
   }
   return rx.media().media_received() > 0 ? 0 : NothingArrived(c, port, rx);
 }
@@ -369,22 +376,21 @@ int Run(const Config& c) {
   hostkit::UdpSocket sock;
   if (!sock.Bind(c.at, error)) return Fail(kExitRun, error);
   sock.SetReceiveBuffer(static_cast<int>(c.rcvbuf));
-  if (!hostkit::ClaimOutputFiles({c.port_file, c.output, c.json}, error)) return Fail(kExitRun, error);
-  if (!c.port_file.empty()) {
-    const std::string port = std::to_string(sock.LocalPort()) + "\n";
-    if (!hostkit::WriteWholeFile(c.port_file, hostkit::Bytes(port.begin(), port.end()), error)) {
-      return Fail(kExitRun, error);
-    }
-  }
+  hostkit::RunOutputs outputs;
+  if (!outputs.Claim({c.port_file, c.output, c.json}, error)) return Fail(kExitRun, error);
+  // The port file appears whole, in one rename, once the socket listens.
+  const std::string port = std::to_string(sock.LocalPort()) + "\n";
+  if (!outputs.Publish(c.port_file, hostkit::Bytes(port.begin(), port.end()), error)) return Fail(kExitRun, error);
   ITevRTCPStack* stack = hostkit::CreateRtcpStack(c.rtcp_form);
   Receiver rx(c, sock, stack, srtp.get());
   if (stack == nullptr || !rx.Open(error)) {
     DestroyTevRTCPStack(stack);
     return Fail(kExitRun, error.empty() ? "the library gave no RTCP stack" : error);
   }
+  hostkit::CatchStopSignals();
   rx.Loop();
   DestroyTevRTCPStack(stack);
-  return Report(c, sock.LocalPort(), rx, c.reference.empty() ? nullptr : &ref);
+  return Report(c, sock.LocalPort(), rx, c.reference.empty() ? nullptr : &ref, outputs);
 }
 
 }  // namespace

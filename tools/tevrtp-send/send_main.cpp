@@ -9,6 +9,7 @@
 // when a socket or an output file cannot be opened.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "sdp.h"
 #include "srtp_datagram.h"
 #include "srtp_options.h"
+#include "stop_signal.h"
 #include "udp_socket.h"
 
 namespace {
@@ -239,10 +241,13 @@ void AnswerNacks(const Config& c, Link& link, hostkit::FeedbackReader& reader, i
 void WaitUntil(const Config& c, Link& link, hostkit::FeedbackReader& reader, Clock::time_point until,
                int64_t& send_failures) {
   if (!link.listen) {
-    std::this_thread::sleep_until(until);
+    // In short steps, so that a stop signal is seen within one.
+    for (Clock::time_point now = Clock::now(); now < until && hostkit::StopSignal() == 0; now = Clock::now()) {
+      std::this_thread::sleep_until(std::min(until, now + std::chrono::milliseconds(20)));
+    }
     return;
   }
-  for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+  for (Clock::time_point now = Clock::now(); now < until && hostkit::StopSignal() == 0; now = Clock::now()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
     DrainRtcp(link, reader, static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(left, 5))));
     AnswerNacks(c, link, reader, send_failures);
@@ -296,9 +301,10 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
   // With B-frames the timestamps follow presentation order and so go back
   // and forth in send order, as RFC 6184 senders do.
   const hostkit::PictureOrder order = hostkit::ComputePictureOrder(stream.nals, stream.units);
-  for (size_t i = 0; i < frames; ++i) {
+  for (size_t i = 0; i < frames && hostkit::StopSignal() == 0; ++i) {
     const double at_s = c.rate > 0 ? static_cast<double>(i) / c.fps / c.rate : 0.0;
     WaitUntil(c, link, reader, start + std::chrono::microseconds(static_cast<int64_t>(at_s * 1e6)), send_failures);
+    if (hostkit::StopSignal() != 0) break;
     std::vector<hostkit::Datagram> datagrams;
     const uint32_t ts = hostkit::PresentationTimestamp(order, 0, i, c.fps);
     const hostkit::AccessUnit& au = stream.units[i % stream.units.size()];
@@ -320,7 +326,7 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
   }
   if (link.listen) {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(c.linger_ms);
-    while (Clock::now() < until) {
+    while (Clock::now() < until && hostkit::StopSignal() == 0) {
       MaybeSendSr(c, link, sender);
       DrainRtcp(link, reader, link.rtx ? 5 : 50);
       AnswerNacks(c, link, reader, send_failures);
@@ -363,38 +369,44 @@ hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& strea
 // With SRTP the SDP carries the key (a=crypto) and is written for the
 // owner only, like the key file it comes from.
 bool WriteSdp(const Config& c, const hostkit::InputStream& stream, const hostkit::SrtpKey& key,
-              std::string& error) {
+              hostkit::RunOutputs& outputs, std::string& error) {
   if (c.sdp.empty()) return true;
   const uint16_t port = static_cast<uint16_t>(c.port);
-  if (!c.srtp.enabled()) {
-    const std::string sdp = hostkit::MakeSdp(c.to.Host(), port, stream.nals, "", c.nack);
-    return hostkit::WriteWholeFile(c.sdp, hostkit::Bytes(sdp.begin(), sdp.end()), error);
-  }
-  const std::string crypto = hostkit::SrtpCryptoAttribute(key);
-  return hostkit::WriteOwnerOnlyFile(c.sdp, hostkit::MakeSdp(c.to.Host(), port, stream.nals, crypto, c.nack), error);
+  const std::string crypto = c.srtp.enabled() ? hostkit::SrtpCryptoAttribute(key) : "";
+  std::string sdp = hostkit::MakeSdp(c.to.Host(), port, stream.nals, crypto, c.nack);
+  const bool ok = outputs.Publish(c.sdp, hostkit::Bytes(sdp.begin(), sdp.end()), error, c.srtp.enabled());
+  std::fill(sdp.begin(), sdp.end(), '\0');
+  return ok;
 }
 
 int Run(const Config& c) {
   std::string error;
   hostkit::InputStream stream;
   if (!hostkit::LoadInputStream(c.input, stream, error)) return Fail(kExitInput, error);
-  if (!hostkit::ClaimOutputFiles({c.sdp, c.json}, error)) return Fail(kExitRun, error);
+  hostkit::RunOutputs outputs;
+  if (!outputs.Claim({c.sdp, c.json}, error)) return Fail(kExitRun, error);
   hostkit::SrtpKey key;
   if (!hostkit::LoadSrtpKey(c.srtp, "tevrtp-send", key, error)) return Fail(kExitInput, error);
-  if (!WriteSdp(c, stream, key, error)) return Fail(kExitRun, error);
   Link link;
   if (!link.Open(c, error) || !hostkit::OpenSrtp(c.srtp, key, link.srtp, error)) return Fail(kExitRun, error);
+  // Published once nothing can refuse the run any more, and before the
+  // start delay, so that a player can open it in time.
+  if (!WriteSdp(c, stream, key, outputs, error)) return Fail(kExitRun, error);
   hostkit::MediaSender sender(link.lib.session, static_cast<size_t>(c.mtu), c.fec);
   const int span = ApplySpan(c, sender);
   StartAdaptive(c, stream, span, sender, link);
   hostkit::FeedbackReader reader(link.lib.stack, kSsrc);
   int64_t send_failures = 0;
+  hostkit::CatchStopSignals();
   if (!SendAll(c, stream, link, sender, reader, send_failures, error)) return Fail(kExitRun, error);
   const hostkit::RunReport r = MakeReport(c, stream, link, sender, reader, send_failures, span);
   std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
+  std::fflush(stdout);
   const std::string j = hostkit::FormatReportJson(r);
-  if (!c.json.empty() && !hostkit::WriteWholeFile(c.json, hostkit::Bytes(j.begin(), j.end()), error)) {
-    return Fail(kExitRun, error);
+  if (!outputs.Publish(c.json, hostkit::Bytes(j.begin(), j.end()), error)) return Fail(kExitRun, error);
+  if (const int sig = hostkit::StopSignal()) {
+    Fail(0, std::string("stopped by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + "; the report holds what was sent");
+    return hostkit::StopStatus(sig);
   }
   return 0;
 }
