@@ -23,9 +23,10 @@ std::vector<Bytes> SplitAnnexB(const uint8_t* data, size_t size);
 // The units again as a byte stream, each behind 00 00 00 01.
 Bytes JoinAnnexB(const std::vector<Bytes>& nals);
 
-// Whole file into out. False with a message naming the path otherwise,
-// also when the file holds more than max_bytes (a key file that is really
-// a device or a stream must not fill the memory).
+// Whole file into out. False with a message naming the path otherwise:
+// also for anything but a regular file (a FIFO would block for ever, a
+// device or a stream never end; none is opened for a blocking read) and
+// when the file holds more than max_bytes.
 bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error,
                    size_t max_bytes = SIZE_MAX);
 bool WriteWholeFile(const std::string& path, const Bytes& data, std::string& error);

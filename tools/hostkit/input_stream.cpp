@@ -14,7 +14,7 @@ namespace hostkit {
 
 bool LoadInputStream(const std::string& path, InputStream& out, std::string& error) {
   Bytes file;
-  if (!ReadWholeFile(path, file, error)) return false;
+  if (!ReadWholeFile(path, file, error, kMaxInputBytes)) return false;
   out.path = path;
   out.nals = SplitAnnexB(file.data(), file.size());
   if (out.nals.empty()) {

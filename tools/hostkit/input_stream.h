@@ -18,8 +18,15 @@ struct InputStream {
   std::vector<AccessUnit> units;
 };
 
-// False with a message for a missing or unreadable file, for one that holds
-// no NAL unit, and for one that is not an Annex-B byte stream.
+// The largest input or reference file read: the programs hold it whole,
+// and its NAL units beside it, so this bounds their memory at about twice
+// it (over half an hour of video at 1 Mbit/s).
+constexpr size_t kMaxInputBytes = size_t{256} << 20;
+
+// False with a message for a missing or unreadable file, for one that is
+// not a regular file (a FIFO, a device, a directory) or is larger than
+// kMaxInputBytes, for one that holds no NAL unit, and for one that is not
+// an Annex-B byte stream.
 bool LoadInputStream(const std::string& path, InputStream& out, std::string& error);
 
 // The bundled sample: share/tevrtp/sample.h264 of an installed prefix,
