@@ -42,12 +42,14 @@ PY
 
 # run_send COUNT: malformed RTCP at the sender's RTCP port during a stream.
 run_send() {
-  local count=$1
-  /usr/bin/time -f '%M %U %S' -o "$work/time" "$bin/tevrtp-send" --input "$sample" --port 9 --rtcp-port 47311 \
+  local count=$1 port
+  # A port the system just handed out and took back: free for the sender.
+  port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  /usr/bin/time -f '%M %U %S' -o "$work/time" "$bin/tevrtp-send" --input "$sample" --port 9 --rtcp-port "$port" \
     --linger 500 --json "$work/s.json" > /dev/null 2>&1 &
   local tx=$!
   sleep 0.5
-  [ "$count" = 0 ] || python3 "$flood" bad-rtcp "$count" 47311 > /dev/null
+  [ "$count" = 0 ] || python3 "$flood" bad-rtcp "$count" "$port" > /dev/null
   wait "$tx"
   python3 - "$work/time" "$work/s.json" "$count" <<'PY'
 import json, sys
@@ -64,7 +66,9 @@ echo "| program | flood | datagrams | peak RSS MiB | CPU us each | media receive
 echo "|---|---|---:|---:|---:|---:|---:|"
 run_recv none 0
 run_recv big 5000
+run_recv big-one 5000
 run_recv small 150000
+run_recv small-one 150000
 run_recv bad-rtcp 100000
 run_recv stranger 1
 run_send 0

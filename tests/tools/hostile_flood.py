@@ -6,6 +6,8 @@ KIND is one of
   stranger     RTP of payload type 98, 14 bytes, one SSRC not the stream's
   small        RTP of payload type 98, 1200 bytes, a new SSRC each
   big          RTP of payload type 98, 65000 bytes, a new SSRC each
+  small-one    as small, all of one foreign SSRC, sequence numbers in order
+  big-one      as big, all of one foreign SSRC, sequence numbers in order
   not-rtp      5 bytes, or version 0
   bad-rtcp     RTCP sender reports whose length field runs past the datagram
   cname-utf8   RFC 3550 RR + SDES whose CNAME is not UTF-8
@@ -29,8 +31,10 @@ def foreign_ssrc():
             return s
 
 
-def rtp(ssrc, size):
-    head = struct.pack("!BBHII", 0x80, 98, rng.getrandbits(16), rng.getrandbits(32), ssrc)
+def rtp(ssrc, size, seq=None):
+    ts = rng.getrandbits(32) if seq is None else seq * 3000
+    seq = rng.getrandbits(16) if seq is None else seq & 0xFFFF
+    head = struct.pack("!BBHII", 0x80, 98, seq, ts & 0xFFFFFFFF, ssrc)
     return head + bytes(rng.getrandbits(8) for _ in range(min(size - 12, 64))) + bytes(max(0, size - 12 - 64))
 
 
@@ -49,6 +53,10 @@ def datagram(i):
         return rtp(foreign_ssrc(), 1200)
     if kind == "big":
         return rtp(foreign_ssrc(), 65000)
+    if kind == "small-one":
+        return rtp(0x0BADF00D, 1200, 1000 + i)
+    if kind == "big-one":
+        return rtp(0x0BADF00D, 65000, 1000 + i)
     if kind == "not-rtp":
         return bytes([0x80, 98, 0, 1, 2]) if i % 2 == 0 else bytes([0x00, 98]) + bytes(30)
     if kind == "bad-rtcp":

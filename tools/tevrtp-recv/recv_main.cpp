@@ -6,7 +6,9 @@
 //
 // Exit status: 0 after a reception, 1 for a reference that is not an H.264
 // byte stream, 2 for a bad option, 3 when a socket or an output file
-// cannot be opened, 4 when no RTP media arrived (the report is printed).
+// cannot be opened, 4 when no RTP media arrived (the report is printed),
+// 130 / 143 when SIGINT / SIGTERM ended the reception (report and outputs
+// written for what arrived).
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -353,7 +355,8 @@ int Report(const Config& c, uint16_t port, Receiver& rx, const hostkit::InputStr
   const hostkit::RunReport r = MakeReport(c, port, rx, ref);
   std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
   std::fflush(stdout);
-  if (!out.Publish(c.output, rx.media().AnnexB(), error)) return Fail(kExitRun, error);
+  // The joined stream is a copy of everything delivered: made only when asked for.
+  if (!c.output.empty() && !out.Publish(c.output, rx.media().AnnexB(), error)) return Fail(kExitRun, error);
   const std::string j = hostkit::FormatReportJson(r);
   if (!out.Publish(c.json, hostkit::Bytes(j.begin(), j.end()), error)) return Fail(kExitRun, error);
   if (const int sig = hostkit::StopSignal()) {

@@ -6,7 +6,8 @@
 //
 // Exit status: 0 after sending, 1 for an input that is not an H.264 byte
 // stream, 2 for a bad option or a destination that does not resolve, 3
-// when a socket or an output file cannot be opened.
+// when a socket or an output file cannot be opened, 130 / 143 when SIGINT
+// / SIGTERM ended the run (report and JSON written for what was sent).
 #include <algorithm>
 #include <chrono>
 #include <csignal>
