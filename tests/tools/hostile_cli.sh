@@ -127,6 +127,25 @@ for row in "${refusals[@]}"; do
 done
 echo "endless inputs and bad keys refused with the reason, nothing left behind"
 
+# A file cut in the middle of the first of a picture's two slices: sent,
+# with a warning naming the cut.
+python3 - "$sample" "$work/cut.h264" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+starts = [m.end() for m in re.finditer(b"\x00\x00\x01", data)]
+slices = [i for i, s in enumerate(starts[:-1]) if data[s] & 0x1F in (1, 5) and data[starts[i + 1]] & 0x1F in (1, 5)]
+i = slices[len(slices) // 2]
+open(sys.argv[2], "wb").write(data[: (starts[i] + starts[i + 1]) // 2])
+PY
+rc=0
+timeout 60 "$send" --input "$work/cut.h264" --rtcp-port 0 --rate 0 --port "$void" > /dev/null 2> "$work/err.txt" || rc=$?
+[ "$rc" = 0 ] || fail "a cut file was not sent: $(cat "$work/err.txt")"
+grep -qF "tevrtp-send: warning: the input ends inside its last picture" "$work/err.txt" ||
+  fail "no warning for a cut file: $(cat "$work/err.txt")"
+timeout 60 "$send" --rtcp-port 0 --rate 0 --port "$void" > /dev/null 2> "$work/err.txt" || fail "the sample was not sent"
+! grep -qF "warning" "$work/err.txt" || fail "the whole sample drew: $(cat "$work/err.txt")"
+echo "a file cut inside a picture is sent with a warning naming the cut"
+
 # An RTCP port in use: exit 3, and neither the SDP nor the JSON stays.
 rm -rf "$work/out" && mkdir -p "$work/out"
 start_recv "$work/busy-port" "$recv" --first-timeout 600000 --rtcp-to 0 > /dev/null 2>&1

@@ -32,6 +32,7 @@
 #include "srtp_datagram.h"
 #include "srtp_options.h"
 #include "stop_signal.h"
+#include "stream_end.h"
 #include "udp_socket.h"
 
 namespace {
@@ -384,6 +385,9 @@ int Run(const Config& c) {
   std::string error;
   hostkit::InputStream stream;
   if (!hostkit::LoadInputStream(c.input, stream, error)) return Fail(kExitInput, error);
+  // Sent all the same, as far as it goes; the receiver shows what is missing.
+  const std::string cut = hostkit::DescribeCutEnd(stream.nals, stream.units);
+  if (!cut.empty()) std::fprintf(stderr, "tevrtp-send: warning: %s\n", cut.c_str());
   hostkit::RunOutputs outputs;
   if (!outputs.Claim({c.sdp, c.json}, error)) return Fail(kExitRun, error);
   hostkit::SrtpKey key;
