@@ -71,7 +71,7 @@ done
 claim_port_pair void  # nobody listens there: the sender's media go nowhere
 # name | kind | count
 send_cases=(
-  "malformed-rtcp|bad-rtcp|500"
+  "malformed-rtcp|bad-rtcp|200"  # within the default socket buffer of the RTCP port
   "cname-not-utf8|cname-utf8|3"
   "cname-escapes|cname-esc|3"
 )
