@@ -179,7 +179,7 @@ TEST(SourceLock, SsrcTextForms) {
 // What the gate lets through, datagram by datagram, after the stream has
 // proved itself.
 TEST(DatagramGate, SortsByTypeAndSourceAndCountsTheRest) {
-  DatagramGate gate(std::nullopt);
+  DatagramGate gate(std::nullopt, true);
   using Route = DatagramGate::Route;
   const Bytes early_fec = Rtp(kStream, 900, 111);
   EXPECT_EQ(gate.Sort(early_fec.data(), early_fec.size()), Route::kDropped) << "FEC before the media";
@@ -227,6 +227,17 @@ TEST(DatagramGate, SortsByTypeAndSourceAndCountsTheRest) {
   EXPECT_EQ(n.rtcp_other_source, 1);
   EXPECT_EQ(n.rtcp_malformed, 1);
   EXPECT_EQ(gate.SourceText(), "0x7E5E1001 (the first with 4 packets in order)");
+}
+
+TEST(DatagramGate, RtxIsNotOfTheStreamUnlessAskedFor) {
+  for (const bool asked : {false, true}) {
+    DatagramGate gate(kStream, asked);
+    const Bytes rtx = Rtp(0x7E5E1004, 1, 99);
+    EXPECT_EQ(gate.Sort(rtx.data(), rtx.size()),
+              asked ? DatagramGate::Route::kRtx : DatagramGate::Route::kDropped);
+    EXPECT_EQ(gate.counts().unknown_type, asked ? 0 : 1);
+    EXPECT_EQ(gate.SourceText(), "0x7E5E1001 (named by --ssrc)");
+  }
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ constexpr int kRtxProofRun = 1;
 
 }  // namespace
 
-DatagramGate::DatagramGate(std::optional<uint32_t> media_ssrc)
-    : media_(media_ssrc), fec_(std::nullopt), rtx_(std::nullopt, kRtxProofRun) {}
+DatagramGate::DatagramGate(std::optional<uint32_t> media_ssrc, bool rtx)
+    : media_(media_ssrc), fec_(std::nullopt), rtx_(std::nullopt, kRtxProofRun), rtx_wanted_(rtx) {}
 
 DatagramGate::Route DatagramGate::Sort(const uint8_t* data, size_t len) {
   if (data == nullptr || len < kRtpHeader || (data[0] >> 6) != 2) {
@@ -33,7 +33,7 @@ DatagramGate::Route DatagramGate::Sort(const uint8_t* data, size_t len) {
     return media_.Offer(ssrc, seq, data, len) == SourceLock::Verdict::kPass ? Route::kMedia : Route::kDropped;
   }
   const bool fec = pt == kXorPayloadType || pt == kRsPayloadType;
-  if (!fec && pt != kRtxPayloadType) {
+  if (!fec && (pt != kRtxPayloadType || !rtx_wanted_)) {
     counts_.unknown_type += 1;
     return Route::kDropped;
   }
@@ -99,7 +99,8 @@ std::vector<RefusedCount> GateRows(const GateCounts& c) {
           {"before_media_source", "FEC, RTX or SR before the media", c.before_lock},
           {"rtcp_malformed", "RTCP malformed", c.rtcp_malformed},
           {"rtcp_other_source", "RTCP of another source", c.rtcp_other_source},
-          {"oversize", "over 64 KiB", c.oversize}};
+          {"oversize", "over 64 KiB", c.oversize},
+          {"rtx_malformed", "RTX that rebuilds nothing", c.rtx_malformed}};
 }
 
 }  // namespace hostkit

@@ -28,14 +28,17 @@ struct GateCounts {
   int64_t rtcp_malformed = 0;   // RTCP that is not a well-formed compound packet
   int64_t rtcp_other_source = 0;  // sender reports of a source not taken
   int64_t oversize = 0;         // over the 64 KiB the receiver reads
+  int64_t rtx_malformed = 0;    // RTX that does not rebuild a media packet
 };
 
 class DatagramGate {
  public:
   enum class Route { kMedia, kFec, kRtx, kDropped };
 
-  // media_ssrc: the source named by --ssrc; none: the first to prove itself.
-  explicit DatagramGate(std::optional<uint32_t> media_ssrc);
+  // media_ssrc: the source named by --ssrc; none: the first to prove
+  // itself. rtx: whether RFC 4588 retransmissions are asked for (--nack);
+  // without, payload type 99 is not of the stream.
+  DatagramGate(std::optional<uint32_t> media_ssrc, bool rtx);
 
   // An RTP datagram (RTCP is sorted out before, by its type byte), after
   // SRTP when that is on.
@@ -49,6 +52,7 @@ class DatagramGate {
   // source taken (counted by reason when not).
   bool AdmitRtcp(const uint8_t* data, size_t len);
   void CountRtcpMalformed() { counts_.rtcp_malformed += 1; }
+  void CountRtxMalformed() { counts_.rtx_malformed += 1; }
   void CountOversize() { counts_.oversize += 1; }
 
   bool locked() const { return media_.locked(); }
@@ -63,6 +67,7 @@ class DatagramGate {
   // apart; FEC under the media SSRC needs no proof.
   SourceLock fec_;
   SourceLock rtx_;
+  bool rtx_wanted_;
   GateCounts counts_;
 };
 

@@ -114,7 +114,7 @@ class Receiver {
  public:
   // srtp (null: in the clear) stays the caller's.
   Receiver(const Config& c, hostkit::UdpSocket& sock, ITevRTCPStack* stack, hostkit::SrtpSession* srtp)
-      : c_(c), sock_(sock), stack_(stack), srtp_(srtp), gate_(c.ssrc), start_(Clock::now()),
+      : c_(c), sock_(sock), stack_(stack), srtp_(srtp), gate_(c.ssrc, c.nack), start_(Clock::now()),
         dropper_(DropChannel(c), static_cast<uint64_t>(c.drop_seed)) {
     if (c.nack) nack_ = std::make_unique<hostkit::NackRequester>(stack, kSsrc, NackTiming(c), kCname);
   }
@@ -228,7 +228,11 @@ void Receiver::Deliver(uint8_t* data, size_t len, uint32_t at) {
   for (const hostkit::Bytes& held : gate_.TakeReleased()) Feed(held.data(), held.size(), at);
   if (route == hostkit::DatagramGate::Route::kRtx) {
     uint16_t osn = 0;
-    if (nack_ && hostkit::RtxOriginalSeq(data, len, osn) && media_.InputResent(data, len, at)) nack_->OnResent(osn);
+    if (nack_ && hostkit::RtxOriginalSeq(data, len, osn) && media_.InputResent(data, len, at)) {
+      nack_->OnResent(osn);
+    } else {
+      gate_.CountRtxMalformed();
+    }
     return;
   }
   if (route != hostkit::DatagramGate::Route::kDropped) Feed(data, len, at);
