@@ -371,6 +371,9 @@ int Report(const Config& c, uint16_t port, Receiver& rx, const hostkit::InputStr
 }
 
 int Run(const Config& c) {
+  // From the start: a signal before the run loop ends the run at its first
+  // step, with the temporary outputs removed and a report of nothing.
+  hostkit::CatchStopSignals();
   std::string error;
   hostkit::InputStream ref;
   if (!c.reference.empty() && !hostkit::LoadInputStream(c.reference, ref, error)) return Fail(kExitInput, error);
@@ -394,7 +397,6 @@ int Run(const Config& c) {
     DestroyTevRTCPStack(stack);
     return Fail(kExitRun, error.empty() ? "the library gave no RTCP stack" : error);
   }
-  hostkit::CatchStopSignals();
   rx.Loop();
   DestroyTevRTCPStack(stack);
   return Report(c, sock.LocalPort(), rx, c.reference.empty() ? nullptr : &ref, outputs);

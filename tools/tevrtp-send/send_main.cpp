@@ -382,6 +382,9 @@ bool WriteSdp(const Config& c, const hostkit::InputStream& stream, const hostkit
 }
 
 int Run(const Config& c) {
+  // From the start: a signal before the run loop ends the run at its first
+  // step, with the temporary outputs removed and a report of nothing.
+  hostkit::CatchStopSignals();
   std::string error;
   hostkit::InputStream stream;
   if (!hostkit::LoadInputStream(c.input, stream, error)) return Fail(kExitInput, error);
@@ -402,7 +405,6 @@ int Run(const Config& c) {
   StartAdaptive(c, stream, span, sender, link);
   hostkit::FeedbackReader reader(link.lib.stack, kSsrc);
   int64_t send_failures = 0;
-  hostkit::CatchStopSignals();
   if (!SendAll(c, stream, link, sender, reader, send_failures, error)) return Fail(kExitRun, error);
   const hostkit::RunReport r = MakeReport(c, stream, link, sender, reader, send_failures, span);
   std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
