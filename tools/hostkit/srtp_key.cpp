@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base64.h"
+#include "run_outputs.h"
 
 namespace hostkit {
 namespace {
@@ -127,18 +128,10 @@ bool LoadSrtpKeyFile(const std::string& path, SrtpSuite suite, SrtpKey& out, std
 }
 
 bool WriteOwnerOnlyFile(const std::string& path, const std::string& text, std::string& error) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
-  bool ok = fd >= 0 && fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  const int err = errno;
-  if (fd >= 0 && close(fd) != 0) ok = false;
-  if (!ok) error = "cannot write '" + path + "': " + std::strerror(err);
-  return ok;
+  // Through a temporary file of the owner's, renamed into place: the key is
+  // never in a file others may read, not even one that existed before.
+  RunOutputs out;
+  return out.Claim({path}, error) && out.Publish(path, Bytes(text.begin(), text.end()), error, true);
 }
 
 std::string SrtpCryptoAttribute(const SrtpKey& key) {
