@@ -67,6 +67,23 @@ PY
   echo "receiver under $name ($count $kind): stream intact, strangers counted"
 done
 
+# Without SRTP anyone may send under the stream's own SSRC. Packets with
+# timestamps at random open a frame each; past 512 open frames the oldest
+# close at once, so no datagram walks more than that.
+dir="$work/spoofed" && mkdir -p "$dir"
+start_recv "$dir/port" "$recv" --ssrc 0x7E5E1001 --rtcp-to 0 --latency 10000 --idle 1000 \
+  --json "$dir/recv.json" > "$dir/recv.txt" 2> "$dir/recv.err"
+rx=$rx_pid
+python3 "$flood" spoof 2000 "$rx_port" > /dev/null
+wait_bounded "$rx" || fail "spoofed: tevrtp-recv failed: $(cat "$dir/recv.err")"
+python3 - "$dir/recv.json" <<'PY' || fail "spoofed: $(cat "$dir/recv.txt")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+assert r["media_packets_received"] == 2000, r["media_packets_received"]
+assert r["channel"].endswith(", 1488 frames closed early (over 512 open)"), r["channel"]
+PY
+echo "receiver under 2000 spoofed packets of its own SSRC: never more than 512 frames open"
+
 # --- what the sender hears on its RTCP port ---------------------------------
 claim_port_pair void  # nobody listens there: the sender's media go nowhere
 # name | kind | count

@@ -6,6 +6,8 @@ KIND is one of
   stranger     RTP of payload type 98, 14 bytes, one SSRC not the stream's
   small        RTP of payload type 98, 1200 bytes, a new SSRC each
   big          RTP of payload type 98, 65000 bytes, a new SSRC each
+  spoof        as small, under the stream's own SSRC 0x7E5E1001, any
+               sequence number and timestamp (no SRTP: anyone may)
   small-one    as small, all of one foreign SSRC, sequence numbers in order
   big-one      as big, all of one foreign SSRC, sequence numbers in order
   not-rtp      5 bytes, or version 0
@@ -53,6 +55,8 @@ def datagram(i):
         return rtp(foreign_ssrc(), 1200)
     if kind == "big":
         return rtp(foreign_ssrc(), 65000)
+    if kind == "spoof":
+        return rtp(0x7E5E1001, 1200)
     if kind == "small-one":
         return rtp(0x0BADF00D, 1200, 1000 + i)
     if kind == "big-one":

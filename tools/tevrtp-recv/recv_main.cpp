@@ -45,6 +45,12 @@ constexpr int kExitUsage = 2;
 constexpr int kExitRun = 3;
 constexpr int kExitNothing = 4;
 constexpr size_t kMaxDatagram = 65536;
+// Frames open at once. A stream has --latency worth of frames open (50 at
+// 10 s and 5 fps, 48 at 200 ms and 240 fps); a source that stamps its
+// packets with timestamps at random, as one that spoofs the stream's SSRC
+// without SRTP may, would open one per packet and make every datagram
+// walk them all.
+constexpr size_t kMaxOpenFrames = 512;
 const char* const kCname = "receiver@tevrtp-recv";
 
 struct Config {
@@ -124,6 +130,7 @@ class Receiver {
   hostkit::MediaReceiver& media() { return media_; }
   int64_t reports_sent() const { return reports_sent_; }
   int64_t dropped() const { return dropped_; }
+  int64_t closed_early() const { return closed_early_; }
   int64_t datagrams() const { return datagrams_; }
   const hostkit::SrtpSession* srtp() const { return srtp_; }
   const hostkit::NackRequester* nack() const { return nack_.get(); }
@@ -155,6 +162,7 @@ class Receiver {
   int64_t reports_sent_ = 0;
   hostkit::Channel dropper_;
   int64_t dropped_ = 0;
+  int64_t closed_early_ = 0;  // frames closed before their deadline, over kMaxOpenFrames
   int64_t datagrams_ = 0;
   std::unique_ptr<hostkit::NackRequester> nack_;  // null: no --nack
 
@@ -175,8 +183,14 @@ class Receiver {
 
 void Receiver::CloseDue(uint32_t now, bool all) {
   const std::vector<uint32_t> open = media_.open_frames();
+  // Oldest first: past the cap the oldest frames close at once.
+  size_t over = open.size() > kMaxOpenFrames ? open.size() - kMaxOpenFrames : 0;
   for (uint32_t ts : open) {
-    if (all || now - media_.FirstArrival(ts) >= static_cast<uint32_t>(c_.latency_ms)) media_.CloseFrame(ts);
+    const bool due = all || now - media_.FirstArrival(ts) >= static_cast<uint32_t>(c_.latency_ms);
+    if (!due && over == 0) continue;
+    if (!due) closed_early_ += 1;
+    over -= over > 0 ? 1 : 0;
+    media_.CloseFrame(ts);
   }
 }
 
@@ -285,6 +299,10 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, cons
   r.fec = "-";
   r.channel = "UDP on " + c.at.WithPort(port).Text();
   if (c.drop > 0) r.channel += ", " + std::to_string(rx.dropped()) + " datagrams dropped on purpose";
+  if (rx.closed_early() > 0) {
+    r.channel += ", " + std::to_string(rx.closed_early()) + " frames closed early (over " +
+                 std::to_string(kMaxOpenFrames) + " open)";
+  }
   r.media_received = m.media_received();
   if (m.seen_media()) {
     const uint32_t expected = m.stats().expected();
