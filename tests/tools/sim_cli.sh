@@ -244,4 +244,7 @@ fixed = [p for p in points if p["scheme"].startswith("rs:30")]
 assert all(a["overhead_percent"] < b["overhead_percent"] for a, b in zip(fixed, fixed[1:])), fixed
 PY
 grep -q 'ideal code, blocks of' "$work/cost.svg" || fail "no ideal-code curve in the cost plot"
+# Outputs go under a temporary name until written; none stays behind.
+left=$(find "$work" -name '.*.part-*' | head -n 3)
+[ -z "$left" ] || fail "temporary outputs left behind: $left"
 echo "tevrtp-sim command line: all checks passed"

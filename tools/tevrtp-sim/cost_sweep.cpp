@@ -146,7 +146,8 @@ std::string CostJson(const CommandLine& cmd, const std::vector<Family>& families
 
 }  // namespace
 
-bool RunCostSweep(const CommandLine& cmd, hostkit::InputStream& stream, int64_t& faults, std::string& error) {
+bool RunCostSweep(const CommandLine& cmd, hostkit::InputStream& stream, hostkit::RunOutputs& out, int64_t& faults,
+              std::string& error) {
   hostkit::ChannelConfig ch = cmd.sim.channel;
   ch.loss = cmd.sweep.cost_loss;
   if (!hostkit::ValidateChannel(ch, error)) return false;
@@ -164,11 +165,11 @@ bool RunCostSweep(const CommandLine& cmd, hostkit::InputStream& stream, int64_t&
   }
   PrintTable(families);
   const std::string svg = hostkit::RenderSvg(MakePlot(cmd, families, IdealBound(cmd, stream)));
-  if (!hostkit::WriteWholeFile(cmd.sweep.plot, hostkit::Bytes(svg.begin(), svg.end()), error)) return false;
+  if (!out.Publish(cmd.sweep.plot, hostkit::Bytes(svg.begin(), svg.end()), error)) return false;
   std::printf("%d runs per point; plot written to %s\n", cmd.sweep.seeds, cmd.sweep.plot.c_str());
   if (cmd.json.empty()) return true;
   const std::string json = CostJson(cmd, families);
-  return hostkit::WriteWholeFile(cmd.json, hostkit::Bytes(json.begin(), json.end()), error);
+  return out.Publish(cmd.json, hostkit::Bytes(json.begin(), json.end()), error);
 }
 
 }  // namespace tevrtp_sim

@@ -8,13 +8,15 @@
 
 #include <string>
 
+#include "run_outputs.h"
 #include "sim_options.h"
 
 namespace tevrtp_sim {
 
 // Prints the table, writes the plot (and the JSON when asked). False with a
 // message on a failure; faults as RunSweep counts them.
-bool RunCostSweep(const CommandLine& cmd, hostkit::InputStream& stream, int64_t& faults, std::string& error);
+bool RunCostSweep(const CommandLine& cmd, hostkit::InputStream& stream, hostkit::RunOutputs& out, int64_t& faults,
+              std::string& error);
 
 }  // namespace tevrtp_sim
 

@@ -30,8 +30,8 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-bool WriteText(const std::string& path, const std::string& text, std::string& error) {
-  return hostkit::WriteWholeFile(path, hostkit::Bytes(text.begin(), text.end()), error);
+bool WriteText(hostkit::RunOutputs& out, const std::string& path, const std::string& text, std::string& error) {
+  return out.Publish(path, hostkit::Bytes(text.begin(), text.end()), error);
 }
 
 int FaultStatus(int64_t faults) {
@@ -52,18 +52,19 @@ int main(int argc, char** argv) {
   const std::vector<std::string> outputs =
       cmd.sweep.enabled ? std::vector<std::string>{cmd.sweep.plot, cmd.json}
                         : std::vector<std::string>{cmd.output, cmd.json};
-  if (!hostkit::ClaimOutputFiles(outputs, error)) return Fail(kExitRun, error);
+  hostkit::RunOutputs out;
+  if (!out.Claim(outputs, error)) return Fail(kExitRun, error);
   if (cmd.sweep.enabled) {
     int64_t faults = 0;
-    return tevrtp_sim::RunSweep(cmd, stream, faults, error) ? FaultStatus(faults) : Fail(kExitRun, error);
+    return tevrtp_sim::RunSweep(cmd, stream, out, faults, error) ? FaultStatus(faults) : Fail(kExitRun, error);
   }
   tevrtp_sim::SimResult result;
   if (!tevrtp_sim::RunSimulation(cmd.sim, stream, result, error)) return Fail(kExitRun, error);
   std::fputs(hostkit::FormatReportText(result.report).c_str(), stdout);
-  if (!cmd.output.empty() && !hostkit::WriteWholeFile(cmd.output, result.output, error)) {
+  if (!cmd.output.empty() && !out.Publish(cmd.output, result.output, error)) {
     return Fail(kExitRun, error);
   }
-  if (!cmd.json.empty() && !WriteText(cmd.json, hostkit::FormatReportJson(result.report), error)) {
+  if (!cmd.json.empty() && !WriteText(out, cmd.json, hostkit::FormatReportJson(result.report), error)) {
     return Fail(kExitRun, error);
   }
   return FaultStatus(result.report.nal_errors.value_or(0));

@@ -133,8 +133,9 @@ std::string SweepJson(const std::vector<SchemeRun>& runs, int seeds) {
 
 }  // namespace
 
-bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, int64_t& faults, std::string& error) {
-  if (cmd.sweep.cost) return RunCostSweep(cmd, stream, faults, error);
+bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, hostkit::RunOutputs& out, int64_t& faults,
+              std::string& error) {
+  if (cmd.sweep.cost) return RunCostSweep(cmd, stream, out, faults, error);
   std::vector<SchemeRun> runs = LossSweepSchemes(cmd);
   hostkit::ProgressBar bar("sweep", static_cast<int>(runs.size()) * cmd.sweep.points);
   for (SchemeRun& run : runs) {
@@ -157,11 +158,11 @@ bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, int64_t& fau
   }
   PrintTable(runs);
   const std::string svg = hostkit::RenderSvg(MakePlot(runs, cmd));
-  if (!hostkit::WriteWholeFile(cmd.sweep.plot, hostkit::Bytes(svg.begin(), svg.end()), error)) return false;
+  if (!out.Publish(cmd.sweep.plot, hostkit::Bytes(svg.begin(), svg.end()), error)) return false;
   std::printf("%d runs per point; plot written to %s\n", cmd.sweep.seeds, cmd.sweep.plot.c_str());
   if (!cmd.json.empty()) {
     const std::string json = SweepJson(runs, cmd.sweep.seeds);
-    if (!hostkit::WriteWholeFile(cmd.json, hostkit::Bytes(json.begin(), json.end()), error)) return false;
+    if (!out.Publish(cmd.json, hostkit::Bytes(json.begin(), json.end()), error)) return false;
   }
   return true;
 }

@@ -5,15 +5,17 @@
 
 #include <string>
 
+#include "run_outputs.h"
 #include "sim_options.h"
 
 namespace tevrtp_sim {
 
-// Runs the sweep, prints its table, writes the plot (and the JSON when
-// json_path is not empty). False with a message on a failure. faults counts
+// Runs the sweep, prints its table, publishes the plot (and the JSON when
+// json_path is not empty) through out, which has claimed them. False with a message on a failure. faults counts
 // the delivered units, over all runs, that were marked complete and differ
 // from the input.
-bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, int64_t& faults, std::string& error);
+bool RunSweep(const CommandLine& cmd, hostkit::InputStream& stream, hostkit::RunOutputs& out, int64_t& faults,
+              std::string& error);
 
 }  // namespace tevrtp_sim
 
