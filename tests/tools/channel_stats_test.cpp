@@ -187,5 +187,26 @@ TEST(ReceiverStats, JitterFollowsTransitChanges) {
   EXPECT_NEAR(static_cast<double>(s.MakeReport().jitter), 160.0, 2.0);
 }
 
+// Timestamps a peer sets at will: transit times half the clock apart, and
+// either side of its wrap. The change is taken modulo 2^32 and its size is
+// never negative.
+TEST(ReceiverStats, JitterOfTimestampsFarApartStaysAMagnitude) {
+  const struct {
+    uint32_t ts1, ts2;
+    double jitter;
+  } cases[] = {
+      {0u, 0x80000000u, 2147483648.0 / 16.0},   // half the range: the largest change
+      {0x7FFFFFFFu, 0xFFFFFFFFu, 2147483648.0 / 16.0},
+      {0xFFFFFF00u, 0x00000100u, 512.0 / 16.0},  // across the wrap, a small change
+      {1075134812u, 2887388550u, 1812253738.0 / 16.0},
+  };
+  for (const auto& c : cases) {
+    ReceiverStats s;
+    s.OnPacket(1, c.ts1, 0);
+    s.OnPacket(2, c.ts2, 0);
+    EXPECT_EQ(s.MakeReport().jitter, static_cast<uint32_t>(c.jitter)) << c.ts1 << " " << c.ts2;
+  }
+}
+
 }  // namespace
 }  // namespace hostkit

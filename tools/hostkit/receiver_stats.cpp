@@ -53,7 +53,9 @@ void ReceiverStats::OnPacket(uint16_t seq, uint32_t rtp_timestamp, uint32_t arri
   // A.8: J += (|D| - J) / 16 with D the change of relative transit time.
   const int32_t transit = static_cast<int32_t>(arrival_ts - rtp_timestamp);
   if (have_transit_) {
-    int32_t d = transit - transit_;
+    // The change is taken modulo 2^32, as the clocks wrap; timestamps a
+    // peer sets at will may be half the range apart, whose size needs 64 bits.
+    int64_t d = static_cast<int32_t>(static_cast<uint32_t>(transit) - static_cast<uint32_t>(transit_));
     if (d < 0) d = -d;
     jitter_ += (static_cast<double>(d) - jitter_) / 16.0;
   }
