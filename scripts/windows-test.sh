@@ -68,6 +68,22 @@ rm -rf "$build/install"
 timeout 300 cmake --install "$build" --prefix "$build/install" > "$build/install.log" 2>&1 ||
   { cat "$build/install.log"; exit 1; }
 
+# A mingw host of the architecture built against the installed tree alone
+# (find_package(tevrtp) in BUILD_DIR/install): the README's host flow, run
+# under wine beside the installed DLL and stand-in trace library.
+echo "building the README host flow against $build/install"
+host=$build/installed-host
+rm -rf "$host"
+timeout 300 cmake -S "$src/examples" -B "$host" \
+  -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-$arch-mingw32.cmake" \
+  -Dtevrtp_DIR="$build/install/lib/cmake/tevrtp" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator;$prefix" \
+  > "$build/installed-host.log" 2>&1 &&
+  timeout 300 cmake --build "$host" -j "$jobs" >> "$build/installed-host.log" 2>&1 ||
+  { cat "$build/installed-host.log"; exit 1; }
+cp "$build/install/bin/tevrtp.dll" "$build/install/bin/dozevuvi.dll" "$host/"
+timeout 120 "$emulator" "$prefix" "$host/fec_roundtrip.exe" ||
+  { echo "the README host flow failed against the installed $arch tree" >&2; exit 1; }
+
 echo "testing under wine ($arch)"
 rm -f "$prefix.wine-crashes"
 cd "$build"
