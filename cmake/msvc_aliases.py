@@ -30,7 +30,9 @@ import tempfile
 MEMBER_KINDS = ("CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl", "CXXConversionDecl")
 EXPORT_ATTRS = ("DLLExportAttr", "DLLImportAttr")
 # What each architecture changes: the calling convention of members (only
-# x86 has thiscall) and whether the linker adds '_' to C names (only x86).
+# x86 has thiscall), whether the linker adds '_' to symbol names (only x86)
+# and the MSVC qualifiers of a member's this pointer (x64 adds E, a 64-bit
+# pointer, and names the calling convention A where x86 names thiscall E).
 ARCHES = {
     "i686": {"member_cc": "__attribute__((thiscall)) ", "c_prefix": "_", "this_quals": "AE"},
     "x86_64": {"member_cc": "", "c_prefix": "", "this_quals": "EAA"},
