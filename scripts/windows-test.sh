@@ -99,6 +99,6 @@ else
     echo 'not configured')"
 fi
 if [ -f "$prefix.wine-crashes" ]; then
-  echo "wine itself crashed $(wc -l < "$prefix.wine-crashes") time(s); those programs ran again"
+  echo "wine itself failed $(wc -l < "$prefix.wine-crashes") time(s) (crashed, or could not start a program); those programs ran again"
 fi
 exit $status
