@@ -34,6 +34,10 @@
 #include "tevrtp_abi.h"
 #include "tevrtp_export.h"
 
+// The layout below is the library's whatever packing the host compiles
+// with (tevrtp_export.h).
+#pragma pack(push, 8)
+
 // Sender information of a sender report, host byte order.
 struct rtcp_sender_info_t {
   uint32_t ntp_msw;        // NTP timestamp, seconds
@@ -210,11 +214,13 @@ TEVRTP_C_BEGIN
 // Stores a new stack of the documented form in *stack (null when none could
 // be made); a null stack pointer is ignored. The host gives the object back
 // to DestroyTevRTCPStack.
-TEVRTP_API void CreateTevRTCPStack(ITevRTCPStack** stack);
+TEVRTP_API void TEVRTP_CALL CreateTevRTCPStack(ITevRTCPStack** stack);
 // The same for a stack of the RFC 3550 form.
-TEVRTP_API void CreateTevRTCPStackRfc3550(ITevRTCPStack** stack);
+TEVRTP_API void TEVRTP_CALL CreateTevRTCPStackRfc3550(ITevRTCPStack** stack);
 // Destroys a stack made by either factory; null is ignored.
-TEVRTP_API void DestroyTevRTCPStack(ITevRTCPStack* stack);
+TEVRTP_API void TEVRTP_CALL DestroyTevRTCPStack(ITevRTCPStack* stack);
 TEVRTP_C_END
+
+#pragma pack(pop)
 
 #endif  // TEVRTP_TEV_RTCP_STACK_H

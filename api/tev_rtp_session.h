@@ -23,6 +23,10 @@
 #include "tevrtp_abi.h"
 #include "tevrtp_export.h"
 
+// The layout below is the library's whatever packing the host compiles
+// with (tevrtp_export.h).
+#pragma pack(push, 8)
+
 // Implemented by the host; receives delivered packets.
 class ITevRTPSessionSink {
  public:
@@ -79,10 +83,12 @@ class ITevRTPSession {
 TEVRTP_C_BEGIN
 // *out receives a new session, or null for a version other than 2 (RTP
 // version wanted by the host) or when it cannot be allocated.
-TEVRTP_API void CreateTevRTPSession(ITevRTPSession** out, ITevRTPSessionSink* sink, unsigned int sourceId,
+TEVRTP_API void TEVRTP_CALL CreateTevRTPSession(ITevRTPSession** out, ITevRTPSessionSink* sink, unsigned int sourceId,
                                     int version);
 // Destroys a session from CreateTevRTPSession; null is ignored.
-TEVRTP_API void DestroyTevRTPSession(ITevRTPSession* session);
+TEVRTP_API void TEVRTP_CALL DestroyTevRTPSession(ITevRTPSession* session);
 TEVRTP_C_END
+
+#pragma pack(pop)
 
 #endif  // TEVRTP_TEV_RTP_SESSION_H

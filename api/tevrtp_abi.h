@@ -29,6 +29,8 @@
 
 #include <stddef.h>
 
+#include "tevrtp_export.h"
+
 #if defined(_WIN32) && !defined(_MSC_VER)
 #include <new>
 
@@ -50,14 +52,14 @@
 #define TEVRTP_CLASS_DESTRUCTOR_SLOT(Class) virtual void* TevrtpDeletingDestructor(unsigned int flags);
 #define TEVRTP_CLASS_DESTRUCTOR_TAIL(Class) virtual ~Class();
 #define TEVRTP_CLASS_HEAP                                                              \
-  static void* operator new(size_t size) noexcept;                                     \
-  static void* operator new[](size_t size) noexcept;                                   \
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept;              \
-  static void* operator new[](size_t size, const std::nothrow_t&) noexcept;            \
-  static void operator delete(void* block) noexcept;                                   \
-  static void operator delete[](void* block) noexcept;                                 \
-  static void operator delete(void* block, const std::nothrow_t&) noexcept;            \
-  static void operator delete[](void* block, const std::nothrow_t&) noexcept;
+  static void* TEVRTP_CALL operator new(size_t size) noexcept;                                     \
+  static void* TEVRTP_CALL operator new[](size_t size) noexcept;                                   \
+  static void* TEVRTP_CALL operator new(size_t size, const std::nothrow_t&) noexcept;              \
+  static void* TEVRTP_CALL operator new[](size_t size, const std::nothrow_t&) noexcept;            \
+  static void TEVRTP_CALL operator delete(void* block) noexcept;                                   \
+  static void TEVRTP_CALL operator delete[](void* block) noexcept;                                 \
+  static void TEVRTP_CALL operator delete(void* block, const std::nothrow_t&) noexcept;            \
+  static void TEVRTP_CALL operator delete[](void* block, const std::nothrow_t&) noexcept;
 
 #else
 
@@ -69,10 +71,10 @@
 #if defined(_WIN32)
 // The same functions as above, as a host of the Microsoft ABI sees them.
 #define TEVRTP_CLASS_HEAP                                  \
-  static void* operator new(size_t size) noexcept;         \
-  static void* operator new[](size_t size) noexcept;       \
-  static void operator delete(void* block) noexcept;       \
-  static void operator delete[](void* block) noexcept;
+  static void* TEVRTP_CALL operator new(size_t size) noexcept;         \
+  static void* TEVRTP_CALL operator new[](size_t size) noexcept;       \
+  static void TEVRTP_CALL operator delete(void* block) noexcept;       \
+  static void TEVRTP_CALL operator delete[](void* block) noexcept;
 #else
 #define TEVRTP_CLASS_HEAP
 #endif

@@ -29,6 +29,11 @@
 #  define TEVRTP_CALL
 #endif
 
+// Every public header pushes its own packing, 8 (the Microsoft default on
+// both x86 and x64), after its #includes and pops it at its end: a host
+// compiled with /Zp1, /Zp2 or -fpack-struct would otherwise see records and
+// classes of another layout than the library's.
+
 #ifdef __cplusplus
 #  define TEVRTP_C_BEGIN extern "C" {
 #  define TEVRTP_C_END }

@@ -47,6 +47,11 @@ function(tevrtp_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} tevrtp_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEVRTP_TEST_BIN_DIR})
   add_dependencies(${name} tevrtp_trace_capture)
+  # A test of tevrtp.dll finds it beside itself only once it has been copied
+  # there (tests/windows), before its test list is read at build time.
+  if(WIN32 AND "tevrtp" IN_LIST T_LIBS)
+    add_dependencies(${name} tevrtp_dll_beside_tests)
+  endif()
   tevrtp_apply_flags(${name})
   # g++ 12 at -O3 reports out-of-bounds copies inside std::vector::insert on
   # small vectors that do not happen (a known false positive of that

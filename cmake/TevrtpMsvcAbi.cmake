@@ -10,6 +10,18 @@ find_program(TEVRTP_CLANGXX NAMES clang++ clang++-14)
 find_program(TEVRTP_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14)
 find_package(Python3 COMPONENTS Interpreter)
 
+# The architecture decides the MSVC names (x86 and x64 decorate differently),
+# the machine of the import library and the target the MSVC-ABI hosts are
+# compiled for.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(TEVRTP_WINDOWS_ARCH x86_64)
+  set(TEVRTP_DLLTOOL_MACHINE i386:x86-64)
+else()
+  set(TEVRTP_WINDOWS_ARCH i686)
+  set(TEVRTP_DLLTOOL_MACHINE i386)
+endif()
+set(TEVRTP_MSVC_TARGET ${TEVRTP_WINDOWS_ARCH}-pc-windows-msvc)
+
 function(tevrtp_add_msvc_names target)
   if(NOT TEVRTP_CLANGXX OR NOT TEVRTP_DLLTOOL OR NOT Python3_Interpreter_FOUND)
     message(WARNING "tevrtp.dll is built for mingw hosts only: MSVC names need clang++, llvm-dlltool and python3")
@@ -34,7 +46,7 @@ function(tevrtp_add_msvc_names target)
   add_custom_command(
     OUTPUT ${out}/msvc_aliases.def ${out}/msvc_constructors.cpp
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
-    COMMAND Python3::Interpreter ${script} --clang ${TEVRTP_CLANGXX}
+    COMMAND Python3::Interpreter ${script} --clang ${TEVRTP_CLANGXX} --arch ${TEVRTP_WINDOWS_ARCH}
             --def ${out}/msvc_aliases.def --shims ${out}/msvc_constructors.cpp ${args} ${headers}
     DEPENDS ${script} ${headers}
     COMMENT "MSVC names of the exported members"
@@ -46,7 +58,7 @@ function(tevrtp_add_msvc_names target)
   set(lib_dir $<TARGET_FILE_DIR:${target}>)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${PROJECT_SOURCE_DIR}/cmake/msvc_import_library.sh ${CMAKE_OBJDUMP} ${TEVRTP_DLLTOOL}
-            $<TARGET_FILE:${target}> ${lib_dir}/tevrtp.def ${lib_dir}/tevrtp.lib
+            ${TEVRTP_DLLTOOL_MACHINE} $<TARGET_FILE:${target}> ${lib_dir}/tevrtp.def ${lib_dir}/tevrtp.lib
     BYPRODUCTS ${TEVRTP_LIB_DIR}/tevrtp.def ${TEVRTP_LIB_DIR}/tevrtp.lib
     VERBATIM)
   install(FILES ${TEVRTP_LIB_DIR}/tevrtp.lib ${TEVRTP_LIB_DIR}/tevrtp.def DESTINATION ${CMAKE_INSTALL_LIBDIR})

@@ -4,9 +4,10 @@
 # are for mingw hosts, which link libtevrtp.dll.a), and the import library
 # made from it. GNU ld's own import library names the decorated symbols
 # __imp__?..., which MSVC objects never reference, hence llvm-dlltool.
-#   msvc_import_library.sh OBJDUMP DLLTOOL DLL OUT.def OUT.lib
+#   msvc_import_library.sh OBJDUMP DLLTOOL MACHINE DLL OUT.def OUT.lib
+# MACHINE is llvm-dlltool's: i386 or i386:x86-64.
 set -euo pipefail
-objdump=$1 dlltool=$2 dll=$3 def=$4 lib=$5
+objdump=$1 dlltool=$2 machine=$3 dll=$4 def=$5 lib=$6
 
 mapfile -t exported < <("$objdump" -p "$dll" | awk '/\[Ordinal\/Name Pointer\] Table/ { on = 1; next }
   on && /^[ \t]*\[ *[0-9]+\]/ { print $NF; next } on { exit }')
@@ -18,4 +19,4 @@ mapfile -t exported < <("$objdump" -p "$dll" | awk '/\[Ordinal\/Name Pointer\] T
   done
 } > "$def.tmp"
 mv "$def.tmp" "$def"
-"$dlltool" -m i386 -d "$def" -D "$(basename "$dll")" -l "$lib"
+"$dlltool" -m "$machine" -d "$def" -D "$(basename "$dll")" -l "$lib"

@@ -38,11 +38,18 @@ fi
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 attempts=6
+# The same holds when wine could not start the program at all under load
+# (its loader falls back to start.exe, which reports "ShellExecuteEx
+# failed" and exits): the program printed nothing and never ran.
+wine_failed() {
+  [ "$status" = 139 ] && return 0
+  [ "$status" != 0 ] && [ ! -s "$out" ] && grep -q "ShellExecuteEx failed" "$err"
+}
 for attempt in $(seq 1 $attempts); do
   wine "$@" > "$out" 2> "$err"
   status=$?
-  [ "$status" = 139 ] || break
-  echo "wine-emulator: wine itself crashed (SIGSEGV), attempt $attempt of $attempts" >&2
+  wine_failed || break
+  echo "wine-emulator: wine itself failed (status $status), attempt $attempt of $attempts" >&2
   echo "$*" >> "$prefix.wine-crashes"
   [ "$attempt" -lt "$attempts" ] && sleep "$attempt"
 done

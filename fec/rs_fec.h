@@ -12,6 +12,10 @@
 
 #include "tevrtp_export.h"
 
+// The layout below is the library's whatever packing the host compiles
+// with (tevrtp_export.h).
+#pragma pack(push, 8)
+
 // A code model for k source and n total blocks. Built once by CreateRsModel
 // and only read afterwards, so any number of threads may share it. Inside
 // the library models come only from the model cache (GetRsModel) and their
@@ -31,25 +35,25 @@ class TEVRTP_API CRsFec {
  public:
   // Builds the field tables once per process; safe to call from several
   // threads at once. Always 0.
-  static long InitRsCoding();
+  static long TEVRTP_CALL InitRsCoding();
 
   // A new model, or null when k < 1, n < 1, k > 256, n > 256, k > n or
   // memory runs out. Free it with DeleteRsModel.
-  static rs_param_* CreateRsModel(int k, int n);
+  static rs_param_* TEVRTP_CALL CreateRsModel(int k, int n);
   // Frees a model from CreateRsModel; null is ignored.
-  static void DeleteRsModel(rs_param_* model);
+  static void TEVRTP_CALL DeleteRsModel(rs_param_* model);
 
   // src[0 ... k-1]: k source blocks of size bytes. fec[0 ... n-k-1]: n-k
   // buffers of at least size bytes that receive the parity blocks in
   // position order (fec[j] is position k + j); they must not overlap the
   // sources. 0, or 1 (nothing written) for a null model or array or a
   // negative size.
-  static long Encode(rs_param_* model, unsigned char** const src, int size,
+  static long TEVRTP_CALL Encode(rs_param_* model, unsigned char** const src, int size,
                      unsigned char** const fec);
   // As above with source i sizes[i] bytes long: a shorter source counts as
   // padded with zero bytes, and every parity buffer is written over the
   // largest size (it must hold that many bytes).
-  static long Encode(rs_param_* model, unsigned char** const src, int* const sizes,
+  static long TEVRTP_CALL Encode(rs_param_* model, unsigned char** const src, int* const sizes,
                      unsigned char** const fec);
 
   // blocks[0 ... k-1]: exactly k received blocks in any order, index[i] the
@@ -63,11 +67,13 @@ class TEVRTP_API CRsFec {
   // position, a size or count is negative, or the model or an array is null.
   // The recovery matrix lives on the caller's stack: a decoding thread needs
   // about 70 KiB of stack for it.
-  static long Decode(rs_param_* model, unsigned char** const blocks, int* const sizes,
+  static long TEVRTP_CALL Decode(rs_param_* model, unsigned char** const blocks, int* const sizes,
                      int* const index, unsigned char** const out, int* const which, int count);
   // As above with every received block size bytes long.
-  static long Decode(rs_param_* model, unsigned char** const blocks, int size,
+  static long TEVRTP_CALL Decode(rs_param_* model, unsigned char** const blocks, int size,
                      int* const index, unsigned char** const out, int* const which, int count);
 };
+
+#pragma pack(pop)
 
 #endif  // TEVRTP_RS_FEC_H

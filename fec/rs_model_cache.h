@@ -14,14 +14,20 @@
 #include "rs_fec.h"
 #include "tevrtp_export.h"
 
+// The layout below is the library's whatever packing the host compiles
+// with (tevrtp_export.h).
+#pragma pack(push, 8)
+
 TEVRTP_C_BEGIN
 // The cached model for (k, n), built on first request. Null when the pair
 // is refused (see CRsFec::CreateRsModel); a later call tries again.
-TEVRTP_API rs_param_* GetRsModel(int k, int n);
+TEVRTP_API rs_param_* TEVRTP_CALL GetRsModel(int k, int n);
 // Registers one more holder of the cache.
-TEVRTP_API void RsMapRetain(void);
+TEVRTP_API void TEVRTP_CALL RsMapRetain(void);
 // Unregisters one holder; the count never drops below 0.
-TEVRTP_API void RsMapRelease(void);
+TEVRTP_API void TEVRTP_CALL RsMapRelease(void);
 TEVRTP_C_END
+
+#pragma pack(pop)
 
 #endif  // TEVRTP_RS_MODEL_CACHE_H

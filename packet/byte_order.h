@@ -6,8 +6,12 @@
 
 #include "tevrtp_export.h"
 
+// The layout below is the library's whatever packing the host compiles
+// with (tevrtp_export.h).
+#pragma pack(push, 8)
+
 TEVRTP_C_BEGIN
-TEVRTP_API void tev_swap(void* p, int n);
+TEVRTP_API void TEVRTP_CALL tev_swap(void* p, int n);
 TEVRTP_C_END
 
 #ifdef __cplusplus
@@ -21,5 +25,7 @@ inline unsigned int tev_swap32(unsigned int v) {
   return v;
 }
 #endif
+
+#pragma pack(pop)
 
 #endif  // TEVRTP_BYTE_ORDER_H

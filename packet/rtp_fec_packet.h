@@ -14,6 +14,10 @@
 #include "tev_rtp_packet.h"
 #include "tevrtp_export.h"
 
+// The layout below is the library's whatever packing the host compiles
+// with (tevrtp_export.h).
+#pragma pack(push, 8)
+
 class TEVRTP_API CRTPFECPacket : public CTevRtpPacket {
  public:
   // Zeroed buffer of exactly size bytes, version 2.
@@ -72,5 +76,7 @@ class TEVRTP_API CRTPFECPacket : public CTevRtpPacket {
 
 static_assert(sizeof(CRTPFECPacket) == sizeof(CTevRtpPacket),
               "CRTPFECPacket adds no data: arrays of it are indexed with the base size");
+
+#pragma pack(pop)
 
 #endif  // TEVRTP_RTP_FEC_PACKET_H

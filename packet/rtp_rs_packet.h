@@ -16,6 +16,10 @@
 #include "tev_rtp_packet.h"
 #include "tevrtp_export.h"
 
+// The layout below is the library's whatever packing the host compiles
+// with (tevrtp_export.h).
+#pragma pack(push, 8)
+
 class TEVRTP_API CRTPRSPacket : public CTevRtpPacket {
  public:
   // Zeroed buffer of exactly size bytes, version 2.
@@ -42,19 +46,21 @@ class TEVRTP_API CRTPRSPacket : public CTevRtpPacket {
   void set_rs_mask(unsigned char k);
 
   // The same accessors over any packet object.
-  static unsigned short get_rs_sequence_number_base(const CTevRtpPacket& packet);
-  static void set_rs_sequence_number_base(CTevRtpPacket& packet, unsigned short sn_base);
-  static unsigned short get_rs_recover_length(const CTevRtpPacket& packet);
-  static void set_rs_recover_length(CTevRtpPacket& packet, unsigned short length);
-  static unsigned char get_rs_index(const CTevRtpPacket& packet);
-  static void set_rs_index(CTevRtpPacket& packet, unsigned char index);
-  static unsigned char get_rs_count(const CTevRtpPacket& packet);
-  static void set_rs_count(CTevRtpPacket& packet, unsigned char count);
-  static unsigned char get_rs_mask(const CTevRtpPacket& packet);
-  static void set_rs_mask(CTevRtpPacket& packet, unsigned char k);
+  static unsigned short TEVRTP_CALL get_rs_sequence_number_base(const CTevRtpPacket& packet);
+  static void TEVRTP_CALL set_rs_sequence_number_base(CTevRtpPacket& packet, unsigned short sn_base);
+  static unsigned short TEVRTP_CALL get_rs_recover_length(const CTevRtpPacket& packet);
+  static void TEVRTP_CALL set_rs_recover_length(CTevRtpPacket& packet, unsigned short length);
+  static unsigned char TEVRTP_CALL get_rs_index(const CTevRtpPacket& packet);
+  static void TEVRTP_CALL set_rs_index(CTevRtpPacket& packet, unsigned char index);
+  static unsigned char TEVRTP_CALL get_rs_count(const CTevRtpPacket& packet);
+  static void TEVRTP_CALL set_rs_count(CTevRtpPacket& packet, unsigned char count);
+  static unsigned char TEVRTP_CALL get_rs_mask(const CTevRtpPacket& packet);
+  static void TEVRTP_CALL set_rs_mask(CTevRtpPacket& packet, unsigned char k);
 };
 
 static_assert(sizeof(CRTPRSPacket) == sizeof(CTevRtpPacket),
               "CRTPRSPacket adds no data: arrays of it are indexed with the base size");
+
+#pragma pack(pop)
 
 #endif  // TEVRTP_RTP_RS_PACKET_H

@@ -19,6 +19,10 @@
 #include "tevrtp_abi.h"
 #include "tevrtp_export.h"
 
+// The layout below is the library's whatever packing the host compiles
+// with (tevrtp_export.h).
+#pragma pack(push, 8)
+
 enum _packet_type_t {
   packet_type_complete = 0,  // handed to the sink as a whole unit
   packet_type_partial = 1,   // every new or reset packet; an incomplete unit
@@ -126,7 +130,7 @@ class TEVRTP_API CTevRtpPacket {
   //
   // Raw form: scans the extension of the packet at p. The caller guarantees
   // that the whole header named by p's bytes is readable.
-  static bool get_onebyte_extension_element(unsigned char* p, unsigned char id, unsigned char*& element,
+  static bool TEVRTP_CALL get_onebyte_extension_element(unsigned char* p, unsigned char id, unsigned char*& element,
                                             int& size);
   // Object form: the same scan, limited to this packet's buffer.
   bool get_onebyte_extension_element(unsigned char id, unsigned char*& element, int& size) const;
@@ -144,16 +148,16 @@ class TEVRTP_API CTevRtpPacket {
   // the null checks are made: the caller guarantees that p holds the bytes
   // each one touches (12 bytes for the fixed fields, the whole header for
   // get_header_size, get_payload_ptr and get_extension).
-  static int get_header_size(unsigned char* p);
-  static unsigned char* get_payload_ptr(unsigned char* p);
+  static int TEVRTP_CALL get_header_size(unsigned char* p);
+  static unsigned char* TEVRTP_CALL get_payload_ptr(unsigned char* p);
   // p + 16 + 4 * CC when X is set, else null; id is not compared.
-  static unsigned char* get_extension(unsigned short id, unsigned char* p);
-  static unsigned short get_sequence_number(unsigned char* p);
-  static void set_sequence_number(unsigned char* p, unsigned short seq);
-  static unsigned int get_timestamp(unsigned char* p);
-  static void set_timestamp(unsigned char* p, unsigned int ts);
-  static unsigned char get_payload_type(unsigned char* p);
-  static unsigned int get_ssrc(unsigned char* p);
+  static unsigned char* TEVRTP_CALL get_extension(unsigned short id, unsigned char* p);
+  static unsigned short TEVRTP_CALL get_sequence_number(unsigned char* p);
+  static void TEVRTP_CALL set_sequence_number(unsigned char* p, unsigned short seq);
+  static unsigned int TEVRTP_CALL get_timestamp(unsigned char* p);
+  static void TEVRTP_CALL set_timestamp(unsigned char* p, unsigned int ts);
+  static unsigned char TEVRTP_CALL get_payload_type(unsigned char* p);
+  static unsigned int TEVRTP_CALL get_ssrc(unsigned char* p);
 
   // Windows only: the DLL's heap for every packet object, whoever creates it.
   TEVRTP_CLASS_HEAP
@@ -171,5 +175,7 @@ class TEVRTP_API CTevRtpPacket {
 static_assert(sizeof(_packet_type_t) == 4, "the packet type field is 32 bits wide");
 static_assert(sizeof(CTevRtpPacket) == 2 * sizeof(void*) + 4 * sizeof(int),
               "CTevRtpPacket holds exactly its virtual table pointer and its five fields");
+
+#pragma pack(pop)
 
 #endif  // TEVRTP_TEV_RTP_PACKET_H

@@ -3,11 +3,13 @@
 #   1. plain build (warnings as errors) and the whole ctest suite
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build, whole suite
 #   3. ThreadSanitizer build, the tests labelled "thread"
-#   4. the 32-bit Windows DLL under wine, when its tool chain is installed
-#      (TEVRTP_SKIP_WINDOWS=1 skips it), then the host programs built with
-#      the Microsoft C++ ABI against tevrtp.lib, when clang, lld-link,
-#      llvm-dlltool and libwine-dev:i386 are installed
-#   5. every libFuzzer target for TEVRTP_FUZZ_SECONDS (default 45) each, when
+#   4. the 32-bit Windows DLL (i686) under wine, then the host programs built
+#      with the Microsoft C++ ABI against its tevrtp.lib
+#   5. the same for the 64-bit Windows DLL (x86_64) under wine64
+#      Stages 4 and 5 need what scripts/install-windows-deps.sh installs (the
+#      README's test command runs it); without it each says what is missing.
+#      TEVRTP_SKIP_WINDOWS=1 skips both.
+#   6. every libFuzzer target for TEVRTP_FUZZ_SECONDS (default 45) each, when
 #      clang is installed (TEVRTP_FUZZ_SECONDS=0 skips it)
 # Each stage is one line: what it does as it goes (configure, build, test)
 # and its result; a skipped stage says why. Logs of every step stay beside
@@ -16,9 +18,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+jobs=${TEVRTP_JOBS:-$(nproc)}
 out=${TEVRTP_BUILD_ROOT:-build-ci}
-stages=5 stage_no=0 stage_start=$SECONDS
+stages=6 stage_no=0 stage_start=$SECONDS
 
 took() { local s=$((SECONDS - $1)); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
 stage() { stage_no=$((stage_no + 1)); stage_start=$SECONDS; printf '[%d/%d] %s:' "$stage_no" "$stages" "$*"; }
@@ -63,15 +65,49 @@ run_suite() {  # dir, cmake args..., -- ctest args...   (TARGET= limits the buil
   ctest_result "$dir.test.log" "$status"
 }
 
-# Why the Windows stage cannot run here, or nothing when it can.
-windows_missing() {
+# Why the Windows stage of an architecture cannot run here, or nothing when
+# it can.
+windows_missing() {  # arch
+  local arch=$1
   [ "${TEVRTP_SKIP_WINDOWS:-0}" = 1 ] && { echo "TEVRTP_SKIP_WINDOWS=1"; return; }
-  command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 ||
-    { echo "i686-w64-mingw32-g++ not found; run scripts/install-windows-deps.sh"; return; }
+  command -v "$arch-w64-mingw32-g++-posix" >/dev/null 2>&1 ||
+    { echo "$arch-w64-mingw32-g++ not found; run scripts/install-windows-deps.sh"; return; }
   command -v wine >/dev/null 2>&1 || { echo "wine not found; run scripts/install-windows-deps.sh"; return; }
+  if [ "$arch" = x86_64 ] && [ ! -x /usr/lib/wine/wine64 ]; then
+    echo "wine64 not found; run scripts/install-windows-deps.sh"; return
+  fi
   [ -f /usr/src/googletest/CMakeLists.txt ] ||
     { echo "GoogleTest sources not found; run scripts/install-windows-deps.sh"; return; }
   true
+}
+
+# The MSVC-ABI host programs of an architecture need these besides.
+msvc_host_missing() {  # arch
+  local arch=$1 tool missing=""
+  for tool in clang++ lld-link llvm-dlltool; do
+    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+  done
+  [ -f /usr/include/wine/wine/msvcrt/stdio.h ] || missing="$missing libwine-dev"
+  case "$arch" in
+    i686) [ -f /usr/lib/i386-linux-gnu/wine/i386-windows/libmsvcrt.a ] || missing="$missing libwine-dev:i386" ;;
+    x86_64) [ -f /usr/lib/x86_64-linux-gnu/wine/x86_64-windows/libmsvcrt.a ] || missing="$missing libwine-dev:amd64" ;;
+  esac
+  echo "$missing"
+}
+
+windows_stage() {  # arch, bits, build dir name
+  local arch=$1 bits=$2 dir=$3 why missing status=0
+  why=$(windows_missing "$arch")
+  if [ -n "$why" ]; then
+    skipped "$bits-bit Windows stage skipped: $why"
+    return 0
+  fi
+  stage "$bits-bit Windows DLL ($arch) under wine"
+  missing=$(msvc_host_missing "$arch")
+  part "configure, build, install, test under wine:"
+  TEVRTP_JOBS=$jobs scripts/windows-test.sh --arch "$arch" "$out/$dir" > "$out/$dir.log" 2>&1 || status=$?
+  ctest_result "$out/$dir.log" "$status"
+  [ -z "$missing" ] || echo "      MSVC-ABI host stage skipped: missing$missing (scripts/install-windows-deps.sh)"
 }
 
 mkdir -p "$out"
@@ -88,22 +124,8 @@ stage "thread sanitizer"
 TARGET=tevrtp_thread_tests run_suite "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRTP_SANITIZE=thread \
   -DTEVRTP_BUILD_TOOLS=OFF -- -L thread
 
-why=$(windows_missing)
-if [ -n "$why" ]; then
-  skipped "Windows stage skipped: $why"
-else
-  stage "32-bit Windows DLL under wine"
-  missing=""
-  for tool in clang++ lld-link llvm-dlltool; do
-    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
-  done
-  [ -f /usr/include/wine/wine/msvcrt/stdio.h ] || missing="$missing libwine-dev:i386"
-  part "configure, build, test under wine:"
-  status=0
-  scripts/windows-test.sh "$out/win32" > "$out/win32.log" 2>&1 || status=$?
-  ctest_result "$out/win32.log" "$status"
-  [ -z "$missing" ] || echo "      MSVC-ABI host stage skipped: missing$missing (scripts/install-windows-deps.sh)"
-fi
+windows_stage i686 32 win32
+windows_stage x86_64 64 win64
 
 fuzz_seconds=${TEVRTP_FUZZ_SECONDS:-45}
 if [ "$fuzz_seconds" = 0 ]; then

@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
 # Cross-builds tevrtp.dll, the trace libraries and the whole GoogleTest suite
-# for 32-bit Windows (mingw-w64), then runs the suite under wine through ctest.
-#   scripts/windows-test.sh [BUILD_DIR]        (default: build-win32)
+# for 32-bit (i686) or 64-bit (x86_64) Windows with mingw-w64, installs the
+# DLL, its import libraries and the headers in a tree of the architecture's
+# own (BUILD_DIR/install), then runs the suite under wine through ctest.
+#   scripts/windows-test.sh [--arch i686|x86_64] [BUILD_DIR]
+#       (default: i686 in build-win32; x86_64 in build-win64)
 # Needs what scripts/install-windows-deps.sh installs. Every stage has a time
-# limit; the exit status is non-zero when any stage fails.
+# limit; the exit status is non-zero when any stage fails. TEVRTP_JOBS sets
+# the parallel jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$(pwd)
 
-build=${1:-build-win32}
-jobs=$(nproc)
+arch=i686
+if [ "${1:-}" = "--arch" ]; then arch=${2:-}; shift 2; fi
+case "$arch" in
+  i686) default_build=build-win32 ;;
+  x86_64) default_build=build-win64 ;;
+  *) echo "unknown architecture '$arch': i686 or x86_64" >&2; exit 2 ;;
+esac
+build=${1:-$default_build}
+jobs=${TEVRTP_JOBS:-$(nproc)}
 
-for tool in i686-w64-mingw32-g++-posix wine wineboot wineserver cmake; do
+for tool in "$arch-w64-mingw32-g++-posix" wine wineboot wineserver cmake; do
   command -v "$tool" >/dev/null 2>&1 ||
     { echo "missing $tool: run scripts/install-windows-deps.sh" >&2; exit 1; }
 done
@@ -30,7 +41,7 @@ trap stop_wine EXIT
 
 echo "configuring $build"
 timeout 300 cmake -S "$src" -B "$build" \
-  -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-i686-mingw32.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-$arch-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVRTP_WERROR=ON -DTEVRTP_BUILD_TOOLS=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator;$prefix" \
   > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
@@ -52,8 +63,28 @@ timeout 2400 cmake --build "$build" -j "$jobs" > "$build/build.log" 2>&1 ||
 for dll in "$build/lib/tevrtp.dll" "$build/tests/bin/dozevuvi.dll" "$build/tools/bin/dozevuvi.dll"; do
   [ -f "$dll" ] || { echo "not built: $dll" >&2; exit 1; }
 done
+echo "installing in $build/install"
+rm -rf "$build/install"
+timeout 300 cmake --install "$build" --prefix "$build/install" > "$build/install.log" 2>&1 ||
+  { cat "$build/install.log"; exit 1; }
 
-echo "testing under wine"
+# A mingw host of the architecture built against the installed tree alone
+# (find_package(tevrtp) in BUILD_DIR/install): the README's host flow, run
+# under wine beside the installed DLL and stand-in trace library.
+echo "building the README host flow against $build/install"
+host=$build/installed-host
+rm -rf "$host"
+timeout 300 cmake -S "$src/examples" -B "$host" \
+  -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-$arch-mingw32.cmake" \
+  -Dtevrtp_DIR="$build/install/lib/cmake/tevrtp" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator;$prefix" \
+  > "$build/installed-host.log" 2>&1 &&
+  timeout 300 cmake --build "$host" -j "$jobs" >> "$build/installed-host.log" 2>&1 ||
+  { cat "$build/installed-host.log"; exit 1; }
+cp "$build/install/bin/tevrtp.dll" "$build/install/bin/dozevuvi.dll" "$host/"
+timeout 120 "$emulator" "$prefix" "$host/fec_roundtrip.exe" ||
+  { echo "the README host flow failed against the installed $arch tree" >&2; exit 1; }
+
+echo "testing under wine ($arch)"
 rm -f "$prefix.wine-crashes"
 cd "$build"
 status=0
@@ -68,6 +99,6 @@ else
     echo 'not configured')"
 fi
 if [ -f "$prefix.wine-crashes" ]; then
-  echo "wine itself crashed $(wc -l < "$prefix.wine-crashes") time(s); those programs ran again"
+  echo "wine itself failed $(wc -l < "$prefix.wine-crashes") time(s) (crashed, or could not start a program); those programs ran again"
 fi
 exit $status

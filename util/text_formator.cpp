@@ -92,10 +92,18 @@ CTextFormator& CTextFormator::operator<<(long long v) {
   return *this;
 }
 
+CTextFormator& CTextFormator::operator<<(unsigned long long v) {
+  AppendFormatted(hex_ ? "%llx" : "%llu", v);
+  hex_ = false;
+  return *this;
+}
+
+// Through unsigned long long: on 64-bit Windows unsigned long has 32 bits,
+// and an address cut to them would name another object.
 CTextFormator& CTextFormator::operator<<(const void* p) {
   *this << "0x";
   hex_ = true;
-  return *this << static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(p));
+  return *this << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p));
 }
 
 CTextFormator& CTextFormator::operator<<(Manip m) {

@@ -37,6 +37,7 @@ class CTextFormator {
   CTextFormator& operator<<(float v);
   CTextFormator& operator<<(double v);
   CTextFormator& operator<<(long long v);
+  CTextFormator& operator<<(unsigned long long v);
   CTextFormator& operator<<(const void* p);
   CTextFormator& operator<<(Manip m);
 

@@ -1,8 +1,12 @@
 // What the host programs of this directory share. They are built as a
 // Windows application built with the Microsoft C++ ABI is (clang for
-// i686-pc-windows-msvc, lld-link, the C runtime msvcrt.dll), from the public
-// headers only, against tevrtp.lib; no C++ standard library, no exceptions,
-// no RTTI. A wrong virtual slot, a missing or wrong decorated name or a
+// i686-pc-windows-msvc or x86_64-pc-windows-msvc, lld-link, the C runtime
+// msvcrt.dll), from the installed headers only (#include <tevrtp/...> with
+// the include/ directory on the path), against tevrtp.lib; no C++ standard
+// library, no exceptions, no RTTI. Some are built a second time with
+// another default calling convention and packing (/Gz or /Gv, /Zp1 or
+// /Zp2), which the headers must not let reach the library's names or
+// layouts. A wrong virtual slot, a missing or wrong decorated name or a
 // constructor that does not return its object shows as a failed check or a
 // crash.
 #ifndef TEVRTP_TESTS_MSVC_HOST_CHECK_H
@@ -11,7 +15,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "tev_rtp_session.h"
+#include <tevrtp/tev_rtp_session.h>
 
 // The few Win32 functions the hosts need, declared here (wine's windows.h
 // does not compile under clang in MSVC mode).
@@ -35,9 +39,10 @@ inline void Check(bool ok, const char* what, const char* file, int line) {
 
 // Lines the capturing trace library beside the program has received.
 struct Capture {
-  int (*count)();
-  const char* (*text)(int);
-  void (*clear)();
+  // The capturing library's own convention, whatever the host's default.
+  int(__cdecl* count)();
+  const char*(__cdecl* text)(int);
+  void(__cdecl* clear)();
   bool ok() const { return count && text && clear; }
   // True when some line since the last clear starts with prefix.
   bool Saw(const char* prefix) const {

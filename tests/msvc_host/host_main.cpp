@@ -10,7 +10,7 @@ typedef void(__cdecl* host_initializer)(void);
 typedef int(__cdecl* host_exit_function)(void);
 host_exit_function __cdecl _onexit(host_exit_function function);
 void __cdecl _initterm(host_initializer* first, host_initializer* last);
-int mainCRTStartup(void);
+int __cdecl mainCRTStartup(void);
 }
 
 #pragma section(".CRT$XCA", read)
@@ -22,7 +22,7 @@ extern "C" int __cdecl atexit(void(__cdecl* function)(void)) {
   return _onexit(reinterpret_cast<host_exit_function>(function)) != nullptr ? 0 : -1;
 }
 
-extern "C" int host_entry(void) {
+extern "C" int __cdecl host_entry(void) {
   _initterm(&host_initializers_first + 1, &host_initializers_last);
   return mainCRTStartup();
 }
@@ -36,9 +36,9 @@ Capture FindCapture() {
   Capture c = {nullptr, nullptr, nullptr};
   void* module = GetModuleHandleA("dozevuvi.dll");
   if (module == nullptr) return c;
-  c.count = reinterpret_cast<int (*)()>(GetProcAddress(module, "TevCaptureCount"));
-  c.text = reinterpret_cast<const char* (*)(int)>(GetProcAddress(module, "TevCaptureText"));
-  c.clear = reinterpret_cast<void (*)()>(GetProcAddress(module, "TevCaptureClear"));
+  c.count = reinterpret_cast<int(__cdecl*)()>(GetProcAddress(module, "TevCaptureCount"));
+  c.text = reinterpret_cast<const char*(__cdecl*)(int)>(GetProcAddress(module, "TevCaptureText"));
+  c.clear = reinterpret_cast<void(__cdecl*)()>(GetProcAddress(module, "TevCaptureClear"));
   return c;
 }
 

@@ -5,10 +5,10 @@
 #include <malloc.h>
 
 #include "host_check.h"
-#include "rtp_fec_packet.h"
-#include "rtp_rs_packet.h"
-#include "tev_rtcp_stack.h"
-#include "tev_rtp_session.h"
+#include <tevrtp/rtp_fec_packet.h>
+#include <tevrtp/rtp_rs_packet.h>
+#include <tevrtp/tev_rtcp_stack.h>
+#include <tevrtp/tev_rtp_session.h>
 
 namespace {
 

@@ -1,14 +1,64 @@
 // The packet classes in an MSVC host's hands: on its stack, in arrays, made
 // with new and new[] and given back with delete and delete[] (through the
 // classes' own allocation functions, the DLL's heap), copied, assigned and
-// called through base-class pointers; and the static codec members.
+// called through base-class pointers; the default-constructor closures that
+// cl.exe calls for new[] of an imported class whose default constructor
+// takes default arguments; the records' layout; and the static codec
+// members.
 #include "host_check.h"
-#include "rs_fec.h"
-#include "rtp_fec_packet.h"
-#include "rtp_rs_packet.h"
-#include "tev_rtp_packet.h"
+#include <tevrtp/rs_fec.h>
+#include <tevrtp/tev_rtcp_stack.h>
+#include <tevrtp/rtp_fec_packet.h>
+#include <tevrtp/rtp_rs_packet.h>
+#include <tevrtp/tev_rtp_packet.h>
+
+// The closures by their decorated names, as cl.exe's vector constructor
+// iterator calls them: a member of the class taking nothing.
+#if defined(_M_IX86)
+#define HOST_MEMBER_CC __thiscall
+#define HOST_CLOSURE(cls) "??_F" #cls "@@QAEXXZ"
+#else
+#define HOST_MEMBER_CC
+#define HOST_CLOSURE(cls) "??_F" #cls "@@QEAAXXZ"
+#endif
+extern "C" {
+__declspec(dllimport) void HOST_MEMBER_CC PacketClosure(CTevRtpPacket*) __asm__(HOST_CLOSURE(CTevRtpPacket));
+__declspec(dllimport) void HOST_MEMBER_CC FecClosure(CTevRtpPacket*) __asm__(HOST_CLOSURE(CRTPFECPacket));
+__declspec(dllimport) void HOST_MEMBER_CC RsClosure(CTevRtpPacket*) __asm__(HOST_CLOSURE(CRTPRSPacket));
+}
 
 namespace {
+
+void DefaultConstructorClosuresBuildDefaultPackets() {
+  struct Case {
+    void(HOST_MEMBER_CC* closure)(CTevRtpPacket*);
+    int headerWithTwoCsrcs;  // 12 for the FEC packet, which has no CSRC list
+  };
+  const Case cases[] = {{PacketClosure, 20}, {FecClosure, 12}, {RsClosure, 20}};
+  for (const Case& c : cases) {
+    void* block = CTevRtpPacket::operator new(sizeof(CTevRtpPacket));
+    HOST_CHECK(block != nullptr);
+    if (block == nullptr) return;
+    memset(block, 0xA5, sizeof(CTevRtpPacket));
+    CTevRtpPacket* p = static_cast<CTevRtpPacket*>(block);
+    c.closure(p);
+    HOST_CHECK(p->get_buffer_size() == 1248 && p->get_version() == 2 && p->get_packet_size() == 0);
+    p->set_contrib_src_count(2);
+    HOST_CHECK(p->get_header_size() == c.headerWithTwoCsrcs);  // the class's own table
+    p->~CTevRtpPacket();
+    CTevRtpPacket::operator delete(block);
+  }
+}
+
+// What the library was built with, whatever packing this host has.
+void RecordsKeepTheLibrarysLayout() {
+  const size_t word = sizeof(void*);
+  HOST_CHECK(sizeof(CTevRtpPacket) == 2 * word + 16);
+  HOST_CHECK(offsetof(rs_param_, matrix) == (word == 8 ? 16u : 12u));
+  HOST_CHECK(sizeof(rs_param_) == (word == 8 ? 24u : 16u));
+  HOST_CHECK(sizeof(rtcp_sdes_chunk_t) == 264 && offsetof(rtcp_sdes_chunk_t, text) == 6);
+  HOST_CHECK(sizeof(rtcp_report_block_t) == 24 && sizeof(rtcp_sender_info_t) == 20);
+}
 
 void ConstructorsReturnTheirObject() {
   CTevRtpPacket sized(64);
@@ -93,5 +143,7 @@ int main() {
   host::Run("virtual packet members through base pointers", VirtualCallsReachTheDynamicClass);
   host::Run("new, delete, new[] and delete[] of packets", NewAndDeleteUseTheDllsHeap);
   host::Run("static codec members", CodecStatics);
+  host::Run("default-constructor closures of the packet classes", DefaultConstructorClosuresBuildDefaultPackets);
+  host::Run("record layouts", RecordsKeepTheLibrarysLayout);
   return host::Finish();
 }

@@ -2,8 +2,8 @@
 // three FU-A packets plus an XOR parity packet, the middle packet lost, and
 // the unit rebuilt and delivered whole to the host's own sink.
 #include "host_check.h"
-#include "rtp_fec_packet.h"
-#include "tev_rtp_session.h"
+#include <tevrtp/rtp_fec_packet.h>
+#include <tevrtp/tev_rtp_session.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 // values differ from one field to the next, and SplitCompoundPacket handing
 // the packets to the host's own sink.
 #include "host_check.h"
-#include "tev_rtcp_stack.h"
+#include <tevrtp/tev_rtcp_stack.h>
 
 namespace {
 

@@ -26,6 +26,19 @@ TEST_F(FormatorTest, PointerPrintsLowercaseHexWithoutLeadingZeros) {
   EXPECT_EQ(text(), "0x1a2b3c4 0x0");
 }
 
+// Sizes (size_t) and addresses of 64 bits: on 64-bit Windows long has 32
+// bits, so neither may pass through it.
+TEST_F(FormatorTest, SixtyFourBitUnsignedValuesAndAddressesStayWhole) {
+  f << 18446744073709551615ULL << " " << CTextFormator::Manip{CTextFormator::hex} << 0x123456789abcdefULL << " "
+    << std::uint64_t{5000000000};
+  std::string expected = "18446744073709551615 123456789abcdef 5000000000";
+  if (sizeof(void*) == 8) {
+    f << " " << reinterpret_cast<const void*>(static_cast<std::uintptr_t>(0x7ff612345678ULL));
+    expected += " 0x7ff612345678";
+  }
+  EXPECT_EQ(text(), expected);
+}
+
 TEST_F(FormatorTest, IntegerAfterPointerIsDecimalAgain) {
   f << reinterpret_cast<const void*>(std::uintptr_t{0xff}) << " " << 255;
   EXPECT_EQ(text(), "0xff 255");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a built Windows DLL from its PE headers (objdump -p):
-#   check_pe_dll.sh OBJDUMP CXXFILT DLL [--headers H...] [--names N...] [--imports F...]
-# - the file is a 32-bit PE image whose export directory carries its own file name;
+#   check_pe_dll.sh OBJDUMP CXXFILT ARCH DLL [--headers H...] [--names N...] [--imports F...]
+# - the file is a PE image of ARCH (i686: PE32, x86_64: PE32+) whose export
+#   directory carries its own file name;
 # - it needs no DLL of the mingw runtime (libstdc++, libgcc, winpthread);
 # --headers: its exports are exactly what the headers mark TEVRTP_API: every
 #   C-linkage function of a TEVRTP_C_BEGIN block by its plain name, and only
@@ -10,7 +11,7 @@
 # --names: these entry points are exported by their plain names;
 # --imports: these functions are imported (so the code that calls them is in).
 set -euo pipefail
-objdump=$1 cxxfilt=$2 dll=$3; shift 3
+objdump=$1 cxxfilt=$2 arch=$3 dll=$4; shift 4
 mode="" headers=() names=() imports=()
 for arg in "$@"; do
   case "$arg" in
@@ -19,7 +20,7 @@ for arg in "$@"; do
          --headers) headers+=("$arg") ;;
          --names) names+=("$arg") ;;
          --imports) imports+=("$arg") ;;
-         *) echo "usage: $0 OBJDUMP CXXFILT DLL [--headers H...] [--names N...] [--imports F...]" >&2; exit 2 ;;
+         *) echo "usage: $0 OBJDUMP CXXFILT ARCH DLL [--headers H...] [--names N...] [--imports F...]" >&2; exit 2 ;;
        esac ;;
   esac
 done
@@ -28,7 +29,13 @@ status=0
 fail() { echo "$(basename "$dll"): $*"; status=1; }
 
 info=$("$objdump" -p "$dll")
-grep -q "file format pei-i386" <<<"$info" || fail "not a 32-bit PE image"
+case "$arch" in
+  i686) format=pei-i386 magic=010b ;;
+  x86_64) format=pei-x86-64 magic=020b ;;
+  *) echo "unknown architecture $arch" >&2; exit 2 ;;
+esac
+grep -q "file format $format\$" <<<"$info" || fail "not a $format image"
+grep -Eq "^Magic[[:space:]]+$magic[[:space:]]" <<<"$info" || fail "optional header magic is not $magic"
 own_name=$(awk '/^Name[ \t]/ { print $NF; exit }' <<<"$info")
 [ "$own_name" = "$(basename "$dll")" ] || fail "export directory names it '$own_name'"
 
