@@ -13,13 +13,11 @@
 
 #include <vector>
 
+#include "loss_count_model.h"
+
 namespace tevrtp {
 namespace repair {
 
-struct ChannelEstimate {
-  double loss = 0;   // long-run share of lost packets, 0 ... 1
-  double burst = 1;  // mean loss run, packets (>= 1)
-};
 
 struct ChooserLimits {
   double target = 0.001;           // residual loss to stay under, share of media packets
@@ -39,10 +37,6 @@ struct FecChoiceModel {
   double residual = 0;  // modelled, share of media packets
   double overhead = 0;  // modelled FEC + resent packets per media packet
 };
-
-// P(X = x) for x = 0 ... n losses among n consecutive packets of a
-// stationary Gilbert-Elliott channel, for every n from 0 to n_max.
-std::vector<std::vector<double>> LossCountDistributions(const ChannelEstimate& c, int n_max);
 
 // The resends a packet left lost by FEC still has time for: after its
 // block's FEC is known (span - 1 frames and a one-way delay after its frame

@@ -5,7 +5,8 @@
 
 #include "nack_tracker.h"
 
-namespace hostkit {
+namespace tevrtp {
+namespace repair {
 namespace {
 
 using Seqs = std::vector<uint16_t>;
@@ -135,4 +136,5 @@ TEST(NackTracker, MemoryIsBoundedWhateverArrives) {
 }
 
 }  // namespace
-}  // namespace hostkit
+}  // namespace repair
+}  // namespace tevrtp
