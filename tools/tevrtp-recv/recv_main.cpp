@@ -96,8 +96,8 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
 class Receiver {
  public:
   // srtp (null: in the clear) stays the caller's.
-  Receiver(const Config& c, hostkit::UdpSocket& sock, ITevRTCPStack* stack, hostkit::SrtpSession* srtp)
-      : c_(c), sock_(sock), stack_(stack), srtp_(srtp), start_(Clock::now()),
+  Receiver(const Config& c, hostkit::UdpSocket& sock, hostkit::SrtpSession* srtp)
+      : c_(c), sock_(sock), srtp_(srtp), start_(Clock::now()),
         dropper_(DropChannel(c), static_cast<uint64_t>(c.drop_seed)),
         repair_(hostkit::MakeRepairReceiver(RepairConfig(c))) {}
 
@@ -131,7 +131,6 @@ class Receiver {
 
   const Config& c_;
   hostkit::UdpSocket& sock_;
-  ITevRTCPStack* stack_;
   hostkit::SrtpSession* srtp_;
   hostkit::MediaReceiver media_;
   Clock::time_point start_;
@@ -349,14 +348,10 @@ int Run(const Config& c) {
       return Fail(kExitRun, error);
     }
   }
-  ITevRTCPStack* stack = hostkit::CreateRtcpStack(c.rtcp_form);
-  Receiver rx(c, sock, stack, srtp.get());
-  if (stack == nullptr || !rx.Open(error)) {
-    DestroyTevRTCPStack(stack);
-    return Fail(kExitRun, error.empty() ? "the library gave no RTCP stack" : error);
-  }
+  // The repair receiver builds the RTCP in the form of --rtcp-format.
+  Receiver rx(c, sock, srtp.get());
+  if (!rx.Open(error)) return Fail(kExitRun, error);
   rx.Loop();
-  DestroyTevRTCPStack(stack);
   return Report(c, sock.LocalPort(), rx, c.reference.empty() ? nullptr : &ref);
 }
 
