@@ -166,3 +166,35 @@ TEST(ResendBound, TheShareIsTheHostsToLower) {
 
 }  // namespace
 }  // namespace repair_test
+
+namespace repair_test {
+namespace {
+
+// One packet asked for again and again: a second copy only once a round
+// trip (twice the 20 ms delay) has passed, and 3 copies in all.
+TEST(ResendBound, RepeatsWaitARoundTripAndStopAtThree) {
+  ITevRTCPStack* raw = nullptr;
+  CreateTevRTCPStack(&raw);
+  std::unique_ptr<ITevRTCPStack, StackDeleter> stack(raw);
+  SenderPtr s = MakeSender(SenderConfig());
+  for (uint16_t seq = 1; seq <= 20; ++seq) {
+    const Bytes p = MediaPacket(seq, 0, 1188);
+    s->OnSentPacket(p.data(), static_cast<int>(p.size()), 0);
+  }
+  const Bytes nack = Nack(*stack, {5});
+  struct Ask {
+    int64_t at_us;
+    size_t copies;
+  };
+  const Ask asks[] = {{1000, 1}, {20000, 0}, {40999, 0}, {41000, 1}, {60000, 0}, {81000, 1}, {200000, 0}};
+  for (const Ask& a : asks) {
+    ASSERT_EQ(s->OnReceivedRtcp(nack.data(), static_cast<int>(nack.size()), a.at_us, 0), 0);
+    EXPECT_EQ(DrainResends(*s, a.at_us).size(), a.copies) << "asked at " << a.at_us << " us";
+  }
+  const tev_repair_sender_counters_t k = Counters(*s);
+  EXPECT_EQ(k.resent, 3);
+  EXPECT_EQ(k.refused_repeat, 4);
+}
+
+}  // namespace
+}  // namespace repair_test
