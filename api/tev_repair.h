@@ -13,7 +13,9 @@
 //   - PollRetransmission until it gives 0: each call writes one RTX packet
 //     to send now;
 //   - GetFecPlan for the k, m and frames per block of the blocks that open
-//     from now on (adaptive_fec).
+//     from now on (adaptive_fec);
+//   - BuildSenderReport whenever the host sends an SR, which the receiver
+//     echoes so that the sender can time the round trip.
 // The receiving side, beside the host's receiving session:
 //   - OnReceivedPacket for every RTP datagram received: media and FEC are
 //     noted (the host hands them to InputReceivedData as they are), an RTX
@@ -76,6 +78,8 @@ struct tev_repair_sender_config_t {
   uint32_t packets_per_frame_milli;  // mean media packets per frame, x1000; default 7000
   uint32_t target_ppm;               // residual loss to aim at, parts per million; default 1000
   uint32_t max_overhead_permille;    // most FEC + resends per media packet, x1000; default none
+  uint32_t cname_length;             // bytes of cname used, at most 64
+  uint8_t cname[64];                 // SDES CNAME of the sender's reports, no terminator needed
 };
 
 // A plan for the blocks that open from now on: k media packets per block
@@ -165,6 +169,13 @@ class ITevRepairSender {
   // in *len; 0 when none is due; -1 when *len is too small (it is set to
   // the size; the packet stays due) or an argument is bad.
   virtual int PollRetransmission(int64_t nowUs, unsigned char* buf, int* len) = 0;
+  // A sender report now (SR with the media packets and payload octets told
+  // of, SDES CNAME): ntp is this instant on the host's NTP clock, the one
+  // it gives OnReceivedRtcp as arrivalNtp; rtpTimestamp the media clock at
+  // it. 1 with the packet in buf and its size in *len; -1 when *len is
+  // below TEV_REPAIR_RTCP_CAPACITY (set to it) or an argument is bad.
+  virtual int BuildSenderReport(int64_t nowUs, uint64_t ntp, uint32_t rtpTimestamp, unsigned char* buf,
+                                int* len) = 0;
   // The plan for the blocks that open from now on. 0; 1 when adaptive_fec
   // is off (the plan is then left as it was); -1 for a bad argument.
   virtual int GetFecPlan(tev_fec_plan_t* plan) = 0;
@@ -207,7 +218,8 @@ class ITevRepairReceiver {
 // Hosts re-declare these records; their layout is part of the interface.
 // Every 64-bit field sits at a multiple of 8, so that the 4-byte alignment
 // of 32-bit Linux and the 8-byte alignment of Windows give one layout.
-static_assert(sizeof(tev_repair_sender_config_t) == 56, "fixed layout");
+static_assert(sizeof(tev_repair_sender_config_t) == 124, "fixed layout");
+static_assert(offsetof(tev_repair_sender_config_t, cname) == 60, "record order");
 static_assert(offsetof(tev_repair_sender_config_t, history_ms) == 20, "record order");
 static_assert(sizeof(tev_fec_plan_t) == 32 && offsetof(tev_fec_plan_t, chosen_at_us) == 16, "fixed layout");
 static_assert(sizeof(tev_repair_sender_counters_t) == 128, "fixed layout");
@@ -219,8 +231,8 @@ static_assert(offsetof(tev_repair_receiver_counters_t, jitter) == 96, "record or
 
 TEVRTP_C_BEGIN
 // 0 with *sender set; -1 with *sender null for a null pointer, a config
-// whose size is below the first version's (56 bytes) or a field out of
-// range (resend_share_percent above 100).
+// whose size is below the first version's (124 bytes) or a field out of
+// range (resend_share_percent above 100, cname_length above 64).
 TEVRTP_API int TEVRTP_CALL CreateTevRepairSender(const tev_repair_sender_config_t* config,
                                                  ITevRepairSender** sender);
 TEVRTP_API void TEVRTP_CALL DestroyTevRepairSender(ITevRepairSender* sender);

@@ -36,7 +36,8 @@ bool CompleteSenderConfig(const tev_repair_sender_config_t* in, tev_repair_sende
   Default(c.target_ppm, 1000u);
   if (!ValidPayloadType(c.media_payload_type) || !ValidPayloadType(c.rtx_payload_type) ||
       c.media_payload_type == c.rtx_payload_type || c.rtcp_form > TEV_REPAIR_RTCP_RFC3550 ||
-      c.resend_share_percent > kMaxResendSharePercent || c.max_span_frames > 64 || c.target_ppm > 1000000) {
+      c.resend_share_percent > kMaxResendSharePercent || c.max_span_frames > 64 || c.target_ppm > 1000000 ||
+      c.cname_length > sizeof(c.cname)) {
     return false;
   }
   out = c;

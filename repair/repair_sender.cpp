@@ -9,6 +9,7 @@
 #include "repair_stack.h"
 #include "sized_record.h"
 #include "repair_wire.h"
+#include "report_builder.h"
 #include "rtx_packet.h"
 
 namespace {
@@ -32,6 +33,7 @@ void CopyPlan(const tevrtp::repair::FecChoice& c, tev_fec_plan_t* out) {
 
 CTevRepairSender::CTevRepairSender(const tev_repair_sender_config_t& config)
     : config_(config),
+      cname_(reinterpret_cast<const char*>(config.cname), config.cname_length),
       stack_(tevrtp::repair::MakeStack(config.rtcp_form)),
       reader_(*stack_, config.media_ssrc),
       history_(tevrtp::repair::kMaxHistoryPackets, static_cast<std::int64_t>(config.history_ms) * 1000),
@@ -62,6 +64,7 @@ int CTevRepairSender::OnSentPacket(const unsigned char* data, int len, int64_t n
     if (f.payload_type != config_.media_payload_type || f.ssrc != config_.media_ssrc) return 1;
     counters_.media_packets += 1;
     counters_.media_bytes += len;
+    payload_octets_ += static_cast<std::uint32_t>(bytes - f.header);
     if (config_.nack != 0) {
       history_.Remember(data, bytes, f.seq, nowUs);
       budget_.Earn(bytes, history_.held_bytes());
@@ -159,6 +162,25 @@ int CTevRepairSender::PollRetransmission(int64_t nowUs, unsigned char* buf, int*
       if (a == Answer::kSent) return 1;
     }
     return 0;
+  });
+}
+
+int CTevRepairSender::BuildSenderReport(int64_t nowUs, uint64_t ntp, uint32_t rtpTimestamp, unsigned char* buf,
+                                        int* len) {
+  (void)nowUs;
+  return tevrtp::GuardedCall("CTevRepairSender::BuildSenderReport", -1, [&] {
+    if (buf == nullptr || len == nullptr) return -1;
+    if (*len < TEV_REPAIR_RTCP_CAPACITY) {
+      *len = TEV_REPAIR_RTCP_CAPACITY;
+      return -1;
+    }
+    const rtcp_sender_info_t info{static_cast<uint32_t>(ntp >> 32), static_cast<uint32_t>(ntp), rtpTimestamp,
+                                  static_cast<uint32_t>(counters_.media_packets), payload_octets_};
+    const Bytes sr = tevrtp::repair::BuildSenderReportCompound(*stack_, config_.media_ssrc, info, cname_);
+    if (sr.empty()) return -1;
+    std::memcpy(buf, sr.data(), sr.size());
+    *len = static_cast<int>(sr.size());
+    return 1;
   });
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "adaptive_plan.h"
@@ -28,6 +29,7 @@ class CTevRepairSender : public ITevRepairSender {
   int OnSentPacket(const unsigned char* data, int len, int64_t nowUs) override;
   int OnReceivedRtcp(const unsigned char* data, int len, int64_t nowUs, uint64_t arrivalNtp) override;
   int PollRetransmission(int64_t nowUs, unsigned char* buf, int* len) override;
+  int BuildSenderReport(int64_t nowUs, uint64_t ntp, uint32_t rtpTimestamp, unsigned char* buf, int* len) override;
   int GetFecPlan(tev_fec_plan_t* plan) override;
   int GetFecChoice(int index, tev_fec_plan_t* plan) override;
   int GetCounters(tev_repair_sender_counters_t* counters) override;
@@ -39,6 +41,7 @@ class CTevRepairSender : public ITevRepairSender {
   std::int64_t ResendGapUs() const;
 
   tev_repair_sender_config_t config_;
+  std::string cname_;
   std::unique_ptr<ITevRTCPStack> stack_;
   tevrtp::repair::FeedbackReader reader_;
   tevrtp::repair::SendHistory history_;
@@ -47,6 +50,7 @@ class CTevRepairSender : public ITevRepairSender {
   std::deque<std::uint16_t> pending_;
   std::set<std::uint16_t> pending_set_;
   std::uint16_t rtx_seq_ = 0;
+  std::uint32_t payload_octets_ = 0;  // of the media told of, for the SR (wraps, as its field does)
   tev_repair_sender_counters_t counters_{};
 };
 

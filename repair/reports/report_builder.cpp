@@ -58,6 +58,15 @@ Bytes BuildReceptionReport(ITevRTCPStack& stack, std::uint32_t own_ssrc, const r
   return BuildCompound(stack, parts);
 }
 
+Bytes BuildSenderReportCompound(ITevRTCPStack& stack, std::uint32_t own_ssrc, const rtcp_sender_info_t& info,
+                                const std::string& cname) {
+  const rtcp_report_block_t none{};
+  unsigned char sr[64];
+  int sr_len = sizeof(sr);
+  if (stack.BuildSRPacket(own_ssrc, &info, &none, 0, sr, &sr_len) != 0) return Bytes();
+  return BuildCompound(stack, {Bytes(sr, sr + sr_len), BuildCnameSdes(stack, own_ssrc, cname)});
+}
+
 Bytes BuildNackCompound(ITevRTCPStack& stack, std::uint32_t own_ssrc, std::uint32_t media_ssrc,
                         const std::vector<std::uint16_t>& seqs, const std::string& cname) {
   if (seqs.empty()) return Bytes();

@@ -29,6 +29,7 @@ TEST(RepairConfig, SenderConfigsRefusedOrTaken) {
       {"payload type beyond 7 bits", [](tev_repair_sender_config_t& c) { c.media_payload_type = 128; }, false},
       {"unknown RTCP form", [](tev_repair_sender_config_t& c) { c.rtcp_form = 2; }, false},
       {"span beyond 64 frames", [](tev_repair_sender_config_t& c) { c.max_span_frames = 65; }, false},
+      {"CNAME longer than its field", [](tev_repair_sender_config_t& c) { c.cname_length = 65; }, false},
   };
   for (const SenderCase& k : cases) {
     tev_repair_sender_config_t c = SenderConfig();

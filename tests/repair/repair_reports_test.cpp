@@ -103,12 +103,20 @@ TEST(RepairReports, TheRoundTripComesFromTheEchoedSenderReport) {
   SenderPtr s = MakeSender(SenderConfig());
   ReceiverPtr r = MakeReceiver(ReceiverConfig());
   const uint64_t t = (uint64_t{3900000000u} << 32) | 0x40000000u;  // a quarter second past
-  rtcp_sender_info_t info{static_cast<uint32_t>(t >> 32), static_cast<uint32_t>(t), 0, 0, 0};
-  const rtcp_report_block_t none{};
-  unsigned char sr[64];
-  int sr_len = sizeof(sr);
-  ASSERT_EQ(stack->BuildSRPacket(kMediaSsrc, &info, &none, 0, sr, &sr_len), 0);
   const Bytes p = MediaPacket(1, 0);
+  ASSERT_EQ(s->OnSentPacket(p.data(), static_cast<int>(p.size()), 0), 0);
+  unsigned char sr[TEV_REPAIR_RTCP_CAPACITY];
+  int sr_len = 100;
+  EXPECT_EQ(s->BuildSenderReport(0, t, 9000, sr, &sr_len), -1);
+  EXPECT_EQ(sr_len, TEV_REPAIR_RTCP_CAPACITY);
+  ASSERT_EQ(s->BuildSenderReport(0, t, 9000, sr, &sr_len), 1);
+  rtcp_sender_info_t info{};
+  ASSERT_EQ(stack->GetSenderInfo(sr, sr_len, &info), 0);
+  EXPECT_EQ(info.ntp_msw, static_cast<uint32_t>(t >> 32));
+  EXPECT_EQ(info.ntp_lsw, static_cast<uint32_t>(t));
+  EXPECT_EQ(info.rtp_timestamp, 9000u);
+  EXPECT_EQ(info.packet_count, 1u);
+  EXPECT_EQ(info.octet_count, 100u) << "payload octets, headers aside";
   Bytes scratch(2048);
   int n = static_cast<int>(scratch.size());
   r->OnReceivedPacket(p.data(), static_cast<int>(p.size()), 1000000, scratch.data(), &n);
@@ -117,6 +125,11 @@ TEST(RepairReports, TheRoundTripComesFromTheEchoedSenderReport) {
   Bytes report(TEV_REPAIR_RTCP_CAPACITY);
   int len = static_cast<int>(report.size());
   ASSERT_EQ(r->BuildReport(1050000, report.data(), &len), 1);
+  Parts parts;
+  parts.stack = stack.get();
+  ASSERT_EQ(stack->SplitCompoundPacket(&parts, report.data(), len), 0);
+  EXPECT_EQ(parts.block.lsr, static_cast<uint32_t>(t >> 16)) << "the SR's middle 32 bits";
+  EXPECT_EQ(parts.block.dlsr, 50u * 65536 / 1000) << "held 50 ms";
   EXPECT_EQ(Counters(*s).round_trip_us, -1);
   const uint64_t back = t + (uint64_t{120} << 32) / 1000;
   ASSERT_EQ(s->OnReceivedRtcp(report.data(), len, 0, back), 0);

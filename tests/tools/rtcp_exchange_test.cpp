@@ -4,6 +4,7 @@
 // receiver builds; here it is built by hand, field by field).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,16 +42,27 @@ hostkit::Bytes ReceiverReport(ITevRTCPStack* stack, const std::string& cname, ui
   block.jitter = 12;
   block.lsr = lsr;
   block.dlsr = dlsr;
-  unsigned char rr[64];
-  int rr_len = sizeof(rr);
-  if (stack->BuildRRPacket(kReceiver, &block, 1, rr, &rr_len) != 0) return {};
-  return hostkit::BuildCompound(stack, {hostkit::Bytes(rr, rr + rr_len), hostkit::BuildCnameSdes(stack, kReceiver, cname)});
+  rtcp_sdes_chunk_t chunk{};
+  chunk.ssrc = kReceiver;
+  chunk.type = 1;
+  chunk.length = static_cast<uint8_t>(cname.size());
+  std::copy(cname.begin(), cname.end(), chunk.text);
+  hostkit::Bytes out(64 + 4 + sizeof(chunk));
+  int rr_len = 64, sdes_len = static_cast<int>(4 + sizeof(chunk));
+  if (stack->BuildRRPacket(kReceiver, &block, 1, out.data(), &rr_len) != 0 ||
+      stack->BuildSDESPacket(&chunk, 1, out.data() + rr_len, &sdes_len) != 0) {
+    return {};
+  }
+  out.resize(static_cast<size_t>(rr_len + sdes_len));
+  return out;
 }
 
 TEST_P(RtcpExchangeTest, RoundTripFromTheEchoedSenderReport) {
   rtcp_sender_info_t info{static_cast<uint32_t>(kSrNtp >> 32), static_cast<uint32_t>(kSrNtp), 9000, 10, 12000};
-  const hostkit::Bytes sr = hostkit::BuildSenderReport(stack_.get(), kSender, info, "sender@test");
-  ASSERT_FALSE(sr.empty());
+  const rtcp_report_block_t none{};
+  unsigned char sr[64];
+  int sr_len = sizeof(sr);
+  ASSERT_EQ(stack_->BuildSRPacket(kSender, &info, &none, 0, sr, &sr_len), 0);
   // The receiver echoes the SR's middle 32 bits and the quarter second it
   // held it (the library's repair receiver; its own tests check the echo).
   const hostkit::Bytes rr =

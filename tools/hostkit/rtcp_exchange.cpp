@@ -45,50 +45,6 @@ uint64_t NtpNow() {
   return (seconds << 32) | fraction;
 }
 
-Bytes BuildCnameSdes(ITevRTCPStack* stack, uint32_t own_ssrc, const std::string& cname) {
-  if (stack == nullptr) return Bytes();
-  rtcp_sdes_chunk_t chunk{};
-  chunk.ssrc = own_ssrc;
-  chunk.type = kSdesCname;
-  chunk.length = static_cast<uint8_t>(std::min<size_t>(cname.size(), 255));
-  std::memcpy(chunk.text, cname.data(), chunk.length);
-  unsigned char sdes[4 + sizeof(rtcp_sdes_chunk_t)];
-  int sdes_len = sizeof(sdes);
-  if (stack->BuildSDESPacket(&chunk, 1, sdes, &sdes_len) != 0) return Bytes();
-  return Bytes(sdes, sdes + sdes_len);
-}
-
-Bytes BuildCompound(ITevRTCPStack* stack, const std::vector<Bytes>& parts) {
-  if (stack == nullptr || parts.empty() || parts.size() > 16) return Bytes();
-  std::vector<const unsigned char*> ptrs;
-  std::vector<int> lens;
-  size_t total = 0;
-  for (const Bytes& p : parts) {
-    if (p.empty()) return Bytes();
-    ptrs.push_back(p.data());
-    lens.push_back(static_cast<int>(p.size()));
-    total += p.size();
-  }
-  Bytes out(total);
-  int out_len = static_cast<int>(total);
-  if (stack->BuildCompoundPacket(ptrs.data(), lens.data(), static_cast<int>(parts.size()), out.data(),
-                                 &out_len) != 0) {
-    return Bytes();
-  }
-  out.resize(static_cast<size_t>(out_len));
-  return out;
-}
-
-Bytes BuildSenderReport(ITevRTCPStack* stack, uint32_t own_ssrc, const rtcp_sender_info_t& info,
-                        const std::string& cname) {
-  if (stack == nullptr) return Bytes();
-  const rtcp_report_block_t none{};
-  unsigned char sr[64];
-  int sr_len = sizeof(sr);
-  if (stack->BuildSRPacket(own_ssrc, &info, &none, 0, sr, &sr_len) != 0) return Bytes();
-  return BuildCompound(stack, {Bytes(sr, sr + sr_len), BuildCnameSdes(stack, own_ssrc, cname)});
-}
-
 bool SenderReportReader::Read(const uint8_t* data, size_t len, uint64_t arrival_ntp) {
   if (stack_ == nullptr || data == nullptr || len == 0 || len > 0xFFFFFF) return false;
   arrival_ = NtpShort(arrival_ntp);

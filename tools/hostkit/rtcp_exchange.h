@@ -1,7 +1,7 @@
 // The RTCP of the host programs beside the library's repair objects (which
-// build and read the reception reports and NACKs): the choice of wire form,
-// the sender's report that lets the receiver time the round trip, and the
-// sender's reading of the reports for its own report. Between two tevrtp
+// build the sender's and the receiver's reports and NACKs and read them for
+// the repair loop): the choice of wire form, the NTP clock, and the
+// sender's reading of the reports for the program's own report. Between two tevrtp
 // programs the library's documented wire form is spoken, with anything
 // else RFC 3550's.
 #ifndef TEVRTP_HOSTKIT_RTCP_EXCHANGE_H
@@ -29,15 +29,6 @@ ITevRTCPStack* CreateRtcpStack(RtcpForm form);
 // form LSR and DLSR arithmetic uses, RFC 3550 6.4.1).
 uint64_t NtpNow();
 inline uint32_t NtpShort(uint64_t ntp) { return static_cast<uint32_t>(ntp >> 16); }
-
-// SR + SDES as one compound packet, without report blocks.
-Bytes BuildSenderReport(ITevRTCPStack* stack, uint32_t own_ssrc, const rtcp_sender_info_t& info,
-                        const std::string& cname);
-// One SDES packet with a CNAME item; empty when the stack refuses.
-Bytes BuildCnameSdes(ITevRTCPStack* stack, uint32_t own_ssrc, const std::string& cname);
-// The packets back to back through the stack; empty when one is empty or
-// the stack refuses.
-Bytes BuildCompound(ITevRTCPStack* stack, const std::vector<Bytes>& parts);
 
 // The sender's side: splits compound packets and keeps what their receiver
 // reports say about its own source.

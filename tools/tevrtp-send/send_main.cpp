@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -244,19 +245,17 @@ void WaitUntil(const Config& c, Link& link, hostkit::SenderReportReader& reader,
 
 // One SR + SDES a second to --sr-to, from the port the reports come back
 // to; the RTP timestamp is the media clock of this instant.
-void MaybeSendSr(const Config& c, Link& link, const hostkit::MediaSender& sender) {
+void MaybeSendSr(const Config& c, Link& link) {
   const Clock::time_point now = Clock::now();
   if (c.sr_to <= 0 || now < link.next_sr) return;
   link.next_sr = now + std::chrono::seconds(1);
   const uint64_t ntp = hostkit::NtpNow();
   const double media_s = std::chrono::duration<double>(now - link.start).count() * (c.rate > 0 ? c.rate : 1.0);
-  rtcp_sender_info_t info{};
-  info.ntp_msw = static_cast<uint32_t>(ntp >> 32);
-  info.ntp_lsw = static_cast<uint32_t>(ntp);
-  info.rtp_timestamp = static_cast<uint32_t>(static_cast<int64_t>(media_s * 90000.0));
-  info.packet_count = static_cast<uint32_t>(sender.totals().media_packets);
-  info.octet_count = static_cast<uint32_t>(sender.totals().media_bytes);
-  hostkit::Bytes sr = hostkit::BuildSenderReport(link.lib.stack, kSsrc, info, "sender@tevrtp-send");
+  const uint32_t rtp_timestamp = static_cast<uint32_t>(static_cast<int64_t>(media_s * 90000.0));
+  hostkit::Bytes sr(TEV_REPAIR_RTCP_CAPACITY);
+  int sr_len = static_cast<int>(sr.size());
+  if (link.repair->BuildSenderReport(SinceStartUs(link), ntp, rtp_timestamp, sr.data(), &sr_len) != 1) return;
+  sr.resize(static_cast<size_t>(sr_len));
   if (sr.empty() || (link.srtp && !link.srtp->ProtectRtcp(sr))) return;
   hostkit::UdpSocket& from = link.listen ? link.rtcp_in : link.out;
   from.SendTo(c.to.WithPort(static_cast<uint16_t>(c.sr_to)), sr.data(), sr.size());
@@ -280,6 +279,9 @@ bool StartRepair(const Config& c, const hostkit::InputStream& stream, int span, 
   r.packets_per_frame_milli = static_cast<uint32_t>(
       1000 * hostkit::PacketsPerFrame(stream.nals, stream.units, static_cast<size_t>(c.mtu)) + 0.5);
   r.target_ppm = static_cast<uint32_t>(c.target_percent * 1e4 + 0.5);
+  static const char kCname[] = "sender@tevrtp-send";
+  r.cname_length = sizeof(kCname) - 1;
+  std::memcpy(r.cname, kCname, r.cname_length);
   link.repair = hostkit::MakeRepairSender(r);
   if (!link.repair) {
     error = "the library refused the repair sender's configuration";
@@ -318,14 +320,14 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
         send_failures += 1;
       }
     }
-    MaybeSendSr(c, link, sender);
+    MaybeSendSr(c, link);
     if (link.listen) DrainRtcp(link, reader, 0);
     AnswerNacks(c, link, send_failures);
   }
   if (link.listen) {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(c.linger_ms);
     while (Clock::now() < until) {
-      MaybeSendSr(c, link, sender);
+      MaybeSendSr(c, link);
       DrainRtcp(link, reader, c.nack ? 5 : 50);
       AnswerNacks(c, link, send_failures);
     }
