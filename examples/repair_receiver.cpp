@@ -1,11 +1,11 @@
 // A receiving host with the library's repair loop, over UDP loopback
 // (POSIX). It throws away one media datagram in ten on purpose (never the
 // last: a loss shows only by what comes after it), so that the loop has
-// something to mend: the repair receiver NACKs what the FEC
-// that came cannot rebuild, turns the RTX packets back into the originals
-// for the session, and sends a reception report (with the loss runs the
-// sender's FEC plan follows) once a second, all to the address the RTP came
-// from. It closes each frame 200 ms after its first packet, stops after a
+// something to mend: the repair receiver NACKs what the FEC that came
+// cannot rebuild, turns the RTX packets back into the originals for the
+// session, and sends a reception report (with the loss runs the sender's
+// FEC plan follows, and the echo of its last SR) once a second, all to the
+// address the RTP came from. It closes each frame 200 ms after its first packet, stops after a
 // second without a datagram, and exits 0 when every NAL unit of the
 // sender's 100 frames of three reached the sink whole.
 //
@@ -150,8 +150,13 @@ int main(int argc, char** argv) {
       const ssize_t n = recvfrom(host.fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&host.peer), &from_len);
       host.heard = true;
       last = NowUs();
-      if (n < 12) continue;
+      if (n < 8) continue;
       datagrams += 1;
+      // RTCP from the sender (types 200 to 206 put 72 to 78 here): its SR.
+      if ((buf[1] & 0x7F) >= 72 && (buf[1] & 0x7F) <= 78) {
+        host.repair->OnReceivedRtcp(buf.data(), static_cast<int>(n), NowUs());
+        continue;
+      }
       if ((buf[1] & 0x7F) == 98 && ++host.media % 10 == 5) {
         dropped += 1;  // lost on purpose
         continue;

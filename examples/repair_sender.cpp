@@ -2,8 +2,9 @@
 // 100 frames of three NAL units, 25 a second, each frame's packets
 // protected by Reed-Solomon parity as the repair sender plans it from the
 // receiver's reports (rs:auto), and every NACK answered with RFC 4588 RTX
-// within the library's bounds. One socket sends the RTP and takes the RTCP
-// that comes back.
+// within the library's bounds; a sender report once a second lets the
+// receiver's reports time the round trip. One socket sends the RTP and the
+// SRs and takes the RTCP that comes back.
 //
 //   repair_sender PORT      (the receiver's port on 127.0.0.1)
 #include <tevrtp/rtp_rs_packet.h>
@@ -31,6 +32,14 @@ constexpr int kUnits = 3;
 constexpr int kUnitBytes = 1000;
 constexpr int64_t kFrameUs = 40000;
 
+// The wall clock as a 64-bit NTP timestamp (seconds since 1900, fraction).
+uint64_t NtpNow() {
+  using namespace std::chrono;
+  const int64_t us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+  const uint64_t seconds = static_cast<uint64_t>(us / 1000000) + 2208988800u;
+  return seconds << 32 | (static_cast<uint64_t>(us % 1000000) << 32) / 1000000u;
+}
+
 int64_t NowUs() {
   using namespace std::chrono;
   static const steady_clock::time_point start = steady_clock::now();
@@ -54,7 +63,7 @@ struct Link {
     pollfd p{fd, POLLIN, 0};
     while (poll(&p, 1, wait_ms) > 0) {
       const ssize_t n = recv(fd, buf.data(), buf.size(), 0);
-      if (n > 0) repair->OnReceivedRtcp(buf.data(), static_cast<int>(n), NowUs(), 0);
+      if (n > 0) repair->OnReceivedRtcp(buf.data(), static_cast<int>(n), NowUs(), NtpNow());
       wait_ms = 0;
     }
     for (;;) {
@@ -115,16 +124,23 @@ int main(int argc, char** argv) {
   for (int frame = 0; frame < kFrames; ++frame) {
     while (NowUs() < frame * kFrameUs) link.Serve(1);
     SendFrame(link, frame);
+    if (frame % 25 == 0) {
+      unsigned char sr[TEV_REPAIR_RTCP_CAPACITY];
+      int len = sizeof(sr);
+      if (link.repair->BuildSenderReport(NowUs(), NtpNow(), 3600u * static_cast<unsigned>(frame), sr, &len) == 1) {
+        sendto(link.fd, sr, static_cast<size_t>(len), 0, reinterpret_cast<const sockaddr*>(&link.to), sizeof(link.to));
+      }
+    }
   }
   const int64_t linger = NowUs() + 500000;  // the last NACKs
   while (NowUs() < linger) link.Serve(5);
   tev_repair_sender_counters_t k{};
   k.size = sizeof(k);
   link.repair->GetCounters(&k);
-  std::printf("sent %lld media and %lld FEC packets, resent %lld, %lld reports, %lld FEC plans\n",
+  std::printf("sent %lld media and %lld FEC packets, resent %lld, %lld reports, %lld FEC plans, round trip %d us\n",
               static_cast<long long>(k.media_packets), static_cast<long long>(k.fec_packets),
               static_cast<long long>(k.resent), static_cast<long long>(k.reports_received),
-              static_cast<long long>(k.fec_choices));
+              static_cast<long long>(k.fec_choices), static_cast<int>(k.round_trip_us));
   DestroyTevRepairSender(link.repair);
   DestroyTevRTPSession(link.session);
   close(link.fd);

@@ -41,6 +41,7 @@ done
 timeout 60 "$work/cmake-examples/repair_sender" "$repair_port" > "$work/repair-tx.txt" || fail "repair_sender failed"
 wait "$repair_rx" || fail "repair pair: $(cat "$work/repair-rx.txt") / $(cat "$work/repair-tx.txt")"
 grep -q "resent [1-9]" "$work/repair-tx.txt" || fail "repair_sender resent nothing: $(cat "$work/repair-tx.txt")"
+grep -q "round trip [0-9]" "$work/repair-tx.txt" || fail "repair_sender timed no round trip: $(cat "$work/repair-tx.txt")"
 
 # The pkg-config route: PKG_CONFIG_PATH, and the library directory as rpath.
 libdir=$(find "$prefix" -name tevrtp.pc -printf '%h\n' | head -n 1)
