@@ -27,6 +27,22 @@ done
 "$work/cmake-consumer/tevrtp_consumer"
 "$work/cmake-examples/fec_roundtrip"
 
+# The repair pair over loopback: every unit whole despite the receiver's
+# deliberate losses, through NACK/RTX and the adaptive FEC plan.
+timeout 60 "$work/cmake-examples/repair_receiver" 0 > "$work/repair-rx.txt" &
+repair_rx=$!
+repair_port="" deadline=$((SECONDS + 30))
+until [ -n "$repair_port" ]; do
+  kill -0 "$repair_rx" 2>/dev/null || fail "repair_receiver ended before it listened: $(cat "$work/repair-rx.txt")"
+  [ "$SECONDS" -lt "$deadline" ] || fail "repair_receiver did not listen within 30 s"
+  sleep 0.05
+  repair_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/repair-rx.txt")
+done
+timeout 60 "$work/cmake-examples/repair_sender" "$repair_port" > "$work/repair-tx.txt" || fail "repair_sender failed"
+wait "$repair_rx" || fail "repair pair: $(cat "$work/repair-rx.txt") / $(cat "$work/repair-tx.txt")"
+grep -q "resent [1-9]" "$work/repair-tx.txt" || fail "repair_sender resent nothing: $(cat "$work/repair-tx.txt")"
+grep -q "round trip [0-9]" "$work/repair-tx.txt" || fail "repair_sender timed no round trip: $(cat "$work/repair-tx.txt")"
+
 # The pkg-config route: PKG_CONFIG_PATH, and the library directory as rpath.
 libdir=$(find "$prefix" -name tevrtp.pc -printf '%h\n' | head -n 1)
 export PKG_CONFIG_PATH="$libdir"

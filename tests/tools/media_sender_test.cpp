@@ -137,7 +137,7 @@ TEST(MediaSender, ReceiverGetsTheUnitsBack) {
   ASSERT_TRUE(receiver.Open(0x9999, error)) << error;
   for (size_t i = 0; i < out.size(); ++i) {
     // The first media packet is lost: RS rebuilds it.
-    if (i != 0) receiver.Input(out[i].bytes.data(), out[i].bytes.size(), 100, 9000);
+    if (i != 0) receiver.Input(out[i].bytes.data(), out[i].bytes.size(), 100);
   }
   receiver.CloseFrame(3600);
   ASSERT_EQ(receiver.frames().size(), 1u);
@@ -179,10 +179,10 @@ TEST(EstimateRebuilt, CountsLostPacketsWhoseBytesWereDelivered) {
   const std::vector<size_t> lost_first = {0, 2};
   for (size_t i = 0; i < first.size(); ++i) {
     if (std::find(lost_first.begin(), lost_first.end(), i) == lost_first.end()) {
-      receiver.Input(first[i].bytes.data(), first[i].bytes.size(), 10, 900);
+      receiver.Input(first[i].bytes.data(), first[i].bytes.size(), 10);
     }
   }
-  receiver.Input(second[2].bytes.data(), second[2].bytes.size(), 50, 4500);  // only the parity
+  receiver.Input(second[2].bytes.data(), second[2].bytes.size(), 50);  // only the parity
   receiver.CloseFrame(0);
   receiver.CloseFrame(3600);
   const uint32_t base = first[0].seq;

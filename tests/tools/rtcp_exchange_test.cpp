@@ -1,8 +1,10 @@
 // The host kit's RTCP exchange in both wire forms: the sender report a
-// receiver echoes, the LSR and DLSR it puts in its receiver report, and the
-// round trip the sender computes from them.
+// receiver echoes, and the round trip and figures the sender's report reads
+// from the receiver report that echoes it (which the library's repair
+// receiver builds; here it is built by hand, field by field).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,28 +31,42 @@ class RtcpExchangeTest : public ::testing::TestWithParam<RtcpForm> {
   std::unique_ptr<ITevRTCPStack, StackDeleter> stack_{hostkit::CreateRtcpStack(GetParam())};
 };
 
-hostkit::ReportFigures Figures() {
-  hostkit::ReportFigures f;
-  f.fraction_lost = 64;
-  f.cumulative_lost = 3;
-  f.extended_highest = 0x10005;
-  f.jitter = 12;
-  return f;
+// RR with one block about kSender (fraction 64/256, 3 lost, highest
+// 0x10005, jitter 12, then lsr and dlsr) and SDES CNAME.
+hostkit::Bytes ReceiverReport(ITevRTCPStack* stack, const std::string& cname, uint32_t lsr = 0, uint32_t dlsr = 0) {
+  rtcp_report_block_t block{};
+  block.ssrc = kSender;
+  block.fraction_lost = 64;
+  block.cumulative_lost = 3;
+  block.highest_seq = 0x10005;
+  block.jitter = 12;
+  block.lsr = lsr;
+  block.dlsr = dlsr;
+  rtcp_sdes_chunk_t chunk{};
+  chunk.ssrc = kReceiver;
+  chunk.type = 1;
+  chunk.length = static_cast<uint8_t>(cname.size());
+  std::copy(cname.begin(), cname.end(), chunk.text);
+  hostkit::Bytes out(64 + 4 + sizeof(chunk));
+  int rr_len = 64, sdes_len = static_cast<int>(4 + sizeof(chunk));
+  if (stack->BuildRRPacket(kReceiver, &block, 1, out.data(), &rr_len) != 0 ||
+      stack->BuildSDESPacket(&chunk, 1, out.data() + rr_len, &sdes_len) != 0) {
+    return {};
+  }
+  out.resize(static_cast<size_t>(rr_len + sdes_len));
+  return out;
 }
 
 TEST_P(RtcpExchangeTest, RoundTripFromTheEchoedSenderReport) {
   rtcp_sender_info_t info{static_cast<uint32_t>(kSrNtp >> 32), static_cast<uint32_t>(kSrNtp), 9000, 10, 12000};
-  const hostkit::Bytes sr = hostkit::BuildSenderReport(stack_.get(), kSender, info, "sender@test");
-  ASSERT_FALSE(sr.empty());
-  // The receiver's clock runs 5 s ahead of the sender's: only its own
-  // interval (DLSR) goes into the report, so the offset cancels.
-  const uint64_t heard = kSrNtp + (uint64_t{5} << 32);
-  hostkit::LastSenderReport last;
-  ASSERT_TRUE(hostkit::ReadSenderReport(stack_.get(), sr.data(), sr.size(), heard, last));
-  EXPECT_EQ(last.lsr, hostkit::NtpShort(kSrNtp));
-
-  const hostkit::Bytes rr = hostkit::BuildReceiverReport(stack_.get(), kReceiver, kSender, Figures(), "receiver@test",
-                                                         {}, last, heard + kQuarterSecond);
+  const rtcp_report_block_t none{};
+  unsigned char sr[64];
+  int sr_len = sizeof(sr);
+  ASSERT_EQ(stack_->BuildSRPacket(kSender, &info, &none, 0, sr, &sr_len), 0);
+  // The receiver echoes the SR's middle 32 bits and the quarter second it
+  // held it (the library's repair receiver; its own tests check the echo).
+  const hostkit::Bytes rr =
+      ReceiverReport(stack_.get(), "receiver@test", hostkit::NtpShort(kSrNtp), hostkit::NtpShort(kQuarterSecond));
   ASSERT_FALSE(rr.empty());
   hostkit::SenderReportReader reader(stack_.get(), kSender);
   // Back at the sender 0.3 s after its SR: 0.05 s of that were the way there and back.
@@ -68,7 +84,7 @@ TEST_P(RtcpExchangeTest, RoundTripFromTheEchoedSenderReport) {
 
 // Before any SR the block carries LSR 0, and no round trip is claimed.
 TEST_P(RtcpExchangeTest, NoRoundTripWithoutASenderReport) {
-  const hostkit::Bytes rr = hostkit::BuildReceiverReport(stack_.get(), kReceiver, kSender, Figures(), "r");
+  const hostkit::Bytes rr = ReceiverReport(stack_.get(), "r");
   hostkit::SenderReportReader reader(stack_.get(), kSender);
   ASSERT_TRUE(reader.Read(rr.data(), rr.size(), kSrNtp));
   EXPECT_EQ(reader.figures().reports_received, 1);
@@ -79,7 +95,7 @@ TEST_P(RtcpExchangeTest, NoRoundTripWithoutASenderReport) {
 TEST_P(RtcpExchangeTest, TheOtherFormIsNotRead) {
   const RtcpForm other = GetParam() == RtcpForm::kDocumented ? RtcpForm::kRfc3550 : RtcpForm::kDocumented;
   std::unique_ptr<ITevRTCPStack, StackDeleter> theirs(hostkit::CreateRtcpStack(other));
-  const hostkit::Bytes rr = hostkit::BuildReceiverReport(theirs.get(), kReceiver, kSender, Figures(), "r");
+  const hostkit::Bytes rr = ReceiverReport(theirs.get(), "r");
   hostkit::SenderReportReader reader(stack_.get(), kSender);
   EXPECT_FALSE(reader.Read(rr.data(), rr.size(), kSrNtp));
   EXPECT_EQ(reader.malformed(), 1);

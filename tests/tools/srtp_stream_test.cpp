@@ -71,7 +71,7 @@ TEST(SrtpStream, MediaAndFecPassAndLossesAreRebuilt) {
       }
       size_t len = d.bytes.size();
       ASSERT_EQ(rx.UnprotectRtp(d.bytes.data(), len), SrtpVerdict::kUnprotected) << "frame " << f;
-      receiver.Input(d.bytes.data(), len, static_cast<uint32_t>(f * 40), ts);
+      receiver.Input(d.bytes.data(), len, static_cast<uint32_t>(f * 40));
     }
     receiver.CloseFrame(ts);
   }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "rtx_packet.h"
+#include "rtp_header.h"
 #include "wire_bytes.h"
 
 namespace hostkit {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "rtx_packet.h"
+#include "rtp_header.h"
 #include "wire_bytes.h"
 
 namespace hostkit {
@@ -64,7 +64,7 @@ void MediaReceiver::NoteFrame(uint32_t ts) {
   open_order_.push_back(ts);
 }
 
-void MediaReceiver::NoteMedia(const uint8_t* data, size_t len, uint32_t arrival_rtp, bool resent) {
+void MediaReceiver::NoteMedia(const uint8_t* data, size_t len, bool resent) {
   if (len < 12 || (data[0] >> 6) != 2) return;
   const unsigned pt = data[1] & 0x7F;
   if (pt == kXorPayloadType || pt == kRsPayloadType) {
@@ -89,27 +89,22 @@ void MediaReceiver::NoteMedia(const uint8_t* data, size_t len, uint32_t arrival_
   }
   last_media_ts_ = ts;
   media_received_ += 1;
-  stats_.OnPacket(seq, ts, arrival_rtp);
-  loss_runs_.OnPacket(seq);
 }
 
-void MediaReceiver::Input(const uint8_t* data, size_t len, uint32_t arrival_ms, uint32_t arrival_rtp) {
+void MediaReceiver::Input(const uint8_t* data, size_t len, uint32_t arrival_ms) {
   if (session_ == nullptr || data == nullptr || len == 0 || len > 0x7FFFFFFF) return;
   now_ms_ = arrival_ms;
-  NoteMedia(data, len, arrival_rtp, false);
+  NoteMedia(data, len, false);
   // The session takes a mutable pointer; it gets a copy of its own.
   Bytes copy(data, data + len);
   session_->InputReceivedData(copy.data(), static_cast<int>(copy.size()), arrival_ms);
 }
 
 bool MediaReceiver::InputResent(const uint8_t* data, size_t len, uint32_t arrival_ms) {
-  Bytes original;
-  if (session_ == nullptr || !seen_media_ || len > 0x7FFFFFFF ||
-      !UnwrapRtxPacket(data, len, kMediaPayloadType, media_ssrc_, original)) {
-    return false;
-  }
+  if (session_ == nullptr || !seen_media_ || data == nullptr || len < 12 || len > 0x7FFFFFFF) return false;
+  Bytes original(data, data + len);
   now_ms_ = arrival_ms;
-  NoteMedia(original.data(), original.size(), 0, true);
+  NoteMedia(original.data(), original.size(), true);
   session_->InputReceivedData(original.data(), static_cast<int>(original.size()), arrival_ms);
   return true;
 }

@@ -1,6 +1,5 @@
 // The receiving host's use of the session: it feeds every datagram with
-// its arrival time, keeps RFC 3550 reception statistics of the media
-// stream, collects what the sink delivers frame by frame, and closes a frame
+// its arrival time, collects what the sink delivers frame by frame, and closes a frame
 // at its deadline with ForceHandoverFrame, after which the frame's units go
 // to the output in sequence order. Deliveries for a closed frame are late:
 // counted, not written.
@@ -14,9 +13,7 @@
 #include <vector>
 
 #include "annexb.h"
-#include "loss_runs.h"
 #include "nal_match.h"
-#include "receiver_stats.h"
 #include "tev_rtp_session.h"
 
 namespace hostkit {
@@ -43,13 +40,12 @@ class MediaReceiver : public ITevRTPSessionSink {
   bool Open(uint32_t ssrc, std::string& error);
 
   // One datagram (copied; the session may keep nothing of it) and its
-  // arrival time in milliseconds. arrival_rtp is the same instant in 90 kHz
-  // units for the jitter estimate.
-  void Input(const uint8_t* data, size_t len, uint32_t arrival_ms, uint32_t arrival_rtp);
-  // An RFC 4588 RTX packet: the original is rebuilt from it and goes
-  // through the session like any media packet, but not into the reception
-  // statistics, which describe the channel. False when it is malformed or
-  // no media packet has set the media SSRC yet.
+  // arrival time in milliseconds.
+  void Input(const uint8_t* data, size_t len, uint32_t arrival_ms);
+  // The original of an RFC 4588 RTX packet, as the library's repair
+  // receiver gave it back: it goes through the session like any media
+  // packet, but not into the reception statistics, which describe the
+  // channel. False when no media packet has set the media SSRC yet.
   bool InputResent(const uint8_t* data, size_t len, uint32_t arrival_ms);
 
   // Forces out and closes the frame of ts. Frames close in call order.
@@ -64,9 +60,6 @@ class MediaReceiver : public ITevRTPSessionSink {
   const std::vector<DeliveredFrame>& frames() const { return closed_; }
   const std::vector<UnitDelivery>& deliveries() const { return log_; }
   Bytes AnnexB() const;
-  ReceiverStats& stats() { return stats_; }
-  // Loss runs of the media stream since the last call (resent copies aside).
-  LossRuns TakeLossRuns() { return loss_runs_.Take(); }
   uint32_t media_ssrc() const { return media_ssrc_; }
   bool seen_media() const { return seen_media_; }
   int64_t media_received() const { return media_received_; }
@@ -89,12 +82,10 @@ class MediaReceiver : public ITevRTPSessionSink {
     int ordinal;
     DeliveredNal nal;
   };
-  void NoteMedia(const uint8_t* data, size_t len, uint32_t arrival_rtp, bool resent);
+  void NoteMedia(const uint8_t* data, size_t len, bool resent);
   void NoteFrame(uint32_t ts);
 
   ITevRTPSession* session_ = nullptr;
-  ReceiverStats stats_;
-  LossRunCounter loss_runs_;
   uint32_t media_ssrc_ = 0;
   bool seen_media_ = false;
   int64_t media_received_ = 0;

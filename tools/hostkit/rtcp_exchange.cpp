@@ -14,22 +14,6 @@ constexpr uint8_t kSdesCname = 1;
 // Seconds from the NTP era (1900) to the Unix epoch.
 constexpr uint64_t kNtpUnixOffset = 2208988800u;
 
-// Finds the first SR of a compound packet and keeps its LSR.
-struct SrFinder : ITevRTCPPacketSink {
-  ITevRTCPStack* stack = nullptr;
-  bool found = false;
-  uint32_t lsr = 0;
-  int OnRTCPPacket(const unsigned char* packet, int len) override {
-    rtcp_sender_info_t info{};
-    if (found || stack->GetPacketType(packet, len) != kRtcpSr || stack->GetSenderInfo(packet, len, &info) != 0) {
-      return 0;
-    }
-    found = true;
-    lsr = (info.ntp_msw << 16) | (info.ntp_lsw >> 16);
-    return 0;
-  }
-};
-
 }  // namespace
 
 bool ParseRtcpForm(const std::string& text, const std::string& option, RtcpForm& out, std::string& error) {
@@ -59,88 +43,6 @@ uint64_t NtpNow() {
   const uint64_t seconds = static_cast<uint64_t>(us / 1000000) + kNtpUnixOffset;
   const uint64_t fraction = (static_cast<uint64_t>(us % 1000000) << 32) / 1000000u;
   return (seconds << 32) | fraction;
-}
-
-Bytes BuildCnameSdes(ITevRTCPStack* stack, uint32_t own_ssrc, const std::string& cname) {
-  if (stack == nullptr) return Bytes();
-  rtcp_sdes_chunk_t chunk{};
-  chunk.ssrc = own_ssrc;
-  chunk.type = kSdesCname;
-  chunk.length = static_cast<uint8_t>(std::min<size_t>(cname.size(), 255));
-  std::memcpy(chunk.text, cname.data(), chunk.length);
-  unsigned char sdes[4 + sizeof(rtcp_sdes_chunk_t)];
-  int sdes_len = sizeof(sdes);
-  if (stack->BuildSDESPacket(&chunk, 1, sdes, &sdes_len) != 0) return Bytes();
-  return Bytes(sdes, sdes + sdes_len);
-}
-
-Bytes BuildCompound(ITevRTCPStack* stack, const std::vector<Bytes>& parts) {
-  if (stack == nullptr || parts.empty() || parts.size() > 16) return Bytes();
-  std::vector<const unsigned char*> ptrs;
-  std::vector<int> lens;
-  size_t total = 0;
-  for (const Bytes& p : parts) {
-    if (p.empty()) return Bytes();
-    ptrs.push_back(p.data());
-    lens.push_back(static_cast<int>(p.size()));
-    total += p.size();
-  }
-  Bytes out(total);
-  int out_len = static_cast<int>(total);
-  if (stack->BuildCompoundPacket(ptrs.data(), lens.data(), static_cast<int>(parts.size()), out.data(),
-                                 &out_len) != 0) {
-    return Bytes();
-  }
-  out.resize(static_cast<size_t>(out_len));
-  return out;
-}
-
-Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t media_ssrc,
-                          const ReportFigures& f, const std::string& cname, const std::vector<Bytes>& extra) {
-  return BuildReceiverReport(stack, own_ssrc, media_ssrc, f, cname, extra, LastSenderReport(), 0);
-}
-
-Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t media_ssrc, const ReportFigures& f,
-                          const std::string& cname, const std::vector<Bytes>& extra, const LastSenderReport& last,
-                          uint64_t now_ntp) {
-  if (stack == nullptr) return Bytes();
-  rtcp_report_block_t block{};
-  block.ssrc = media_ssrc;
-  block.fraction_lost = f.fraction_lost;
-  block.cumulative_lost = static_cast<uint32_t>(f.cumulative_lost) & 0xFFFFFF;
-  block.highest_seq = f.extended_highest;
-  block.jitter = f.jitter;
-  if (last.lsr != 0 && now_ntp >= last.arrival_ntp) {
-    block.lsr = last.lsr;
-    block.dlsr = NtpShort(now_ntp - last.arrival_ntp);  // units of 1/65536 s
-  }
-  unsigned char rr[64];
-  int rr_len = sizeof(rr);
-  if (stack->BuildRRPacket(own_ssrc, &block, 1, rr, &rr_len) != 0) return Bytes();
-  std::vector<Bytes> parts = {Bytes(rr, rr + rr_len), BuildCnameSdes(stack, own_ssrc, cname)};
-  parts.insert(parts.end(), extra.begin(), extra.end());
-  return BuildCompound(stack, parts);
-}
-
-Bytes BuildSenderReport(ITevRTCPStack* stack, uint32_t own_ssrc, const rtcp_sender_info_t& info,
-                        const std::string& cname) {
-  if (stack == nullptr) return Bytes();
-  const rtcp_report_block_t none{};
-  unsigned char sr[64];
-  int sr_len = sizeof(sr);
-  if (stack->BuildSRPacket(own_ssrc, &info, &none, 0, sr, &sr_len) != 0) return Bytes();
-  return BuildCompound(stack, {Bytes(sr, sr + sr_len), BuildCnameSdes(stack, own_ssrc, cname)});
-}
-
-bool ReadSenderReport(ITevRTCPStack* stack, const uint8_t* data, size_t len, uint64_t arrival_ntp,
-                      LastSenderReport& last) {
-  if (stack == nullptr || data == nullptr || len == 0 || len > 0xFFFFFF) return false;
-  SrFinder finder;
-  finder.stack = stack;
-  if (stack->SplitCompoundPacket(&finder, data, static_cast<int>(len)) != 0 || !finder.found) return false;
-  last.lsr = finder.lsr;
-  last.arrival_ntp = arrival_ntp;
-  return true;
 }
 
 bool IsWellFormedCompound(ITevRTCPStack* stack, const uint8_t* data, size_t len) {

@@ -1,8 +1,9 @@
-// The RTCP both ends of a host exchange: the receiver's compound packet of
-// one receiver report (one report block about the media source) and an SDES
-// CNAME, the sender's report that lets the receiver time the round trip,
-// and the reading of both. Between two tevrtp programs the library's
-// documented wire form is spoken, with anything else RFC 3550's.
+// The RTCP of the host programs beside the library's repair objects (which
+// build the sender's and the receiver's reports and NACKs and read them for
+// the repair loop): the choice of wire form, the NTP clock, and the
+// sender's reading of the reports for the program's own report. Between two tevrtp
+// programs the library's documented wire form is spoken, with anything
+// else RFC 3550's.
 #ifndef TEVRTP_HOSTKIT_RTCP_EXCHANGE_H
 #define TEVRTP_HOSTKIT_RTCP_EXCHANGE_H
 
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "annexb.h"
-#include "receiver_stats.h"
 #include "report.h"
 #include "tev_rtcp_stack.h"
 
@@ -30,36 +30,8 @@ ITevRTCPStack* CreateRtcpStack(RtcpForm form);
 uint64_t NtpNow();
 inline uint32_t NtpShort(uint64_t ntp) { return static_cast<uint32_t>(ntp >> 16); }
 
-// What a receiver knows of the sender's last SR, for its report block.
-struct LastSenderReport {
-  uint32_t lsr = 0;          // middle 32 bits of its NTP timestamp; 0 = none yet
-  uint64_t arrival_ntp = 0;  // when it arrived, on the receiver's clock
-};
-
-// RR + SDES as one compound packet (RFC 3550 6.1: a report first, SDES
-// with a CNAME in every compound packet), then the extra packets (feedback,
-// APP) in order. Empty when the stack refuses.
-Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t media_ssrc,
-                          const ReportFigures& figures, const std::string& cname,
-                          const std::vector<Bytes>& extra = {});
-// The same with LSR and DLSR filled for now_ntp once an SR was heard
-// (last.lsr != 0).
-Bytes BuildReceiverReport(ITevRTCPStack* stack, uint32_t own_ssrc, uint32_t media_ssrc,
-                          const ReportFigures& figures, const std::string& cname, const std::vector<Bytes>& extra,
-                          const LastSenderReport& last, uint64_t now_ntp);
-// SR + SDES as one compound packet, without report blocks.
-Bytes BuildSenderReport(ITevRTCPStack* stack, uint32_t own_ssrc, const rtcp_sender_info_t& info,
-                        const std::string& cname);
-// Keeps the LSR of the first SR in a compound packet; false when there is none.
-bool ReadSenderReport(ITevRTCPStack* stack, const uint8_t* data, size_t len, uint64_t arrival_ntp,
-                      LastSenderReport& last);
 // Whether the bytes are a compound packet the stack splits without complaint.
 bool IsWellFormedCompound(ITevRTCPStack* stack, const uint8_t* data, size_t len);
-// One SDES packet with a CNAME item; empty when the stack refuses.
-Bytes BuildCnameSdes(ITevRTCPStack* stack, uint32_t own_ssrc, const std::string& cname);
-// The packets back to back through the stack; empty when one is empty or
-// the stack refuses.
-Bytes BuildCompound(ITevRTCPStack* stack, const std::vector<Bytes>& parts);
 
 // The sender's side: splits compound packets and keeps what their receiver
 // reports say about its own source.

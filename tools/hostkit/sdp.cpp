@@ -4,7 +4,7 @@
 
 #include "base64.h"
 #include "h264_nal.h"
-#include "rtx_packet.h"
+#include "rtp_header.h"
 
 namespace hostkit {
 

@@ -27,10 +27,9 @@
 #include "options.h"
 #include "rebuilt_estimate.h"
 #include "report.h"
-#include "nack_requester.h"
 #include "rtcp_exchange.h"
-#include "rtcp_feedback.h"
-#include "rtx_packet.h"
+#include "repair_host.h"
+#include "rtp_header.h"
 #include "run_outputs.h"
 #include "srtp_options.h"
 #include "stop_signal.h"
@@ -121,11 +120,16 @@ class Receiver {
   // srtp (null: in the clear) stays the caller's.
   Receiver(const Config& c, hostkit::UdpSocket& sock, ITevRTCPStack* stack, hostkit::SrtpSession* srtp)
       : c_(c), sock_(sock), stack_(stack), srtp_(srtp), gate_(c.ssrc, c.nack), start_(Clock::now()),
-        dropper_(DropChannel(c), static_cast<uint64_t>(c.drop_seed)) {
-    if (c.nack) nack_ = std::make_unique<hostkit::NackRequester>(stack, kSsrc, NackTiming(c), kCname);
-  }
+        dropper_(DropChannel(c), static_cast<uint64_t>(c.drop_seed)),
+        repair_(hostkit::MakeRepairReceiver(RepairConfig(c))) {}
 
-  bool Open(std::string& error) { return media_.Open(kSsrc, error); }
+  bool Open(std::string& error) {
+    if (!repair_) {
+      error = "the library refused the repair receiver's configuration";
+      return false;
+    }
+    return media_.Open(kSsrc, error);
+  }
   void Loop();
   hostkit::MediaReceiver& media() { return media_; }
   int64_t reports_sent() const { return reports_sent_; }
@@ -133,7 +137,7 @@ class Receiver {
   int64_t closed_early() const { return closed_early_; }
   int64_t datagrams() const { return datagrams_; }
   const hostkit::SrtpSession* srtp() const { return srtp_; }
-  const hostkit::NackRequester* nack() const { return nack_.get(); }
+  tev_repair_receiver_counters_t repair() const { return hostkit::CountersOf(*repair_); }
   const hostkit::DatagramGate& gate() const { return gate_; }
 
  private:
@@ -145,17 +149,15 @@ class Receiver {
   void MaybeReport(uint32_t now, bool force);
   void Deliver(uint8_t* data, size_t len, uint32_t at);
   void Feed(const uint8_t* data, size_t len, uint32_t at);
-  void NoteForNack(const uint8_t* data, size_t len, uint32_t at);
   void PollNacks(uint32_t now);
   bool SendRtcp(hostkit::Bytes& packet);
   void HearRtcp(uint8_t* data, size_t len);
 
   const Config& c_;
   hostkit::UdpSocket& sock_;
-  ITevRTCPStack* stack_;
+  ITevRTCPStack* stack_;  // only to tell a well-formed compound packet; the repair receiver builds the RTCP
   hostkit::SrtpSession* srtp_;
   hostkit::DatagramGate gate_;
-  hostkit::LastSenderReport last_sr_;
   hostkit::MediaReceiver media_;
   Clock::time_point start_;
   uint32_t next_report_ms_ = 1000;
@@ -164,13 +166,20 @@ class Receiver {
   int64_t dropped_ = 0;
   int64_t closed_early_ = 0;  // frames closed before their deadline, over kMaxOpenFrames
   int64_t datagrams_ = 0;
-  std::unique_ptr<hostkit::NackRequester> nack_;  // null: no --nack
+  hostkit::RepairReceiver repair_;  // reports, NACKs, RTX: the library's repair loop
 
-  static hostkit::NackTiming NackTiming(const Config& c) {
-    hostkit::NackTiming t;
-    t.rtt_ms = c.rtt_ms;
-    t.tick_ms = 10;  // the loop's receive timeout
-    return t;
+  // A frame is forced out --latency ms after its first packet; the loop
+  // polls at its receive timeout.
+  static tev_repair_receiver_config_t RepairConfig(const Config& c) {
+    tev_repair_receiver_config_t r = hostkit::RepairReceiverConfig(kCname);
+    r.own_ssrc = kSsrc;
+    r.nack = c.nack ? 1 : 0;
+    r.rtcp_form = c.rtcp_form == hostkit::RtcpForm::kRfc3550 ? TEV_REPAIR_RTCP_RFC3550 : TEV_REPAIR_RTCP_DOCUMENTED;
+    r.frame_wait_ms = static_cast<uint32_t>(c.latency_ms);
+    r.rtt_ms = static_cast<uint32_t>(c.rtt_ms + 0.5);
+    r.margin_ms = 10;
+    r.poll_interval_ms = 10;
+    return r;
   }
 
   static hostkit::ChannelConfig DropChannel(const Config& c) {
@@ -198,10 +207,7 @@ void Receiver::MaybeReport(uint32_t now, bool force) {
   if (c_.rtcp_to <= 0 || !media_.seen_media() || (!force && now < next_report_ms_)) return;
   next_report_ms_ = now + 1000;
   // The loss runs go along, for a sender that adapts its FEC (rs:auto).
-  const hostkit::Bytes app = hostkit::BuildLossRunsApp(stack_, kSsrc, media_.TakeLossRuns());
-  hostkit::Bytes rr =
-      hostkit::BuildReceiverReport(stack_, kSsrc, media_.media_ssrc(), media_.stats().MakeReport(), kCname, {app},
-                                   last_sr_, hostkit::NtpNow());
+  hostkit::Bytes rr = hostkit::TakeReport(*repair_, static_cast<int64_t>(now) * 1000);
   if (SendRtcp(rr)) reports_sent_ += 1;
 }
 
@@ -210,18 +216,9 @@ bool Receiver::SendRtcp(hostkit::Bytes& packet) {
   return sock_.SendTo(c_.at.WithPort(static_cast<uint16_t>(c_.rtcp_to)), packet.data(), packet.size());
 }
 
-// What reached the session, for the NACK decisions: a media packet's frame
-// is due --latency ms after the frame's first packet came.
-void Receiver::NoteForNack(const uint8_t* data, size_t len, uint32_t at) {
-  if (!nack_) return;
-  const int64_t deadline = static_cast<int64_t>(media_.FirstArrival(media_.last_media_ts())) + c_.latency_ms;
-  nack_->OnDatagram(data, len, at, deadline);
-}
-
 void Receiver::PollNacks(uint32_t now) {
-  if (!nack_ || c_.rtcp_to <= 0 || !media_.seen_media()) return;
-  hostkit::Bytes nack = nack_->Poll(now, media_.media_ssrc());
-  SendRtcp(nack);
+  if (!c_.nack || c_.rtcp_to <= 0) return;
+  for (hostkit::Bytes& nack : hostkit::TakeRtcp(*repair_, static_cast<int64_t>(now) * 1000)) SendRtcp(nack);
 }
 
 // A sender report on the port gives the LSR and DLSR of the next reports.
@@ -231,7 +228,7 @@ void Receiver::HearRtcp(uint8_t* data, size_t len) {
     gate_.CountRtcpMalformed();
     return;
   }
-  if (gate_.AdmitRtcp(data, len)) hostkit::ReadSenderReport(stack_, data, len, hostkit::NtpNow(), last_sr_);
+  if (gate_.AdmitRtcp(data, len)) repair_->OnReceivedRtcp(data, static_cast<int>(len), static_cast<int64_t>(NowMs()) * 1000);
 }
 
 // Under SRTP only what authenticates reaches the session; the rest is
@@ -241,9 +238,9 @@ void Receiver::Deliver(uint8_t* data, size_t len, uint32_t at) {
   const hostkit::DatagramGate::Route route = gate_.Sort(data, len);
   for (const hostkit::Bytes& held : gate_.TakeReleased()) Feed(held.data(), held.size(), at);
   if (route == hostkit::DatagramGate::Route::kRtx) {
-    uint16_t osn = 0;
-    if (nack_ && hostkit::RtxOriginalSeq(data, len, osn) && media_.InputResent(data, len, at)) {
-      nack_->OnResent(osn);
+    hostkit::Bytes original;
+    if (c_.nack && hostkit::Unwrap(*repair_, data, len, static_cast<int64_t>(at) * 1000, original)) {
+      media_.InputResent(original.data(), original.size(), at);
     } else {
       gate_.CountRtxMalformed();
     }
@@ -253,8 +250,9 @@ void Receiver::Deliver(uint8_t* data, size_t len, uint32_t at) {
 }
 
 void Receiver::Feed(const uint8_t* data, size_t len, uint32_t at) {
-  media_.Input(data, len, at, at * 90u);
-  NoteForNack(data, len, at);
+  media_.Input(data, len, at);
+  hostkit::Bytes unused;
+  hostkit::Unwrap(*repair_, data, len, static_cast<int64_t>(at) * 1000, unused);
 }
 
 void Receiver::Loop() {
@@ -304,11 +302,13 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, cons
                  std::to_string(kMaxOpenFrames) + " open)";
   }
   r.media_received = m.media_received();
+  const tev_repair_receiver_counters_t k = rx.repair();
   if (m.seen_media()) {
-    const uint32_t expected = m.stats().expected();
+    const uint32_t expected = static_cast<uint32_t>(k.expected);
     r.media_sent = expected;
-    const int64_t lost = m.stats().lost() > 0 ? m.stats().lost() : 0;
-    const int64_t rebuilt = hostkit::EstimateRebuilt(m, m.stats().base_seq(), expected);
+    const int64_t lost = k.lost > 0 ? k.lost : 0;
+    const uint32_t base_seq = k.extended_highest - expected + 1;
+    const int64_t rebuilt = hostkit::EstimateRebuilt(m, base_seq, expected);
     // Resent packets are no longer missing, so the estimate never counts
     // them; they are taken off the residual here.
     const int64_t resent = m.resent_received() - m.resent_late();
@@ -323,16 +323,15 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, cons
   }
   r.rtcp.reports_sent = rx.reports_sent();
   r.rtcp.form = hostkit::RtcpFormName(c.rtcp_form);
-  const hostkit::ReportFigures f = m.stats().MakeReport();
-  r.rtcp.cumulative_lost = f.cumulative_lost;
-  r.rtcp.highest_seq = f.extended_highest;
-  r.rtcp.jitter = f.jitter;
+  r.rtcp.cumulative_lost = std::clamp<int64_t>(k.lost, -0x800000, 0x7FFFFF);
+  r.rtcp.highest_seq = k.extended_highest;
+  r.rtcp.jitter = k.jitter;
   r.srtp = hostkit::SrtpReport(rx.srtp());
   r.media_source = rx.gate().SourceText();
   r.refused = hostkit::GateRows(rx.gate().counts());
-  if (rx.nack() != nullptr) {
-    r.rtx.nacks_sent = rx.nack()->nacks_sent();
-    r.rtx.requested = rx.nack()->requested();
+  if (c.nack) {
+    r.rtx.nacks_sent = k.nacks_sent;
+    r.rtx.requested = k.requested;
     r.rtx.resent = m.resent_received();
     r.rtx.recovered = m.resent_received() - m.resent_late();
     r.rtx.too_late = m.resent_late();

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -24,9 +25,8 @@
 #include "picture_order.h"
 #include "report.h"
 #include "rtcp_exchange.h"
-#include "adaptive_fec.h"
-#include "rtcp_feedback.h"
-#include "rtx_history.h"
+#include "frame_packets.h"
+#include "repair_host.h"
 #include "run_outputs.h"
 #include "sdp.h"
 #include "srtp_datagram.h"
@@ -159,8 +159,7 @@ struct Link {
   hostkit::UdpSocket out;
   hostkit::UdpSocket rtcp_in;
   std::unique_ptr<hostkit::SrtpSession> srtp;  // null: in the clear
-  std::unique_ptr<hostkit::RtxHistory> rtx;     // null: no --nack
-  std::unique_ptr<hostkit::AdaptiveFec> adaptive;  // null: no rs:auto
+  hostkit::RepairSender repair;  // NACK/RTX and rs:auto: the library's repair loop
   hostkit::MediaSender* sender = nullptr;
   Clock::time_point start;
   Clock::time_point next_sr;
@@ -177,8 +176,6 @@ struct Link {
       return false;
     }
     listen = c.rtcp_port > 0;
-    const int64_t history_us = static_cast<int64_t>(c.latency_ms * 1000.0);
-    if (c.nack) rtx = std::make_unique<hostkit::RtxHistory>(kRtxSsrc, hostkit::kRtxHistoryPackets, history_us);
     // The receiver sends its reports to its own address, so they arrive
     // on the loopback of the family it was reached by.
     return out.Open(c.to.family, error) &&
@@ -202,7 +199,7 @@ int64_t SinceStartUs(const Link& link) {
 
 // Reads whatever RTCP is waiting, up to wait_ms for the first datagram;
 // under SRTP only what authenticates reaches the reader.
-void DrainRtcp(Link& link, hostkit::FeedbackReader& reader, int wait_ms) {
+void DrainRtcp(Link& link, hostkit::SenderReportReader& reader, int wait_ms) {
   std::vector<uint8_t>& buf = link.rtcp_buf;
   bool truncated = false;
   long n = link.rtcp_in.Receive(buf.data(), buf.size(), wait_ms, &truncated);
@@ -211,8 +208,13 @@ void DrainRtcp(Link& link, hostkit::FeedbackReader& reader, int wait_ms) {
     // A cut datagram is not the sender's to judge: it never reaches libsrtp2.
     if (truncated) link.rtcp_oversize += 1;
     if (!truncated && (!link.srtp || link.srtp->UnprotectRtcp(buf.data(), len) == hostkit::SrtpVerdict::kUnprotected)) {
-      if (!reader.Read(buf.data(), len, hostkit::NtpNow())) link.rtcp_malformed += 1;
-      if (link.adaptive) link.adaptive->AfterRtcp(reader, SinceStartUs(link) / 1000, *link.sender);
+      const uint64_t ntp = hostkit::NtpNow();
+      if (!reader.Read(buf.data(), len, ntp)) link.rtcp_malformed += 1;
+      const int64_t choices = hostkit::CountersOf(*link.repair).fec_choices;
+      link.repair->OnReceivedRtcp(buf.data(), static_cast<int>(len), SinceStartUs(link), ntp);
+      if (link.sender != nullptr && hostkit::CountersOf(*link.repair).fec_choices != choices) {
+        hostkit::ApplyFecPlan(*link.repair, *link.sender);
+      }
     }
     n = link.rtcp_in.Receive(buf.data(), buf.size(), 0, &truncated);
   }
@@ -225,13 +227,10 @@ bool Protect(Link& link, hostkit::Datagram& d) {
 }
 
 
-// Resends what the NACKs read so far ask for, while it is still held.
-void AnswerNacks(const Config& c, Link& link, hostkit::FeedbackReader& reader, int64_t& send_failures) {
-  if (!link.rtx) return;
-  // A repeat that comes before the last answer could have arrived is one
-  // the receiver sent before it could know; it gets no second copy.
-  const int64_t min_gap_us = static_cast<int64_t>(c.delay_ms * 1000.0);
-  for (hostkit::Datagram& d : link.rtx->Answer(reader.TakeNacks(), SinceStartUs(link), min_gap_us)) {
+// Resends what the NACKs read so far ask for, within the library's bounds.
+void AnswerNacks(const Config& c, Link& link, int64_t& send_failures) {
+  if (!c.nack) return;
+  for (hostkit::Datagram& d : hostkit::TakeResends(*link.repair, SinceStartUs(link))) {
     if (!Protect(link, d)) continue;
     if (!link.out.SendTo(c.to, d.bytes.data(), d.bytes.size())) send_failures += 1;
   }
@@ -240,7 +239,7 @@ void AnswerNacks(const Config& c, Link& link, hostkit::FeedbackReader& reader, i
 // Waits until `until`, reading RTCP meanwhile: a report is timed as it
 // comes (its arrival times the round trip), and with --nack its NACKs are
 // answered a few milliseconds at most after they come.
-void WaitUntil(const Config& c, Link& link, hostkit::FeedbackReader& reader, Clock::time_point until,
+void WaitUntil(const Config& c, Link& link, hostkit::SenderReportReader& reader, Clock::time_point until,
                int64_t& send_failures) {
   if (!link.listen) {
     // In short steps, so that a stop signal is seen within one.
@@ -252,51 +251,63 @@ void WaitUntil(const Config& c, Link& link, hostkit::FeedbackReader& reader, Clo
   for (Clock::time_point now = Clock::now(); now < until && hostkit::StopSignal() == 0; now = Clock::now()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
     DrainRtcp(link, reader, static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(left, 5))));
-    AnswerNacks(c, link, reader, send_failures);
+    AnswerNacks(c, link, send_failures);
   }
 }
 
 // One SR + SDES a second to --sr-to, from the port the reports come back
 // to; the RTP timestamp is the media clock of this instant.
-void MaybeSendSr(const Config& c, Link& link, const hostkit::MediaSender& sender) {
+void MaybeSendSr(const Config& c, Link& link) {
   const Clock::time_point now = Clock::now();
   if (c.sr_to <= 0 || now < link.next_sr) return;
   link.next_sr = now + std::chrono::seconds(1);
   const uint64_t ntp = hostkit::NtpNow();
   const double media_s = std::chrono::duration<double>(now - link.start).count() * (c.rate > 0 ? c.rate : 1.0);
-  rtcp_sender_info_t info{};
-  info.ntp_msw = static_cast<uint32_t>(ntp >> 32);
-  info.ntp_lsw = static_cast<uint32_t>(ntp);
-  info.rtp_timestamp = static_cast<uint32_t>(static_cast<int64_t>(media_s * 90000.0));
-  info.packet_count = static_cast<uint32_t>(sender.totals().media_packets);
-  info.octet_count = static_cast<uint32_t>(sender.totals().media_bytes);
-  hostkit::Bytes sr = hostkit::BuildSenderReport(link.lib.stack, kSsrc, info, "sender@tevrtp-send");
+  const uint32_t rtp_timestamp = static_cast<uint32_t>(static_cast<int64_t>(media_s * 90000.0));
+  hostkit::Bytes sr(TEV_REPAIR_RTCP_CAPACITY);
+  int sr_len = static_cast<int>(sr.size());
+  if (link.repair->BuildSenderReport(SinceStartUs(link), ntp, rtp_timestamp, sr.data(), &sr_len) != 1) return;
+  sr.resize(static_cast<size_t>(sr_len));
   if (sr.empty() || (link.srtp && !link.srtp->ProtectRtcp(sr))) return;
   hostkit::UdpSocket& from = link.listen ? link.rtcp_in : link.out;
   from.SendTo(c.to.WithPort(static_cast<uint16_t>(c.sr_to)), sr.data(), sr.size());
 }
 
-// rs:auto: choices from the receiver's reports, the first before any.
-void StartAdaptive(const Config& c, const hostkit::InputStream& stream, int span, hostkit::MediaSender& sender,
-                   Link& link) {
-  if (!c.fec.adaptive) return;
-  hostkit::ChooserLimits limits;
-  limits.target = c.target_percent / 100.0;
-  limits.packets_per_frame = hostkit::PacketsPerFrame(stream.nals, stream.units, static_cast<size_t>(c.mtu));
-  limits.max_span = span;
-  limits.interval_ms = c.rate > 0 ? 1000.0 / c.fps / c.rate : 0.0;
-  limits.latency_ms = c.latency_ms;
-  limits.delay_ms = c.delay_ms;
-  limits.nack = c.nack;
-  link.adaptive = std::make_unique<hostkit::AdaptiveFec>(limits);
+// The repair loop of the library: resends from the packets of the last
+// --latency ms, and for rs:auto the choices from the receiver's reports,
+// the first before any.
+bool StartRepair(const Config& c, const hostkit::InputStream& stream, int span, hostkit::MediaSender& sender,
+                 Link& link, std::string& error) {
+  tev_repair_sender_config_t r = hostkit::RepairSenderConfig();
+  r.media_ssrc = kSsrc;
+  r.rtx_ssrc = kRtxSsrc;
+  r.nack = c.nack ? 1 : 0;
+  r.adaptive_fec = c.fec.adaptive ? 1 : 0;
+  r.rtcp_form = c.rtcp_form == hostkit::RtcpForm::kRfc3550 ? TEV_REPAIR_RTCP_RFC3550 : TEV_REPAIR_RTCP_DOCUMENTED;
+  r.latency_ms = static_cast<uint32_t>(c.latency_ms + 0.5);
+  r.delay_ms = static_cast<uint32_t>(c.delay_ms + 0.5);
+  r.max_span_frames = static_cast<uint32_t>(span);
+  r.frame_interval_us = c.rate > 0 ? static_cast<uint32_t>(1e6 / c.fps / c.rate + 0.5) : 1;
+  r.packets_per_frame_milli = static_cast<uint32_t>(
+      1000 * hostkit::PacketsPerFrame(stream.nals, stream.units, static_cast<size_t>(c.mtu)) + 0.5);
+  r.target_ppm = static_cast<uint32_t>(c.target_percent * 1e4 + 0.5);
+  static const char kCname[] = "sender@tevrtp-send";
+  r.cname_length = sizeof(kCname) - 1;
+  std::memcpy(r.cname, kCname, r.cname_length);
+  link.repair = hostkit::MakeRepairSender(r);
+  if (!link.repair) {
+    error = "the library refused the repair sender's configuration";
+    return false;
+  }
   link.sender = &sender;
-  link.adaptive->Start(sender);
+  if (c.fec.adaptive) hostkit::ApplyFecPlan(*link.repair, sender);
+  return true;
 }
 
 // Paces the frames (every pass of the file) and sends their datagrams;
 // counts sends the socket refused.
 bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit::MediaSender& sender,
-             hostkit::FeedbackReader& reader, int64_t& send_failures, std::string& error) {
+             hostkit::SenderReportReader& reader, int64_t& send_failures, std::string& error) {
   const Clock::time_point start = Clock::now() + std::chrono::milliseconds(c.start_delay_ms);
   link.start = start;
   const size_t frames = stream.units.size() * static_cast<size_t>(c.loops);
@@ -315,23 +326,23 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
         (i + 1 == frames && !sender.Flush(datagrams, error))) {
       return false;
     }
-    if (link.rtx) link.rtx->RememberSent(datagrams, send_us);  // before SRTP changes the bytes
+    hostkit::NoteSent(*link.repair, datagrams, send_us);  // before SRTP changes the bytes
     for (hostkit::Datagram& d : datagrams) {
       if (!Protect(link, d)) continue;
       if (!link.out.SendTo(c.to, d.bytes.data(), d.bytes.size())) {
         send_failures += 1;
       }
     }
-    MaybeSendSr(c, link, sender);
+    MaybeSendSr(c, link);
     if (link.listen) DrainRtcp(link, reader, 0);
-    AnswerNacks(c, link, reader, send_failures);
+    AnswerNacks(c, link, send_failures);
   }
   if (link.listen) {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(c.linger_ms);
     while (Clock::now() < until && hostkit::StopSignal() == 0) {
-      MaybeSendSr(c, link, sender);
-      DrainRtcp(link, reader, link.rtx ? 5 : 50);
-      AnswerNacks(c, link, reader, send_failures);
+      MaybeSendSr(c, link);
+      DrainRtcp(link, reader, c.nack ? 5 : 50);
+      AnswerNacks(c, link, send_failures);
     }
   }
   return true;
@@ -356,14 +367,15 @@ hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& strea
   r.rtcp.form = hostkit::RtcpFormName(c.rtcp_form);
   if (link.listen && !r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   r.srtp = hostkit::SrtpReport(link.srtp.get());
-  if (link.adaptive) r.fec_choices = link.adaptive->choices();
+  if (c.fec.adaptive) r.fec_choices = hostkit::FecChoices(*link.repair);
   if (link.listen) {
     r.refused = {{"rtcp_malformed", "RTCP malformed", link.rtcp_malformed},
                  {"oversize", "over 64 KiB", link.rtcp_oversize}};
   }
-  if (link.rtx) {
-    r.rtx.requested = link.rtx->asked();
-    r.rtx.resent = link.rtx->resent();
+  if (c.nack) {
+    const tev_repair_sender_counters_t k = hostkit::CountersOf(*link.repair);
+    r.rtx.requested = k.requested;
+    r.rtx.resent = k.resent;
   }
   return r;
 }
@@ -402,8 +414,8 @@ int Run(const Config& c) {
   if (!WriteSdp(c, stream, key, outputs, error)) return Fail(kExitRun, error);
   hostkit::MediaSender sender(link.lib.session, static_cast<size_t>(c.mtu), c.fec);
   const int span = ApplySpan(c, sender);
-  StartAdaptive(c, stream, span, sender, link);
-  hostkit::FeedbackReader reader(link.lib.stack, kSsrc);
+  if (!StartRepair(c, stream, span, sender, link, error)) return Fail(kExitRun, error);
+  hostkit::SenderReportReader reader(link.lib.stack, kSsrc);
   int64_t send_failures = 0;
   if (!SendAll(c, stream, link, sender, reader, send_failures, error)) return Fail(kExitRun, error);
   const hostkit::RunReport r = MakeReport(c, stream, link, sender, reader, send_failures, span);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "adaptive_fec.h"
 #include "block_span.h"
-#include "fec_chooser.h"
+#include "frame_packets.h"
+#include "loss_count_model.h"
 #include "json_writer.h"
 #include "progress.h"
 #include "svg_plot.h"
@@ -80,8 +80,8 @@ hostkit::PlotSeries IdealBound(const CommandLine& cmd, const hostkit::InputStrea
   const int span = EffectiveSpan(cmd.sim);
   const double ppf = hostkit::PacketsPerFrame(stream.nals, stream.units, cmd.sim.mtu);
   const int k = std::clamp(static_cast<int>(ppf * span + 0.5), 1, 128);
-  const hostkit::ChannelEstimate c{cmd.sweep.cost_loss, cmd.sim.channel.burst > 0 ? cmd.sim.channel.burst : 1.0};
-  const auto dists = hostkit::LossCountDistributions(c, 2 * k);
+  const tevrtp::repair::ChannelEstimate c{cmd.sweep.cost_loss, cmd.sim.channel.burst > 0 ? cmd.sim.channel.burst : 1.0};
+  const auto dists = tevrtp::repair::LossCountDistributions(c, 2 * k);
   hostkit::PlotSeries s;
   s.label = "ideal code, blocks of " + std::to_string(k) + " (model)";
   s.color = "#555555";

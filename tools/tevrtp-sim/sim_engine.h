@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "adaptive_fec.h"
 #include "media_receiver.h"
 #include "media_sender.h"
-#include "nack_requester.h"
 #include "picture_order.h"
 #include "residual_bound.h"
-#include "rtcp_feedback.h"
-#include "rtx_history.h"
+#include "repair_host.h"
+#include "rtcp_exchange.h"
 #include "simulation.h"
 #include "tev_rtcp_stack.h"
 #include "tev_rtp_session.h"
@@ -72,6 +70,7 @@ class Simulation {
   void Drain();
   void Dispatch(const Event& e);
   void Arrive(size_t index, int64_t now_us);
+  bool OpenRepair(std::string& error);
   void SendRtcp(const hostkit::Bytes& packet, int64_t now_us);
   void SendReceiverReport(int64_t now_us);
   void PollNacks(int64_t now_us);
@@ -92,10 +91,9 @@ class Simulation {
   std::unique_ptr<ITevRTCPStack, StackDeleter> rtcp_;
   hostkit::MediaReceiver receiver_;
   std::unique_ptr<hostkit::MediaSender> media_sender_;
-  std::unique_ptr<hostkit::FeedbackReader> reader_;
-  std::unique_ptr<hostkit::RtxHistory> history_;        // --nack: the sender's
-  std::unique_ptr<hostkit::NackRequester> requester_;  // --nack: the receiver's
-  std::unique_ptr<hostkit::AdaptiveFec> adaptive_;  // rs:auto: the sender's
+  std::unique_ptr<hostkit::SenderReportReader> reader_;  // the reports' figures, for the report
+  hostkit::RepairSender repair_sender_;      // the sender's half of the repair loop
+  hostkit::RepairReceiver repair_receiver_;  // the receiver's
   hostkit::Channel forward_;
   hostkit::Channel reverse_;
   hostkit::PictureOrder order_;

@@ -82,14 +82,15 @@ std::vector<hostkit::MediaFate> Simulation::MediaFates(const std::vector<hostkit
 
 hostkit::RetransmissionFigures Simulation::Retransmission() const {
   hostkit::RetransmissionFigures x;
-  if (!requester_ || !history_) return x;
+  if (!config_.nack) return x;
   int64_t recovered = 0;
   for (const SentPacket& p : sent_) {
     if (!p.rtx && !p.datagram.fec && p.transit.lost && resent_in_time_.count(p.datagram.seq) != 0) recovered += 1;
   }
-  x.nacks_sent = requester_->nacks_sent();
-  x.requested = requester_->requested();
-  x.resent = history_->resent();
+  const tev_repair_receiver_counters_t rx = hostkit::CountersOf(*repair_receiver_);
+  x.nacks_sent = rx.nacks_sent;
+  x.requested = rx.requested;
+  x.resent = hostkit::CountersOf(*repair_sender_).resent;
   x.recovered = recovered;
   x.too_late = resent_too_late_;
   return x;
@@ -128,7 +129,7 @@ void Simulation::Summarize(SimResult& result) {
   r.rtcp.form = "documented";  // both ends are tevrtp
   if (!r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   r.rtx = Retransmission();
-  if (adaptive_) r.fec_choices = adaptive_->choices();
+  if (config_.fec.adaptive) r.fec_choices = hostkit::FecChoices(*repair_sender_);
   result.output = receiver_.AnnexB();
 }
 

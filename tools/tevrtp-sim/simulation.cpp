@@ -1,9 +1,12 @@
 #include "simulation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "frame_packets.h"
 #include "sim_engine.h"
+#include "rtp_header.h"
 
 namespace tevrtp_sim {
 namespace engine {
@@ -20,13 +23,36 @@ const char* const kCname = "receiver@tevrtp-sim";
 
 
 // The receiver's view of the round trip: the channel's base delay both ways
-// and its jitter; the margin covers the reordering hold besides.
-hostkit::NackTiming SimNackTiming(const SimConfig& c) {
-  hostkit::NackTiming t;
-  t.rtt_ms = 2 * c.channel.delay_ms + c.channel.jitter_ms;
-  t.margin_ms = 10 + c.channel.jitter_ms + (c.channel.reorder > 0 ? c.channel.reorder_hold_ms : 0);
-  t.tick_ms = static_cast<double>(kNackTickUs) / 1000.0;
-  return t;
+// and its jitter; the margin covers the reordering hold besides. It closes
+// a frame when the sender's deadline has come, less the delay it expects.
+tev_repair_receiver_config_t ReceiverRepairConfig(const SimConfig& c) {
+  tev_repair_receiver_config_t r = hostkit::RepairReceiverConfig(kCname);
+  r.own_ssrc = kReceiverSsrc;
+  r.nack = c.nack ? 1 : 0;
+  r.rtt_ms = static_cast<uint32_t>(std::lround(2 * c.channel.delay_ms + c.channel.jitter_ms));
+  r.margin_ms = static_cast<uint32_t>(
+      std::lround(10 + c.channel.jitter_ms + (c.channel.reorder > 0 ? c.channel.reorder_hold_ms : 0)));
+  r.poll_interval_ms = static_cast<uint32_t>(kNackTickUs / 1000);
+  r.frame_wait_ms = static_cast<uint32_t>(std::lround(std::max(1.0, c.latency_ms - c.channel.delay_ms)));
+  return r;
+}
+
+tev_repair_sender_config_t SenderRepairConfig(const SimConfig& c, const hostkit::InputStream& stream) {
+  tev_repair_sender_config_t s = hostkit::RepairSenderConfig();
+  s.media_ssrc = kSenderSsrc;
+  s.rtx_ssrc = kRtxSsrc;
+  s.nack = c.nack ? 1 : 0;
+  s.adaptive_fec = c.fec.adaptive ? 1 : 0;
+  s.latency_ms = static_cast<uint32_t>(std::lround(c.latency_ms));
+  s.history_ms = s.latency_ms;
+  s.delay_ms = static_cast<uint32_t>(std::lround(c.channel.delay_ms));
+  s.frame_interval_us = static_cast<uint32_t>(std::lround(1e6 / c.fps));
+  s.max_span_frames = static_cast<uint32_t>(EffectiveSpan(c));
+  s.packets_per_frame_milli =
+      static_cast<uint32_t>(std::lround(1000 * hostkit::PacketsPerFrame(stream.nals, stream.units, c.mtu)));
+  s.target_ppm = static_cast<uint32_t>(std::lround(c.target * 1e6));
+  if (c.budget < 1e6) s.max_overhead_permille = static_cast<uint32_t>(std::lround(c.budget * 1000));
+  return s;
 }
 
 // The reverse path's bursts are counted, like the forward path's, in
@@ -61,30 +87,25 @@ bool Simulation::Open(std::string& error) {
     error = "the library gave no RTCP stack or sender session";
     return false;
   }
-  reader_ = std::make_unique<hostkit::FeedbackReader>(stack, kSenderSsrc);
+  reader_ = std::make_unique<hostkit::SenderReportReader>(stack, kSenderSsrc);
   media_sender_ = std::make_unique<hostkit::MediaSender>(s, config_.mtu, config_.fec);
   const hostkit::SpanRule span{EffectiveSpan(config_), config_.latency_ms, config_.channel.delay_ms};
   media_sender_->SetSpan(span, FrameSendUs(1, config_.fps));
-  if (config_.nack) {
-    const int64_t latency_us = static_cast<int64_t>(config_.latency_ms * 1000.0);
-    history_ = std::make_unique<hostkit::RtxHistory>(kRtxSsrc, hostkit::kRtxHistoryPackets, latency_us);
-    requester_ = std::make_unique<hostkit::NackRequester>(stack, kReceiverSsrc, SimNackTiming(config_), kCname);
-  }
   order_ = hostkit::ComputePictureOrder(stream_.nals, stream_.units);
-  if (config_.fec.adaptive) {
-    hostkit::ChooserLimits limits;
-    limits.target = config_.target;
-    limits.packets_per_frame = hostkit::PacketsPerFrame(stream_.nals, stream_.units, config_.mtu);
-    limits.max_span = EffectiveSpan(config_);
-    limits.interval_ms = 1000.0 / config_.fps;
-    limits.latency_ms = config_.latency_ms;
-    limits.delay_ms = config_.channel.delay_ms;
-    limits.nack = config_.nack;
-    limits.max_overhead = config_.budget;
-    adaptive_ = std::make_unique<hostkit::AdaptiveFec>(limits);
-    adaptive_->Start(*media_sender_);
-  }
+  if (!OpenRepair(error)) return false;
   return receiver_.Open(kReceiverSsrc, error);
+}
+
+bool Simulation::OpenRepair(std::string& error) {
+  repair_sender_ = hostkit::MakeRepairSender(SenderRepairConfig(config_, stream_));
+  repair_receiver_ = hostkit::MakeRepairReceiver(ReceiverRepairConfig(config_));
+  if (!repair_sender_ || !repair_receiver_) {
+    error = "the library refused the repair objects' configuration";
+    return false;
+  }
+  // rs:auto: the first plan, before any report.
+  if (config_.fec.adaptive) hostkit::ApplyFecPlan(*repair_sender_, *media_sender_);
+  return true;
 }
 
 bool Simulation::SendFrame(size_t i, int64_t now_us) {
@@ -100,7 +121,7 @@ bool Simulation::SendFrame(size_t i, int64_t now_us) {
   for (const hostkit::Datagram& d : datagrams) {
     if (!d.fec) deadline_us_[d.seq] = deadline;
   }
-  if (history_) history_->RememberSent(datagrams, now_us);
+  hostkit::NoteSent(*repair_sender_, datagrams, now_us);
   Transmit(datagrams, now_us, false);
   Schedule(EventKind::kDeadline, deadline, i);
   if (!last) Schedule(EventKind::kSendFrame, FrameSendUs(i + 1, config_.fps), i + 1);
@@ -110,7 +131,13 @@ bool Simulation::SendFrame(size_t i, int64_t now_us) {
 void Simulation::Transmit(std::vector<hostkit::Datagram>& datagrams, int64_t send_us, bool rtx) {
   for (hostkit::Datagram& d : datagrams) {
     SentPacket p{std::move(d), send_us, forward_.Send(send_us), rtx, 0};
-    if (rtx && !hostkit::RtxOriginalSeq(p.datagram.bytes.data(), p.datagram.bytes.size(), p.original)) continue;
+    if (rtx) {
+      // The OSN leads the payload (RFC 4588 4).
+      const hostkit::Bytes& b = p.datagram.bytes;
+      const size_t header = hostkit::RtpHeaderSize(b.data(), b.size());
+      if (header == 0 || b.size() - header < 2) continue;
+      p.original = static_cast<uint16_t>(b[header] << 8 | b[header + 1]);
+    }
     if (!p.transit.lost) Schedule(EventKind::kArrival, p.transit.arrival_us, sent_.size());
     sent_.push_back(std::move(p));
   }
@@ -128,17 +155,21 @@ void Simulation::Arrive(size_t index, int64_t now_us) {
   const hostkit::Bytes& b = p.datagram.bytes;
   const uint32_t now_ms = static_cast<uint32_t>(now_us / 1000);
   if (p.rtx) {
-    if (!receiver_.InputResent(b.data(), b.size(), now_ms)) return;
+    hostkit::Bytes original;
+    if (!hostkit::Unwrap(*repair_receiver_, b.data(), b.size(), now_us, original) ||
+        !receiver_.InputResent(original.data(), original.size(), now_ms)) {
+      return;
+    }
     auto d = deadline_us_.find(p.original);
     if (d != deadline_us_.end() && now_us <= d->second) {
       resent_in_time_.insert(p.original);
     } else {
       resent_too_late_ += 1;
     }
-    if (requester_) requester_->OnResent(p.original);
   } else {
-    receiver_.Input(b.data(), b.size(), now_ms, static_cast<uint32_t>(now_us * 9 / 100));
-    if (requester_) requester_->OnDatagram(b.data(), b.size(), now_us / 1000, ReceiverDeadlineMs(p.datagram.ts));
+    receiver_.Input(b.data(), b.size(), now_ms);
+    hostkit::Bytes unused;
+    hostkit::Unwrap(*repair_receiver_, b.data(), b.size(), now_us, unused);
   }
   PollNacks(now_us);
 }
@@ -151,30 +182,26 @@ void Simulation::SendRtcp(const hostkit::Bytes& packet, int64_t now_us) {
 }
 
 void Simulation::SendReceiverReport(int64_t now_us) {
-  if (!receiver_.seen_media()) return;
-  const hostkit::Bytes app = hostkit::BuildLossRunsApp(rtcp_.get(), kReceiverSsrc, receiver_.TakeLossRuns());
-  const hostkit::Bytes rr = hostkit::BuildReceiverReport(rtcp_.get(), kReceiverSsrc, receiver_.media_ssrc(),
-                                                         receiver_.stats().MakeReport(), kCname, {app});
+  const hostkit::Bytes rr = hostkit::TakeReport(*repair_receiver_, now_us);
   if (rr.empty()) return;
   rtcp_sent_ += 1;
   SendRtcp(rr, now_us);
 }
 
 void Simulation::PollNacks(int64_t now_us) {
-  if (!requester_ || !receiver_.seen_media()) return;
-  const hostkit::Bytes nack = requester_->Poll(now_us / 1000, receiver_.media_ssrc());
-  if (!nack.empty()) SendRtcp(nack, now_us);
+  if (!config_.nack) return;
+  for (const hostkit::Bytes& nack : hostkit::TakeRtcp(*repair_receiver_, now_us)) SendRtcp(nack, now_us);
 }
 
 void Simulation::ReadRtcp(size_t index, int64_t now_us) {
   const hostkit::Bytes& b = rtcp_in_flight_[index];
   reader_->Read(b.data(), b.size());
-  if (adaptive_) adaptive_->AfterRtcp(*reader_, now_us / 1000, *media_sender_);
-  if (!history_) return;
-  // A repeat that comes before the last answer could have arrived is one
-  // the receiver sent before it could know; it gets no second copy.
-  const int64_t min_gap_us = static_cast<int64_t>(config_.channel.delay_ms * 1000.0);
-  std::vector<hostkit::Datagram> rtx = history_->Answer(reader_->TakeNacks(), now_us, min_gap_us);
+  const int64_t choices = hostkit::CountersOf(*repair_sender_).fec_choices;
+  repair_sender_->OnReceivedRtcp(b.data(), static_cast<int>(b.size()), now_us, 0);
+  if (hostkit::CountersOf(*repair_sender_).fec_choices != choices) {
+    hostkit::ApplyFecPlan(*repair_sender_, *media_sender_);
+  }
+  std::vector<hostkit::Datagram> rtx = hostkit::TakeResends(*repair_sender_, now_us);
   Transmit(rtx, now_us, true);
 }
 
@@ -220,7 +247,7 @@ bool Simulation::Run(SimResult& result, std::string& error) {
   end_us_ = FrameSendUs(stream_.units.size() - 1, config_.fps) + static_cast<int64_t>(config_.latency_ms * 1000.0);
   Schedule(EventKind::kSendFrame, 0, 0);
   if (kRtcpIntervalUs <= end_us_) Schedule(EventKind::kRtcpTick, kRtcpIntervalUs, 0);
-  if (requester_) Schedule(EventKind::kNackTick, kNackTickUs, 0);
+  if (config_.nack) Schedule(EventKind::kNackTick, kNackTickUs, 0);
   Drain();
   // A last report once everything has arrived, so the sender hears the end.
   if (error_.empty()) SendReceiverReport(end_us_ + 1);
