@@ -13,6 +13,7 @@
 #ifndef TEVRTP_MMRTP_SESSION_BASE_H
 #define TEVRTP_MMRTP_SESSION_BASE_H
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -67,8 +68,23 @@ class CMMRTPSessionBase : public ITevRTPSession {
   virtual int findUnitEndSeq(unsigned short seq, unsigned short* end);
   virtual int isUnitStart(unsigned short seq);
   virtual int isUnitEnd(unsigned short seq);
+  // What setPacketPayload would write, checked without writing: 0 when
+  // packet, with a header of headerSize bytes, takes piece index of count
+  // behind *payloadSize bytes of payload, which then becomes the payload
+  // size; -1 with the line setPacketPayload writes for it.
+  virtual int checkPacketPayload(int index, int count, int len, const unsigned char* data, CTevRtpPacket* packet,
+                                 int headerSize, std::int64_t* payloadSize);
 
   // ---- Send side and shared helpers ---------------------------------------
+  // True when packet has a buffer that holds the fixed header; otherwise the
+  // error line of setPacketHeader.
+  static bool headerFits(CTevRtpPacket* packet);
+  // The packetizers check every packet they will build before the first
+  // header is stamped, so that a refused call takes no sequence number and
+  // writes no packet. 0, or the failing result after its lines.
+  int checkSingle(int nal_len, unsigned char* nal_buf, CTevRtpPacket* packet);
+  int checkStapa(int nal_count, int* nal_len, unsigned char** nal_buf, CTevRtpPacket* packet);
+  int checkFua(int nal_len, unsigned char* nal_buf, int packet_count, std::int64_t fragment, CTevRtpPacket* packets);
   // The C runtime's rand, seeded once per process for the session class;
   // never 0.
   int getRandomNumber();
