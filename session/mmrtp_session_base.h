@@ -22,17 +22,17 @@
 #include "receive_records.h"
 #include "receive_store.h"
 #include "receive_walks.h"
+#include "session_config.h"
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
 
 class CMMRTPSessionBase : public ITevRTPSession {
  public:
   static constexpr int kDefaultMediaPayloadType = 98;
+  // The defaults of every session made by CreateTevRTPSession.
   static constexpr unsigned int kXorFecPayloadType = 110;
   static constexpr unsigned int kRsFecPayloadType = 111;
   static constexpr int kMaxRsBlocks = 256;
-  // A frame is dropped once more than this many milliseconds of the host's
-  // clock have passed since its record was made.
   static constexpr unsigned int kFrameTimeoutMs = 5000;
 
   CMMRTPSessionBase(ITevRTPSessionSink* sink, unsigned int sourceId);
@@ -145,6 +145,14 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // The unit walks, answered from the index of stored boundaries.
   int indexedUnitStartSeq(unsigned short seq, unsigned short* start);
   int indexedUnitEndSeq(unsigned short seq, unsigned short* end);
+  // Takes what the session is made with; called once, before any other
+  // call. The media payload type lands in MediaPayloadType.
+  void configure(const tevrtp::SessionConfig& config);
+  const tevrtp::SessionConfig& config() const { return config_; }
+  const tevrtp::SessionCounters& counters() const { return counters_; }
+  // Drops a datagram the filter refuses: 1 when refused, with a line at
+  // the 1st, 2nd, 4th, 8th ... refusal of its kind.
+  int filterDatagram(const unsigned char* data, int dataLen);
   // Everything the receive side holds; tests read it and plant packets
   // through its operations.
   tevrtp::ReceiveStore& receiveStore() { return store_; }
@@ -192,6 +200,10 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // Output blocks of RS decoding, kept at the largest size a decoding needed.
   std::vector<unsigned char> rsDecodeScratch_;
   tevrtp::ReceiveWalks* walks_ = nullptr;
+  tevrtp::SessionConfig config_;
+
+ protected:
+  tevrtp::SessionCounters counters_;
 };
 
 #endif  // TEVRTP_MMRTP_SESSION_BASE_H

@@ -73,6 +73,11 @@ int CMMRTPSessionBase::setPacketHeader(unsigned int timestamp, CTevRtpPacket* pa
   return 0;
 }
 
+void CMMRTPSessionBase::configure(const tevrtp::SessionConfig& config) {
+  config_ = config;
+  MediaPayloadType = static_cast<int>(config.mediaPayloadType);
+}
+
 int CMMRTPSessionBase::getRandomNumber() { return tevrtp::SeededRand(randomSeedFlag); }
 
 int CMMRTPSessionBase::compareSeq(unsigned short a, unsigned short b) {
