@@ -1,5 +1,6 @@
 #include "log_route.h"
 
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
 
@@ -21,6 +22,11 @@ std::shared_mutex& RouteLock() {
   return lock;
 }
 
+// Whether a function is set: lines for the trace library, the usual case,
+// pass without touching the lock, which sessions on many threads writing
+// lines at once would otherwise contend for.
+std::atomic<bool> g_routed{false};
+
 LogRoute& Route() {
   static LogRoute route;
   return route;
@@ -31,7 +37,7 @@ LogRoute& Route() {
 namespace tevrtp {
 
 void RouteTraceLine(int level, const char* line) {
-  {
+  if (g_routed.load(std::memory_order_acquire)) {
     std::shared_lock<std::shared_mutex> guard(RouteLock());
     const LogRoute& route = Route();
     if (route.function != nullptr) {
@@ -48,4 +54,5 @@ void SetTevRTPLogFunction(TevRTPLogFunction function, void* context) {
   std::unique_lock<std::shared_mutex> guard(RouteLock());
   Route().function = function;
   Route().context = context;
+  g_routed.store(function != nullptr, std::memory_order_release);
 }
