@@ -38,18 +38,17 @@ TEST(LogFunctionThreads, SwapsWhileEightThreadsWriteLines) {
   std::vector<Sink> sinks(kSwaps);
   for (Sink& s : sinks) {
     SetTevRTPLogFunction(Count, &s);
-    std::this_thread::yield();
+    // The writers never stop before the swaps end, so a line comes.
+    while (s.lines.load() == 0) std::this_thread::yield();
     SetTevRTPLogFunction(nullptr, nullptr);
     s.closed.store(true);
   }
   stop.store(true);
   for (std::thread& w : writers) w.join();
-  long total = 0;
   for (const Sink& s : sinks) {
     EXPECT_EQ(s.late.load(), 0);
-    total += s.lines.load();
+    EXPECT_GT(s.lines.load(), 0);
   }
-  EXPECT_GT(total, 0);
   tevrtp_test::ClearTraceLines();
 }
 
