@@ -44,6 +44,13 @@ struct TevRTPSessionOptions {
   // Milliseconds of the host's clock a frame is kept after its first
   // packet before it is dropped (1 ... 600000, default 5000).
   uint32_t frameLifetimeMs;
+  // 1: the units of a frame are delivered in sequence order, the decoding
+  // order: a complete unit waits behind a missing or incomplete earlier
+  // unit of its frame until FEC fills the gap or the host forces the frame
+  // out (ForceHandoverFrame); what still waits when the frame expires is
+  // dropped with it. 0 (default): each unit as it completes, as with
+  // CreateTevRTPSession.
+  uint32_t decodingOrder;
 };
 
 // Every counter of a session, modulo 2^32. Datagrams count once as
@@ -82,6 +89,9 @@ struct TevRTPSessionStatistics {
   uint32_t fecOutOfReachPackets;    // FEC packets not kept: window out of reach
   uint32_t recoveredBytesCapPackets;  // rebuilt packets dropped at their cap
   uint32_t unitBoundCuts;           // units cut at the joined-unit bound
+  // Frames seen whole: every packet from the frame's first to its marker
+  // packet held (counted once, by sessions with decodingOrder).
+  uint32_t framesCompleted;
 };
 
 TEVRTP_C_BEGIN
@@ -98,6 +108,11 @@ TEVRTP_API int TEVRTP_CALL CreateTevRTPSessionWithOptions(ITevRTPSession** out, 
 // 4 + 4 bytes.
 TEVRTP_API int TEVRTP_CALL GetTevRTPSessionStatistics(ITevRTPSession* session,
                                                       struct TevRTPSessionStatistics* stats);
+// 1 when the frame of this timestamp is held whole: its first packet is
+// known (the one after the previous frame's marker packet, or the first the
+// session received), and every packet from it to the frame's marker packet
+// is held. 0 otherwise, an unknown frame included; -1 for a null session.
+TEVRTP_API int TEVRTP_CALL TevRTPIsFrameComplete(ITevRTPSession* session, unsigned int timestamp);
 TEVRTP_C_END
 
 #endif  // TEVRTP_TEV_RTP_SESSION_OPTIONS_H

@@ -153,6 +153,16 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // Drops a datagram the filter refuses: 1 when refused, with a line at
   // the 1st, 2nd, 4th, 8th ... refusal of its kind.
   int filterDatagram(const unsigned char* data, int dataLen);
+  // ---- Decoding-order release ----------------------------------------------
+  // The packet a stored or rebuilt one is dealt with as: itself, or with
+  // decodingOrder the frame's units walked in sequence order up to the
+  // first gap, each complete one not yet delivered dealt with in turn.
+  void dealStoredPacket(CTevRtpPacket* packet);
+  void releaseInOrder(unsigned int ts);
+  // The first number of the frame when it is known (see TevRTPIsFrameComplete).
+  bool frameStart(unsigned int ts, unsigned short* start);
+  // 1 when the frame is held whole from its start to its marker packet.
+  int frameComplete(unsigned int ts);
   // Everything the receive side holds; tests read it and plant packets
   // through its operations.
   tevrtp::ReceiveStore& receiveStore() { return store_; }
@@ -201,6 +211,14 @@ class CMMRTPSessionBase : public ITevRTPSession {
   std::vector<unsigned char> rsDecodeScratch_;
   tevrtp::ReceiveWalks* walks_ = nullptr;
   tevrtp::SessionConfig config_;
+  // The first media number the session stored: a frame that starts there
+  // has a known start without a previous frame.
+  bool haveFirstMedia_ = false;
+  unsigned short firstMedia_ = 0;
+  // The frame counted last in framesCompleted, so a frame counts once as
+  // its packets keep arriving.
+  bool haveCompletedTs_ = false;
+  unsigned int lastCompletedTs_ = 0;
 
  protected:
   tevrtp::SessionCounters counters_;

@@ -147,9 +147,13 @@ int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
   }
   ReceivedValidMediaPacketNumber += 1;
   store_.MakeRoomFor(tevrtp::ReceiveStore::ChargeOf(*packet), LastReceivedTime);
+  if (!haveFirstMedia_) {
+    haveFirstMedia_ = true;
+    firstMedia_ = seq;
+  }
   storeMediaPacket(seq, owned.release());
   addMediaPacketToFrame(packet->get_timestamp(), seq);
-  dealPacket(packet);
+  dealStoredPacket(packet);
   dealFECPacketList();
   return 0;
 }
@@ -226,7 +230,7 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
     store_.MakeRoomFor(tevrtp::ReceiveStore::ChargeOf(*stored), LastReceivedTime);
     storeMediaPacket(seq, packet.release());
     addMediaPacketToFrame(stored->get_timestamp(), seq);
-    dealPacket(stored);
+    dealStoredPacket(stored);
     merged += 1;
   }
   return merged;

@@ -21,6 +21,8 @@ struct SessionConfig {
   // A frame is dropped once more than this many milliseconds of the host's
   // clock have passed since its record was made.
   std::uint32_t frameLifetimeMs = 5000;
+  // A frame's units reach the sink in sequence order (decoding order).
+  bool decodingOrder = false;
 };
 
 // Counted where each event happens; read through GetTevRTPSessionStatistics.
@@ -36,6 +38,7 @@ struct SessionCounters {
   std::uint32_t expiredFrames = 0;
   std::uint32_t fecOutOfReach = 0;
   std::uint32_t unitBoundCuts = 0;
+  std::uint32_t framesCompleted = 0;
 };
 
 }  // namespace tevrtp

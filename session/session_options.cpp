@@ -13,12 +13,12 @@ namespace {
 
 // The structs cross the boundary: every field a 32-bit integer, no padding,
 // so every compiler and ABI lays them out alike.
-static_assert(sizeof(TevRTPSessionOptions) == 9 * 4, "options are nine 32-bit fields");
+static_assert(sizeof(TevRTPSessionOptions) == 10 * 4, "options are ten 32-bit fields");
 static_assert(offsetof(TevRTPSessionOptions, frameLifetimeMs) == 8 * 4, "options field order");
-static_assert(sizeof(TevRTPSessionStatistics) == 25 * 4, "statistics are 25 32-bit fields");
+static_assert(sizeof(TevRTPSessionStatistics) == 26 * 4, "statistics are 26 32-bit fields");
 static_assert(offsetof(TevRTPSessionStatistics, unitBoundCuts) == 24 * 4, "statistics field order");
 
-// The first version of the options ends with frameLifetimeMs; a host's
+// The first version of the options ends with decodingOrder; a host's
 // struct may be no shorter, and no longer than this library knows.
 constexpr std::size_t kFirstOptionsSize = sizeof(TevRTPSessionOptions);
 constexpr std::uint32_t kMaxPayloadType = 127;
@@ -41,9 +41,10 @@ bool OptionsValid(const TevRTPSessionOptions* o) {
               << ", xor = " << o->xorFecPayloadType << ", rs = " << o->rsFecPayloadType;
     return false;
   }
-  if (o->filterSource > 1 || o->frameLifetimeMs < 1 || o->frameLifetimeMs > kMaxFrameLifetimeMs) {
+  if (o->filterSource > 1 || o->decodingOrder > 1 || o->frameLifetimeMs < 1 ||
+      o->frameLifetimeMs > kMaxFrameLifetimeMs) {
     TEV_ERROR << "CreateTevRTPSessionWithOptions invalid option, filterSource = " << o->filterSource
-              << ", frameLifetimeMs = " << o->frameLifetimeMs;
+              << ", frameLifetimeMs = " << o->frameLifetimeMs << ", decodingOrder = " << o->decodingOrder;
     return false;
   }
   return true;
@@ -59,6 +60,7 @@ tevrtp::SessionConfig ConfigOf(const TevRTPSessionOptions& o) {
   c.acceptedSource = o.acceptedSource;
   c.acceptedFecSource = o.acceptedFecSource;
   c.frameLifetimeMs = o.frameLifetimeMs;
+  c.decodingOrder = o.decodingOrder == 1;
   return c;
 }
 
@@ -91,6 +93,7 @@ TevRTPSessionStatistics StatisticsOf(const CMMRTPSessionBase& s) {
   t.fecOutOfReachPackets = c.fecOutOfReach;
   t.recoveredBytesCapPackets = d.recoveredBytesCapPackets;
   t.unitBoundCuts = c.unitBoundCuts;
+  t.framesCompleted = c.framesCompleted;
   return t;
 }
 
@@ -122,6 +125,15 @@ int CreateTevRTPSessionWithOptions(ITevRTPSession** out, ITevRTPSessionSink* sin
     *out = session;
     return 0;
   });
+}
+
+int TevRTPIsFrameComplete(ITevRTPSession* session, unsigned int timestamp) {
+  if (session == nullptr) {
+    TEV_ERROR << "TevRTPIsFrameComplete invalid parameter, session = " << session;
+    return -1;
+  }
+  return tevrtp::GuardedCall("TevRTPIsFrameComplete", -1,
+                             [&] { return static_cast<CMMRTPSessionBase*>(session)->frameComplete(timestamp); });
 }
 
 int GetTevRTPSessionStatistics(ITevRTPSession* session, TevRTPSessionStatistics* stats) {

@@ -12,8 +12,8 @@ unsigned char nal[3000];
 host::RecordingSink sink;
 
 // The layout every side of the boundary must agree on.
-static_assert(sizeof(TevRTPSessionOptions) == 36, "options layout");
-static_assert(sizeof(TevRTPSessionStatistics) == 100, "statistics layout");
+static_assert(sizeof(TevRTPSessionOptions) == 40, "options layout");
+static_assert(sizeof(TevRTPSessionStatistics) == 104, "statistics layout");
 
 void OptionsAndStatistics() {
   nal[0] = 0x65;

@@ -62,6 +62,7 @@ TEST(SessionOptions, DefaultsAreTheDocumentedSessionsBehaviour) {
   EXPECT_EQ(o.acceptedSource, 0u);
   EXPECT_EQ(o.acceptedFecSource, 0u);
   EXPECT_EQ(o.frameLifetimeMs, 5000u);
+  EXPECT_EQ(o.decodingOrder, 0u);
 }
 
 struct BadOptions {
@@ -92,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{"XorTypeOfMedia", [](TevRTPSessionOptions& o) { o.xorFecPayloadType = 98; }},
         BadOptions{"RsTypeOfXor", [](TevRTPSessionOptions& o) { o.rsFecPayloadType = 110; }},
         BadOptions{"FilterNeitherZeroNorOne", [](TevRTPSessionOptions& o) { o.filterSource = 2; }},
+        BadOptions{"DecodingOrderNeitherZeroNorOne", [](TevRTPSessionOptions& o) { o.decodingOrder = 2; }},
         BadOptions{"LifetimeZero", [](TevRTPSessionOptions& o) { o.frameLifetimeMs = 0; }},
         BadOptions{"LifetimeAboveTenMinutes", [](TevRTPSessionOptions& o) { o.frameLifetimeMs = 600001; }}),
     [](const ::testing::TestParamInfo<BadOptions>& info) { return info.param.name; });
@@ -252,6 +254,103 @@ TEST(SessionOptions, FrameLifetimeIsTheOption) {
   EXPECT_EQ(rx->ForceHandoverFrame(100), 1);
   Lines();
 }
+
+// One frame: an FU-A unit of three packets (100-102) whose middle fragment
+// is lost, then two single NAL units (103, 104 with the marker), and the
+// XOR packet over the fragments last.
+struct GappedFrame {
+  Bytes u1a = Rtp(100, 900, FuA(0x65, true, false, Payload(1, 30, 1)));
+  Bytes u1b = Rtp(101, 900, FuA(0x65, false, false, Payload(2, 30, 2)));
+  Bytes u1c = Rtp(102, 900, FuA(0x65, false, true, Payload(3, 30, 3)));
+  Bytes u2 = Rtp(103, 900, Payload(0x41, 12, 4));
+  Bytes u3 = Rtp(104, 900, Payload(0x41, 14, 5), kMediaPt, true);
+  Bytes fec = XorFec(7000, 900, 100, 0xE00000u, {u1a, u1b, u1c});
+};
+
+std::vector<std::uint16_t> SeqsOf(const RecordingSink& sink) {
+  std::vector<std::uint16_t> seqs;
+  for (const Delivered& d : sink.got) seqs.push_back(d.seq);
+  return seqs;
+}
+
+// A unit rebuilt by FEC comes before the later units of its frame when
+// decoding order is asked for, and after them otherwise.
+TEST(DecodingOrder, UnitsWaitBehindAGapUntilFecFillsIt) {
+  for (bool ordered : {false, true}) {
+    SCOPED_TRACE(ordered ? "decoding order" : "completion order");
+    TevRTPSessionOptions o = Defaults(0x5555);
+    o.decodingOrder = ordered ? 1 : 0;
+    RecordingSink sink;
+    Session rx = Make(&sink, o);
+    ASSERT_TRUE(rx);
+    GappedFrame f;
+    for (const Bytes* d : {&f.u1a, &f.u1c, &f.u2, &f.u3}) EXPECT_EQ(Feed(*rx, *d, 1), 0);
+    EXPECT_EQ(SeqsOf(sink), (ordered ? std::vector<std::uint16_t>{} : std::vector<std::uint16_t>{103, 104}));
+    EXPECT_EQ(TevRTPIsFrameComplete(rx.get(), 900), 0);
+    EXPECT_EQ(Feed(*rx, f.fec, 2), 0);
+    EXPECT_EQ(SeqsOf(sink), ordered ? (std::vector<std::uint16_t>{100, 103, 104})
+                                    : (std::vector<std::uint16_t>{103, 104, 100}));
+    for (const Delivered& d : sink.got) EXPECT_EQ(d.type, packet_type_complete);
+    EXPECT_EQ(TevRTPIsFrameComplete(rx.get(), 900), 1);
+    EXPECT_EQ(Stats(rx.get()).framesCompleted, ordered ? 1u : 0u);
+    // Nothing is held back any more: forcing the frame hands over nothing.
+    EXPECT_EQ(rx->ForceHandoverFrame(900), 1);
+    Lines();
+  }
+}
+
+// Behind an unfilled gap the complete units wait for the host to force the
+// frame out, and then come in sequence order behind the incomplete one.
+TEST(DecodingOrder, ForcedFrameHandsOverWhatWaitsInOrder) {
+  TevRTPSessionOptions o = Defaults(0x5555);
+  o.decodingOrder = 1;
+  RecordingSink sink;
+  Session rx = Make(&sink, o);
+  ASSERT_TRUE(rx);
+  GappedFrame f;
+  for (const Bytes* d : {&f.u1a, &f.u1c, &f.u2, &f.u3}) Feed(*rx, *d, 1);
+  EXPECT_TRUE(sink.got.empty());
+  EXPECT_EQ(rx->ForceHandoverFrame(900), 0);
+  EXPECT_EQ(SeqsOf(sink), (std::vector<std::uint16_t>{100, 103, 104}));
+  ASSERT_EQ(sink.got.size(), 3u);
+  EXPECT_EQ(sink.got[0].type, packet_type_partial);
+  EXPECT_EQ(sink.got[1].type, packet_type_complete);
+  EXPECT_EQ(TevRTPIsFrameComplete(rx.get(), 900), 0);
+  EXPECT_EQ(Stats(rx.get()).framesCompleted, 0u);
+  Lines();
+}
+
+struct StartCase {
+  const char* name;
+  bool previousMarkerHeld;  // the packet before the frame's lowest, marked
+  bool released;
+};
+
+class DecodingOrderStart : public ::testing::TestWithParam<StartCase> {};
+
+// A frame's start is known after the previous frame's marker packet; with
+// that packet missing, the frame's own first packet might be lost too, so
+// nothing of it is released until the host forces it.
+TEST_P(DecodingOrderStart, IsKnownOnlyAfterThePreviousMarker) {
+  const StartCase& c = GetParam();
+  TevRTPSessionOptions o = Defaults(0x5555);
+  o.decodingOrder = 1;
+  RecordingSink sink;
+  Session rx = Make(&sink, o);
+  ASSERT_TRUE(rx);
+  Feed(*rx, Rtp(50, 800, Payload(0x41, 10, 1)), 1);  // the first packet the session gets
+  if (c.previousMarkerHeld) Feed(*rx, Rtp(51, 800, Payload(0x41, 10, 2), kMediaPt, true), 1);
+  sink.got.clear();
+  Feed(*rx, Rtp(52, 900, Payload(0x41, 10, 3), kMediaPt, true), 2);
+  EXPECT_EQ(SeqsOf(sink), (c.released ? std::vector<std::uint16_t>{52} : std::vector<std::uint16_t>{}));
+  EXPECT_EQ(TevRTPIsFrameComplete(rx.get(), 900), c.released ? 1 : 0);
+  Lines();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodingOrderStart,
+                         ::testing::Values(StartCase{"AfterTheMarker", true, true},
+                                           StartCase{"MarkerPacketMissing", false, false}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
 // Every datagram is counted as received and then once where it went.
 TEST(SessionStatistics, CountEveryDatagramWhereItWent) {
