@@ -109,9 +109,13 @@ TEVRTP_API int TEVRTP_CALL CreateTevRTPSessionWithOptions(ITevRTPSession** out, 
 TEVRTP_API int TEVRTP_CALL GetTevRTPSessionStatistics(ITevRTPSession* session,
                                                       struct TevRTPSessionStatistics* stats);
 // 1 when the frame of this timestamp is held whole: its first packet is
-// known (the one after the previous frame's marker packet, or the first the
-// session received), and every packet from it to the frame's marker packet
-// is held. 0 otherwise, an unknown frame included; -1 for a null session.
+// known (the one after the previous frame's marker packet; for the first
+// frame the session received, its lowest number), every packet from it on
+// is held without a gap, and the last the frame holds carries the marker.
+// 0 otherwise, an unknown frame included; -1 for a null session. A sender
+// that marks the last packet of every packetizing call, as the documented
+// calls do, makes a frame look whole while its later units are on the way;
+// TevRTPPacketizeAccessUnit marks the access unit's last packet only.
 TEVRTP_API int TEVRTP_CALL TevRTPIsFrameComplete(ITevRTPSession* session, unsigned int timestamp);
 TEVRTP_C_END
 

@@ -163,6 +163,9 @@ class CMMRTPSessionBase : public ITevRTPSession {
   bool frameStart(unsigned int ts, unsigned short* start);
   // 1 when the frame is held whole from its start to its marker packet.
   int frameComplete(unsigned int ts);
+  // True when the packets from start up to next (excluded) are all the
+  // frame holds and the last of them carries the marker.
+  bool frameWhole(unsigned int ts, unsigned short start, unsigned short next);
   // Everything the receive side holds; tests read it and plant packets
   // through its operations.
   tevrtp::ReceiveStore& receiveStore() { return store_; }
@@ -211,14 +214,21 @@ class CMMRTPSessionBase : public ITevRTPSession {
   std::vector<unsigned char> rsDecodeScratch_;
   tevrtp::ReceiveWalks* walks_ = nullptr;
   tevrtp::SessionConfig config_;
-  // The first media number the session stored: a frame that starts there
-  // has a known start without a previous frame.
+  // The frame of the first media packet the session stored: it has no
+  // previous frame to start after, so it starts at its lowest number.
   bool haveFirstMedia_ = false;
-  unsigned short firstMedia_ = 0;
+  unsigned int firstMediaTs_ = 0;
   // The frame counted last in framesCompleted, so a frame counts once as
   // its packets keep arriving.
   bool haveCompletedTs_ = false;
   unsigned int lastCompletedTs_ = 0;
+  // Where the last walk of decoding-order release stopped in its frame, so
+  // that a frame arriving in order is walked once in all, not once per
+  // packet.
+  bool haveReleased_ = false;
+  unsigned int releasedTs_ = 0;
+  unsigned short releasedStart_ = 0;
+  unsigned short releasedNext_ = 0;
 
  protected:
   tevrtp::SessionCounters counters_;

@@ -149,7 +149,7 @@ int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
   store_.MakeRoomFor(tevrtp::ReceiveStore::ChargeOf(*packet), LastReceivedTime);
   if (!haveFirstMedia_) {
     haveFirstMedia_ = true;
-    firstMedia_ = seq;
+    firstMediaTs_ = packet->get_timestamp();
   }
   storeMediaPacket(seq, owned.release());
   addMediaPacketToFrame(packet->get_timestamp(), seq);
