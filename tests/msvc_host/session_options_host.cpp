@@ -23,6 +23,7 @@ void OptionsAndStatistics() {
   memset(&o, 0xEE, sizeof(o));
   InitTevRTPSessionOptions(&o);
   HOST_CHECK(o.size == sizeof(o) && o.mediaPayloadType == 98 && o.frameLifetimeMs == 5000 && o.filterSource == 0);
+  HOST_CHECK(o.decodingOrder == 0 && o.acceptedFecSource == 0);
   o.mediaPayloadType = 96;
   o.xorFecPayloadType = 120;
   o.sourceId = 0xABCD;
