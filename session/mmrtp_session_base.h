@@ -28,8 +28,11 @@
 
 class CMMRTPSessionBase : public ITevRTPSession {
  public:
+  // The payload types and frame age of every session CreateTevRTPSession
+  // makes (tevrtp::SessionConfig holds them for a session made with
+  // options). A frame is dropped once more than kFrameTimeoutMs of the
+  // host's clock have passed since its record was made.
   static constexpr int kDefaultMediaPayloadType = 98;
-  // The defaults of every session made by CreateTevRTPSession.
   static constexpr unsigned int kXorFecPayloadType = 110;
   static constexpr unsigned int kRsFecPayloadType = 111;
   static constexpr int kMaxRsBlocks = 256;
