@@ -18,6 +18,12 @@ static_assert(offsetof(TevRTPSessionOptions, frameLifetimeMs) == 8 * 4, "options
 static_assert(sizeof(TevRTPSessionStatistics) == 26 * 4, "statistics are 26 32-bit fields");
 static_assert(offsetof(TevRTPSessionStatistics, unitBoundCuts) == 24 * 4, "statistics field order");
 
+// The defaults are the documented session's behaviour.
+static_assert(tevrtp::SessionConfig{}.mediaPayloadType == CMMRTPSessionBase::kDefaultMediaPayloadType, "media type");
+static_assert(tevrtp::SessionConfig{}.xorFecPayloadType == CMMRTPSessionBase::kXorFecPayloadType, "XOR type");
+static_assert(tevrtp::SessionConfig{}.rsFecPayloadType == CMMRTPSessionBase::kRsFecPayloadType, "RS type");
+static_assert(tevrtp::SessionConfig{}.frameLifetimeMs == CMMRTPSessionBase::kFrameTimeoutMs, "frame age");
+
 // The first version of the options ends with decodingOrder; a host's
 // struct may be no shorter, and no longer than this library knows.
 constexpr std::size_t kFirstOptionsSize = sizeof(TevRTPSessionOptions);
