@@ -16,6 +16,8 @@
 //
 // Threads: a session has no lock; one thread at a time per session, and the
 // sink runs on that thread inside InputReceivedData or ForceHandoverFrame.
+// Sessions on different threads need no lock of the host between them, RS
+// generation and recovery included: what they share guards itself.
 #ifndef TEVRTP_TEV_RTP_SESSION_H
 #define TEVRTP_TEV_RTP_SESSION_H
 

@@ -6,8 +6,11 @@
 // the 64 pairs asked for last; a model handed out here stays valid until
 // the cache is emptied even when its pair has left. The last
 // release deletes every cached model; whatever is built while nobody holds
-// the cache is deleted by the next retain or release. The three functions
-// share one process-wide lock, so they may be called from any thread.
+// the cache is deleted by the next retain or release.
+// Threads: the three functions share one process-wide lock, held to look a
+// model up and never while a block is coded, so they may be called from any
+// thread, and sessions on different threads need no lock of the host
+// between them, RS generation and recovery included.
 #ifndef TEVRTP_RS_MODEL_CACHE_H
 #define TEVRTP_RS_MODEL_CACHE_H
 

@@ -147,6 +147,19 @@ bool PlaceExtension(CTevRtpPacket& p, std::uint16_t profile, const WorkList& lis
   return true;
 }
 
+// An element must say of itself what the caller says of it: its header byte
+// names the length it has (L + 2 bytes) and the ID it is added under. An
+// element that disagrees would put a list on the wire whose walk takes the
+// following bytes for a header, so the packet's own lookup would miss
+// elements and later additions would be refused. ID 0 is the padding byte
+// (RFC 5285 section 4.2) and cannot start an element. ids may be null: the
+// header byte alone is checked then.
+bool ElementAgrees(const unsigned char* ids, int i, const unsigned char* element, int len) {
+  const std::uint8_t header = element[0];
+  if ((header >> 4) == 0 || ElementSize(header) != static_cast<std::size_t>(len)) return false;
+  return ids == nullptr || (header >> 4) == ids[i];
+}
+
 }  // namespace
 
 bool CTevRtpPacket::get_extension(unsigned short id, unsigned char* out, int* len) const {
@@ -202,13 +215,14 @@ bool CTevRtpPacket::add_onebyte_extension_element(unsigned char id, unsigned cha
   return add_onebyte_extension_elements(&id, elements, lens, 1);
 }
 
-bool CTevRtpPacket::add_onebyte_extension_elements(unsigned char* const, unsigned char** const elements,
+bool CTevRtpPacket::add_onebyte_extension_elements(unsigned char* const ids, unsigned char** const elements,
                                                    int* const lens, int count) {
   return tevrtp::GuardedCall("CTevRtpPacket::add_onebyte_extension_elements", false, [&] {
     if (count < 0 || (count > 0 && (elements == nullptr || lens == nullptr))) return false;
     std::size_t added = 0;
     for (int i = 0; i < count; ++i) {
       if (elements[i] == nullptr || lens[i] < 1 || lens[i] > kMaxElementSize) return false;
+      if (!ElementAgrees(ids, i, elements[i], lens[i])) return false;
       added += static_cast<std::size_t>(lens[i]);
       if (added > kMaxExtensionData) return false;
     }

@@ -125,8 +125,10 @@ class TEVRTP_API CTevRtpPacket {
 
   // One-byte-header extension elements (RFC 5285 section 4.2, identifier
   // 0xBEDE). An element is handled whole, its header byte included (2 to 17
-  // bytes). The id arguments of the add operations are unused: each
-  // element's own header byte carries its ID.
+  // bytes). An added element's own header byte must agree with what the
+  // caller says of it: its L + 2 is the len given and its ID (never 0, the
+  // padding byte) is the id given; ids of the several form may be null,
+  // and only the header byte's length is checked then.
   //
   // Raw form: scans the extension of the packet at p. The caller guarantees
   // that the whole header named by p's bytes is readable.
@@ -134,8 +136,9 @@ class TEVRTP_API CTevRtpPacket {
                                             int& size);
   // Object form: the same scan, limited to this packet's buffer.
   bool get_onebyte_extension_element(unsigned char id, unsigned char*& element, int& size) const;
-  // Appends one element (len 1..17). False, packet unchanged, for a bad
-  // element, an extension that is not 0xBEDE, a rebuilt list over 1248
+  // Appends one element (len 2..17). False, packet unchanged, for a bad
+  // element (null, len out of range, a header byte that disagrees with len
+  // or id), an extension that is not 0xBEDE, a rebuilt list over 1248
   // bytes, or a packet that would not fit its buffer.
   bool add_onebyte_extension_element(unsigned char id, unsigned char* element, int len);
   // Appends count elements in order; every element is checked first. False,

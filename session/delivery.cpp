@@ -18,6 +18,11 @@ void CMMRTPSessionBase::delivePacket(CTevRtpPacket* packet) {
   DeliveredDataBytes += static_cast<unsigned int>(packet->get_payload_size());
   unit_info_t* unit = getUnitInfo(packet->get_timestamp(), packet->get_sequence_number());
   if (unit != nullptr && unit->delivered == 0) unit->delivered = 1;
+  if (packet->get_packet_type() == packet_type_complete) {
+    counters_.deliveredUnits += 1;
+  } else {
+    counters_.deliveredPartialUnits += 1;
+  }
   sink->OnRTPPacket(packet);
 }
 

@@ -38,7 +38,9 @@ unit_info_t* CMMRTPSessionBase::getUnitInfo(unsigned int ts, unsigned short seq)
 
 void CMMRTPSessionBase::removeTimeoutFrames() {
   if (referenceWalks() != nullptr) return referenceWalks()->ExpireFrames(*this);
-  store_.DropFramesOlderThan(LastReceivedTime, kFrameTimeoutMs);
+  const std::size_t before = store_.FrameCount();
+  store_.DropFramesOlderThan(LastReceivedTime, config_.frameLifetimeMs);
+  counters_.expiredFrames += static_cast<std::uint32_t>(before - store_.FrameCount());
 }
 
 void CMMRTPSessionBase::releaseAllPackets() { store_.Clear(); }

@@ -13,6 +13,7 @@
 #ifndef TEVRTP_MMRTP_SESSION_BASE_H
 #define TEVRTP_MMRTP_SESSION_BASE_H
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -21,17 +22,20 @@
 #include "receive_records.h"
 #include "receive_store.h"
 #include "receive_walks.h"
+#include "session_config.h"
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
 
 class CMMRTPSessionBase : public ITevRTPSession {
  public:
+  // The payload types and frame age of every session CreateTevRTPSession
+  // makes (tevrtp::SessionConfig holds them for a session made with
+  // options). A frame is dropped once more than kFrameTimeoutMs of the
+  // host's clock have passed since its record was made.
   static constexpr int kDefaultMediaPayloadType = 98;
   static constexpr unsigned int kXorFecPayloadType = 110;
   static constexpr unsigned int kRsFecPayloadType = 111;
   static constexpr int kMaxRsBlocks = 256;
-  // A frame is dropped once more than this many milliseconds of the host's
-  // clock have passed since its record was made.
   static constexpr unsigned int kFrameTimeoutMs = 5000;
 
   CMMRTPSessionBase(ITevRTPSessionSink* sink, unsigned int sourceId);
@@ -67,8 +71,23 @@ class CMMRTPSessionBase : public ITevRTPSession {
   virtual int findUnitEndSeq(unsigned short seq, unsigned short* end);
   virtual int isUnitStart(unsigned short seq);
   virtual int isUnitEnd(unsigned short seq);
+  // What setPacketPayload would write, checked without writing: 0 when
+  // packet, with a header of headerSize bytes, takes piece index of count
+  // behind *payloadSize bytes of payload, which then becomes the payload
+  // size; -1 with the line setPacketPayload writes for it.
+  virtual int checkPacketPayload(int index, int count, int len, const unsigned char* data, CTevRtpPacket* packet,
+                                 int headerSize, std::int64_t* payloadSize);
 
   // ---- Send side and shared helpers ---------------------------------------
+  // True when packet has a buffer that holds the fixed header; otherwise the
+  // error line of setPacketHeader.
+  static bool headerFits(CTevRtpPacket* packet);
+  // The packetizers check every packet they will build before the first
+  // header is stamped, so that a refused call takes no sequence number and
+  // writes no packet. 0, or the failing result after its lines.
+  int checkSingle(int nal_len, unsigned char* nal_buf, CTevRtpPacket* packet);
+  int checkStapa(int nal_count, int* nal_len, unsigned char** nal_buf, CTevRtpPacket* packet);
+  int checkFua(int nal_len, unsigned char* nal_buf, int packet_count, std::int64_t fragment, CTevRtpPacket* packets);
   // The C runtime's rand, seeded once per process for the session class;
   // never 0.
   int getRandomNumber();
@@ -129,6 +148,27 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // The unit walks, answered from the index of stored boundaries.
   int indexedUnitStartSeq(unsigned short seq, unsigned short* start);
   int indexedUnitEndSeq(unsigned short seq, unsigned short* end);
+  // Takes what the session is made with; called once, before any other
+  // call. The media payload type lands in MediaPayloadType.
+  void configure(const tevrtp::SessionConfig& config);
+  const tevrtp::SessionConfig& config() const { return config_; }
+  const tevrtp::SessionCounters& counters() const { return counters_; }
+  // Drops a datagram the filter refuses: 1 when refused, with a line at
+  // the 1st, 2nd, 4th, 8th ... refusal of its kind.
+  int filterDatagram(const unsigned char* data, int dataLen);
+  // ---- Decoding-order release ----------------------------------------------
+  // The packet a stored or rebuilt one is dealt with as: itself, or with
+  // decodingOrder the frame's units walked in sequence order up to the
+  // first gap, each complete one not yet delivered dealt with in turn.
+  void dealStoredPacket(CTevRtpPacket* packet);
+  void releaseInOrder(unsigned int ts);
+  // The first number of the frame when it is known (see TevRTPIsFrameComplete).
+  bool frameStart(unsigned int ts, unsigned short* start);
+  // 1 when the frame is held whole from its start to its marker packet.
+  int frameComplete(unsigned int ts);
+  // True when the packets from start up to next (excluded) are all the
+  // frame holds and the last of them carries the marker.
+  bool frameWhole(unsigned int ts, unsigned short start, unsigned short next);
   // Everything the receive side holds; tests read it and plant packets
   // through its operations.
   tevrtp::ReceiveStore& receiveStore() { return store_; }
@@ -176,6 +216,25 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // Output blocks of RS decoding, kept at the largest size a decoding needed.
   std::vector<unsigned char> rsDecodeScratch_;
   tevrtp::ReceiveWalks* walks_ = nullptr;
+  tevrtp::SessionConfig config_;
+  // The frame of the first media packet the session stored: it has no
+  // previous frame to start after, so it starts at its lowest number.
+  bool haveFirstMedia_ = false;
+  unsigned int firstMediaTs_ = 0;
+  // The frame counted last in framesCompleted, so a frame counts once as
+  // its packets keep arriving.
+  bool haveCompletedTs_ = false;
+  unsigned int lastCompletedTs_ = 0;
+  // Where the last walk of decoding-order release stopped in its frame, so
+  // that a frame arriving in order is walked once in all, not once per
+  // packet.
+  bool haveReleased_ = false;
+  unsigned int releasedTs_ = 0;
+  unsigned short releasedStart_ = 0;
+  unsigned short releasedNext_ = 0;
+
+ protected:
+  tevrtp::SessionCounters counters_;
 };
 
 #endif  // TEVRTP_MMRTP_SESSION_BASE_H

@@ -24,11 +24,20 @@ class CMMRTPSession4SVC : public CMMRTPSessionBase {
   int findUnitEndSeq(unsigned short seq, unsigned short* end) override;
   int isUnitStart(unsigned short seq) override;
   int isUnitEnd(unsigned short seq) override;
+  int checkPacketPayload(int index, int count, int len, const unsigned char* data, CTevRtpPacket* packet,
+                         int headerSize, std::int64_t* payloadSize) override;
 
   // ---- Send side: payload writers ------------------------------------------
   int setSinglePayload(int len, unsigned char* data, CTevRtpPacket* packet);
   int setFUPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet);
   int setAUPayload(int index, int len, unsigned char* data, CTevRtpPacket* packet);
+  // The checks of the three writers, which they make before writing.
+  int checkSinglePayload(int len, const unsigned char* data, CTevRtpPacket* packet, int headerSize,
+                         std::int64_t* payloadSize);
+  int checkFUPayload(int index, int len, const unsigned char* data, CTevRtpPacket* packet, int headerSize,
+                     std::int64_t* payloadSize);
+  int checkAUPayload(int index, int len, const unsigned char* data, CTevRtpPacket* packet, int headerSize,
+                     std::int64_t* payloadSize);
 
   // ---- Receive side --------------------------------------------------------
   void deliveSinglePacket(CTevRtpPacket* packet);

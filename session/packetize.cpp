@@ -5,6 +5,7 @@
 
 #include "boundary_guard.h"
 #include "packet_bytes.h"
+#include "rtp_fixed_header.h"
 #include "trace_line.h"
 
 namespace {
@@ -24,10 +25,11 @@ std::int64_t FuaFragmentLength(int nal_len, int packet_count) {
 
 // A single NAL unit packet, the only payload the base session builds: the
 // unit itself, its header byte first (h264_payload_headers.h).
-int CMMRTPSessionBase::setPacketPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet) {
+int CMMRTPSessionBase::checkPacketPayload(int index, int count, int len, const unsigned char* data,
+                                          CTevRtpPacket* packet, int headerSize, std::int64_t* payloadSize) {
   if (packet == nullptr || data == nullptr) {
     TEV_ERROR << "CMMRTPSessionBase::setPacketPayload invalid parameter"
-              << ", packet = " << packet << ", data = " << data;
+              << ", packet = " << packet << ", data = " << static_cast<const void*>(data);
     return -1;
   }
   if (index != 1 || count != 1) {
@@ -38,13 +40,68 @@ int CMMRTPSessionBase::setPacketPayload(int index, int count, int len, unsigned 
     TEV_ERROR << "CMMRTPSessionBase::setPacketPayload invalid length, len = " << len;
     return -1;
   }
-  if (static_cast<std::size_t>(len) > tevrtp::PayloadArea(*packet).size()) {
+  const std::int64_t need = static_cast<std::int64_t>(headerSize) + len;
+  if (headerSize < 0 || need > packet->get_buffer_size()) {
     TEV_ERROR << "CMMRTPSessionBase::setPacketPayload packet buffer is too small, bufferSize = "
-              << packet->get_buffer_size() << ", needSize = " << packet->get_header_size() + len;
+              << packet->get_buffer_size() << ", needSize = " << static_cast<long>(need);
     return -1;
   }
+  *payloadSize = len;
+  return 0;
+}
+
+int CMMRTPSessionBase::setPacketPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet) {
+  std::int64_t size = 0;
+  const int header = packet == nullptr ? 0 : packet->get_header_size();
+  if (checkPacketPayload(index, count, len, data, packet, header, &size) != 0) return -1;
   tevrtp::PayloadArea(*packet).Copy(0, data, static_cast<std::size_t>(len));
   packet->set_payload_size(len);
+  return 0;
+}
+
+namespace {
+
+// Every packet a packetizer builds gets a fresh fixed header, whatever its
+// bytes held before.
+constexpr int kStampedHeader = static_cast<int>(tevrtp::rtp::kFixedHeaderSize);
+
+}  // namespace
+
+int CMMRTPSessionBase::checkSingle(int nal_len, unsigned char* nal_buf, CTevRtpPacket* packet) {
+  if (!headerFits(packet)) return -1;
+  std::int64_t size = 0;
+  return checkPacketPayload(1, 1, nal_len, nal_buf, packet, kStampedHeader, &size);
+}
+
+int CMMRTPSessionBase::checkStapa(int nal_count, int* nal_len, unsigned char** nal_buf, CTevRtpPacket* packet) {
+  if (!headerFits(packet)) return -1;
+  std::int64_t size = 0;
+  for (int i = 0; i < nal_count; ++i) {
+    const int ret = checkPacketPayload(i + 1, 0, nal_len[i], nal_buf[i], packet, kStampedHeader, &size);
+    if (ret != 0) {
+      TEV_WARNING << "CMMRTPSessionBase::CreateStapaPacket ret = " << ret << ", nal_index = " << i + 1;
+      return ret;
+    }
+  }
+  return 0;
+}
+
+int CMMRTPSessionBase::checkFua(int nal_len, unsigned char* nal_buf, int packet_count, std::int64_t fragment,
+                                CTevRtpPacket* packets) {
+  std::int64_t offset = 0;
+  for (int i = 0; i < packet_count; ++i) {
+    CTevRtpPacket* packet = &packets[i];
+    if (!headerFits(packet)) return -1;
+    const std::int64_t rest = nal_len - offset;
+    const int len = static_cast<int>(fragment < rest ? fragment : rest);
+    std::int64_t size = 0;
+    const int ret = checkPacketPayload(i + 1, packet_count, len, nal_buf + offset, packet, kStampedHeader, &size);
+    if (ret != 0) {
+      TEV_WARNING << "CMMRTPSessionBase::CreateFuaPackets ret = " << ret << ", packet_index = " << i + 1;
+      return ret;
+    }
+    offset += len;
+  }
   return 0;
 }
 
@@ -61,6 +118,7 @@ int CMMRTPSessionBase::CreateSinglePacket(unsigned int timestamp, int nal_len, u
       TEV_ERROR << "CMMRTPSessionBase::CreateSinglePacket invalid parameter: nal_len = " << nal_len;
       return -1;
     }
+    if (checkSingle(nal_len, nal_buf, pRtpPacket) != 0) return -1;
     setPacketHeader(timestamp, pRtpPacket);
     return setPacketPayload(1, 1, nal_len, nal_buf, pRtpPacket);
   });
@@ -77,6 +135,8 @@ int CMMRTPSessionBase::CreateStapaPacket(unsigned int timestamp, int nal_count, 
                 << ", nal_len = " << nal_len << ", pRtpPacket = " << pRtpPacket;
       return -1;
     }
+    const int checked = checkStapa(nal_count, nal_len, nal_buf, pRtpPacket);
+    if (checked != 0) return checked;
     int ret = setPacketHeader(timestamp, pRtpPacket);
     for (int i = 0; i < nal_count; ++i) {
       ret = setPacketPayload(i + 1, 0, nal_len[i], nal_buf[i], pRtpPacket);
@@ -112,6 +172,8 @@ int CMMRTPSessionBase::CreateFuaPackets(unsigned int timestamp, int nal_len, uns
                 << ", packet_count = " << packet_count;
       return -1;
     }
+    const int checked = checkFua(nal_len, nal_buf, packet_count, fragment, pRtpPacket);
+    if (checked != 0) return checked;
     int ret = 0;
     std::int64_t offset = 0;
     for (int i = 0; i < packet_count; ++i) {

@@ -21,20 +21,24 @@ namespace {
 
 // Whether the packet holds the headers its payload type promises, so that
 // nothing further down reads a header field outside the packet.
-bool HoldsItsHeaders(CTevRtpPacket& packet, unsigned int pt) {
+bool HoldsItsHeaders(CTevRtpPacket& packet, unsigned int pt, const tevrtp::SessionConfig& config) {
   // The XOR FEC header follows the fixed RTP header, whose CC and X carry
   // recovery values and add nothing to it.
-  if (pt == CMMRTPSessionBase::kXorFecPayloadType) {
+  if (pt == config.xorFecPayloadType) {
     return packet.get_packet_size() >=
            static_cast<int>(tevrtp::rtp::kFixedHeaderSize + tevrtp::rtp::kXorFecHeaderSize);
   }
   if (!tevrtp::PacketIsWhole(packet)) return false;
   // The RS FEC header opens the payload, wherever the RTP header rules put it.
-  if (pt == CMMRTPSessionBase::kRsFecPayloadType) {
+  if (pt == config.rsFecPayloadType) {
     return packet.get_payload_size() >= static_cast<int>(tevrtp::rtp::kRsFecHeaderSize);
   }
   return true;
 }
+
+// The 1st, 2nd, 4th, 8th ... refusal of a kind gets a line: a flood of
+// foreign datagrams is counted without flooding the host's log.
+bool WorthALine(std::uint32_t count) { return (count & (count - 1)) == 0; }
 
 void WarnMalformed(CTevRtpPacket& packet, unsigned int pt) {
   TEV_WARNING << "CMMRTPSessionBase::InputReceivedData packet headers exceed its size, type = " << pt
@@ -58,6 +62,7 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
   ReceivedPacketBytes += static_cast<unsigned int>(dataLen);
 
   if (data == nullptr) {
+    counters_.malformed += 1;
     TEV_ERROR << "CMMRTPSessionBase::InputReceivedData load data failed" << ", data = " << data
               << ", dataLen = " << dataLen;
     return -1;
@@ -65,11 +70,13 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
   // The payload type byte and every header field lie in the fixed header:
   // a shorter datagram is not an RTP packet.
   if (dataLen < static_cast<int>(tevrtp::rtp::kFixedHeaderSize)) {
+    counters_.malformed += 1;
     TEV_WARNING << "CMMRTPSessionBase::InputReceivedData data is shorter than rtp header, dataLen = " << dataLen;
     return -1;
   }
+  if (filterDatagram(data, dataLen) != 0) return 1;
   const bool xorFec = tevrtp::rtp::FixedHeader(tevrtp::ByteReader::FromInt(data, dataLen)).payload_type() ==
-                     kXorFecPayloadType;
+                     config_.xorFecPayloadType;
   // The stored copy is about the datagram's own size: the 1248 bytes a
   // packet made from bytes gets would let a flood of tiny datagrams hold a
   // hundred times their size.
@@ -84,7 +91,8 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
   const unsigned int pt = packet->get_payload_type();
   if (isFECPayloadType(pt)) {
     ReceivedFECPacketNumber += 1;
-    if (!HoldsItsHeaders(*packet, pt)) {
+    if (!HoldsItsHeaders(*packet, pt, config_)) {
+      counters_.malformed += 1;
       WarnMalformed(*packet, pt);
       return -1;
     }
@@ -92,13 +100,37 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
   }
   if (pt == static_cast<unsigned int>(MediaPayloadType)) {
     ReceivedMediaPacketNumber += 1;
-    if (!HoldsItsHeaders(*packet, pt)) {
+    if (!HoldsItsHeaders(*packet, pt, config_)) {
+      counters_.malformed += 1;
       WarnMalformed(*packet, pt);
       return -1;
     }
     return inputReceivedMediaPacket(packet.release());
   }
+  counters_.unknownPayloadType += 1;
   TEV_INFO << "CMMRTPSessionBase::InputReceivedData payload type is unknown" << ", type  = " << pt;
+  return 1;
+}
+
+int CMMRTPSessionBase::filterDatagram(const unsigned char* data, int dataLen) {
+  const tevrtp::rtp::FixedHeader header(tevrtp::ByteReader::FromInt(data, dataLen));
+  if (config_.versionTwoOnly && header.version() != 2) {
+    counters_.filteredVersion += 1;
+    if (WorthALine(counters_.filteredVersion)) {
+      TEV_WARNING << "CMMRTPSessionBase::InputReceivedData rtp version is refused, version = "
+                  << static_cast<int>(header.version()) << ", refused = " << counters_.filteredVersion;
+    }
+    return 1;
+  }
+  if (!config_.filterSource) return 0;
+  const bool fec = isFECPayloadType(header.payload_type()) != 0;
+  const std::uint32_t accepted = fec ? config_.acceptedFecSource : config_.acceptedSource;
+  if (header.ssrc() == accepted) return 0;
+  counters_.filteredSource += 1;
+  if (WorthALine(counters_.filteredSource)) {
+    TEV_WARNING << "CMMRTPSessionBase::InputReceivedData ssrc is refused, ssrc = " << header.ssrc()
+                << ", refused = " << counters_.filteredSource;
+  }
   return 1;
 }
 
@@ -109,12 +141,19 @@ int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
   PooledPacket owned = pooled(packet);
   removeTimeoutFrames();
   const unsigned short seq = packet->get_sequence_number();
-  if (getMediaPacket(seq) != nullptr) return 0;
+  if (getMediaPacket(seq) != nullptr) {
+    counters_.duplicateMedia += 1;
+    return 0;
+  }
   ReceivedValidMediaPacketNumber += 1;
   store_.MakeRoomFor(tevrtp::ReceiveStore::ChargeOf(*packet), LastReceivedTime);
+  if (!haveFirstMedia_) {
+    haveFirstMedia_ = true;
+    firstMediaTs_ = packet->get_timestamp();
+  }
   storeMediaPacket(seq, owned.release());
   addMediaPacketToFrame(packet->get_timestamp(), seq);
-  dealPacket(packet);
+  dealStoredPacket(packet);
   dealFECPacketList();
   return 0;
 }
@@ -124,13 +163,17 @@ int CMMRTPSessionBase::inputReceivedFECPacket(CTevRtpPacket* fecPacket) {
   PooledPacket owned = pooled(fecPacket);
   removeTimeoutFrames();
   const unsigned short seq = fecPacket->get_sequence_number();
-  if (getFECPacket(seq) != nullptr) return 0;
+  if (getFECPacket(seq) != nullptr) {
+    counters_.duplicateFec += 1;
+    return 0;
+  }
   ReceivedValidFECPacketNumber += 1;
   int keep = 1;
   recoverPacketWithFEC(fecPacket, &keep);
   if (keep == 1 && !store_.InReach(lastFecWait_)) {
     TEV_WARNING << "CMMRTPSessionBase::inputReceivedFECPacket fec window is out of reach, seq = " << seq
                 << ", baseSeq = " << lastFecWait_.base << ", newestMediaSeq = " << store_.NewestMedia();
+    counters_.fecOutOfReach += 1;
     keep = 0;
   }
   if (keep == 1) {
@@ -187,7 +230,7 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
     store_.MakeRoomFor(tevrtp::ReceiveStore::ChargeOf(*stored), LastReceivedTime);
     storeMediaPacket(seq, packet.release());
     addMediaPacketToFrame(stored->get_timestamp(), seq);
-    dealPacket(stored);
+    dealStoredPacket(stored);
     merged += 1;
   }
   return merged;
@@ -232,5 +275,5 @@ void CMMRTPSessionBase::noteFECWaiting(unsigned short base, int span, unsigned s
 }
 
 int CMMRTPSessionBase::isFECPayloadType(unsigned int payloadType) {
-  return (payloadType == kXorFecPayloadType || payloadType == kRsFecPayloadType) ? 1 : 0;
+  return (payloadType == config_.xorFecPayloadType || payloadType == config_.rsFecPayloadType) ? 1 : 0;
 }

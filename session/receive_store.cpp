@@ -127,6 +127,7 @@ void ReceiveStore::PutRecovered(unsigned short seq, CTevRtpPacket* packet) {
   if (recoveredBytes_ + ChargeOf(*packet) > kMaxRecoveredBytes) {
     TEV_WARNING << "CMMRTPSessionBase::recoverPacketWithFEC recovered bytes reach the cap, packet dropped, seq = "
                 << seq << ", recoveredBytes = " << recoveredBytes_;
+    drops_.recoveredBytesCapPackets += 1;
     return;
   }
   auto entry = recovered_.find(seq);

@@ -12,6 +12,7 @@
 #define TEVRTP_SESSION_RECEIVE_STORE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -30,6 +31,13 @@ namespace tevrtp {
 // What the last recovery attempt of an FEC packet waits for, when it keeps
 // the packet only because too few of its packets are at hand (the windows
 // of FecRetryIndex::Wait).
+// What each cap of the store dropped.
+struct StoreDrops {
+  std::uint32_t heldBytesCapFrames = 0;
+  std::uint32_t keptFecCapPackets = 0;
+  std::uint32_t recoveredBytesCapPackets = 0;
+};
+
 struct FecWait {
   bool waiting;
   unsigned short base;
@@ -122,6 +130,7 @@ class ReceiveStore {
   static std::size_t ChargeOf(CTevRtpPacket& packet);
   // Bytes the stores hold now, rebuilt packets included.
   std::size_t HeldBytes() const { return heldBytes_ + recoveredBytes_; }
+  const StoreDrops& Drops() const { return drops_; }
   // Drops the oldest frames until charge more bytes fit under the cap.
   void MakeRoomFor(std::size_t charge, unsigned int now);
   // Drops the FEC packets kept longest until one more fits under the cap.
@@ -186,6 +195,7 @@ class ReceiveStore {
   // wait for the merge.
   std::size_t heldBytes_ = 0;
   std::size_t recoveredBytes_ = 0;
+  StoreDrops drops_;
   unsigned short newestMediaSeq_ = 0;
   bool haveNewestMedia_ = false;
 };

@@ -25,6 +25,7 @@ void ReceiveStore::MakeRoomFor(std::size_t charge, unsigned int now) {
   while (heldBytes_ + charge > kHeldBytesCap && ages_.Oldest(now, &createTime, &ts)) {
     TEV_WARNING << "CMMRTPSessionBase::InputReceivedData held bytes reach the cap, oldest frame dropped, ts = " << ts
                 << ", heldBytes = " << heldBytes_ << ", cap = " << kHeldBytesCap;
+    drops_.heldBytesCapFrames += 1;
     DropFrame(ts);
   }
 }
@@ -45,6 +46,7 @@ void ReceiveStore::MakeRoomForKeptFec() {
     }
     TEV_WARNING << "CMMRTPSessionBase::InputReceivedData kept fec packets reach the cap, oldest dropped, seq = "
                 << seq << ", cap = " << kMaxKeptFecPackets;
+    drops_.keptFecCapPackets += 1;
     DropFec(seq);
   }
 }

@@ -142,7 +142,7 @@ int CMMRTPSessionBase::CreateRsFecPackets(CTevRtpPacket* pPacket, int packetNum,
       CTevRtpPacket& fec = pFecPacket[j];
       fec.reset();
       fec.set_version(2);
-      fec.set_payload_type(kRsFecPayloadType);
+      fec.set_payload_type(config_.rsFecPayloadType);
       fec.set_sync_source(SourceID);
       fec.set_timestamp(block.latest);
       fec.set_payload_size(block.largest + kRsHeaderBytes);

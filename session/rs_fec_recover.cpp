@@ -56,7 +56,7 @@ CTevRtpPacket* ParityPacket(CMMRTPSessionBase& session, const RsBlock& b, int j,
   const unsigned short seq = static_cast<unsigned short>(b.fecBase + j);
   if (seq == b.ownSeq) return own;
   CTevRtpPacket* packet = session.getFECPacket(seq);
-  if (packet == nullptr || packet->get_payload_type() != CMMRTPSessionBase::kRsFecPayloadType) return nullptr;
+  if (packet == nullptr || packet->get_payload_type() != session.config().rsFecPayloadType) return nullptr;
   return HeaderOfParity(*packet).whole() ? packet : nullptr;
 }
 

@@ -41,12 +41,10 @@ CMMRTPSessionBase::~CMMRTPSessionBase() {
   RsMapRelease();
 }
 
-// Stamps the fixed header (rtp_fixed_header.h): P, X and CC stay 0; the
-// marker starts at 1 and FU-A clears it on all fragments but the last.
-int CMMRTPSessionBase::setPacketHeader(unsigned int timestamp, CTevRtpPacket* packet) {
+bool CMMRTPSessionBase::headerFits(CTevRtpPacket* packet) {
   if (packet == nullptr) {
     TEV_ERROR << "CMMRTPSessionBase::setPacketHeader invalid parameter, packet = " << packet;
-    return -1;
+    return false;
   }
   constexpr int kFixedHeaderBytes = static_cast<int>(tevrtp::rtp::kFixedHeaderSize);
   if (packet->get_buffer() == nullptr || packet->get_buffer_size() < kFixedHeaderBytes) {
@@ -54,8 +52,15 @@ int CMMRTPSessionBase::setPacketHeader(unsigned int timestamp, CTevRtpPacket* pa
     // reported for a packet that holds none.
     TEV_ERROR << "CMMRTPSessionBase::setPacketHeader packet buffer is too small, bufferSize = "
               << packet->get_buffer_size() << ", needSize = " << kFixedHeaderBytes;
-    return -1;
+    return false;
   }
+  return true;
+}
+
+// Stamps the fixed header (rtp_fixed_header.h): P, X and CC stay 0; the
+// marker starts at 1 and FU-A clears it on all fragments but the last.
+int CMMRTPSessionBase::setPacketHeader(unsigned int timestamp, CTevRtpPacket* packet) {
+  if (!headerFits(packet)) return -1;
   CreatedMediaPacketNumber += 1;
   packet->reset();
   packet->set_version(2);
@@ -66,6 +71,11 @@ int CMMRTPSessionBase::setPacketHeader(unsigned int timestamp, CTevRtpPacket* pa
   packet->set_sync_source(SourceID);
   packet->set_timestamp(timestamp);
   return 0;
+}
+
+void CMMRTPSessionBase::configure(const tevrtp::SessionConfig& config) {
+  config_ = config;
+  MediaPayloadType = static_cast<int>(config.mediaPayloadType);
 }
 
 int CMMRTPSessionBase::getRandomNumber() { return tevrtp::SeededRand(randomSeedFlag); }

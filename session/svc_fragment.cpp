@@ -133,6 +133,7 @@ void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end,
       TEV_WARNING << "CMMRTPSession4SVC::deliveFUPacket unit is larger than the bound, cut at seq = " << s
                   << ", maxBytes = " << tevrtp::kMaxUnitBytes;
       complete = 0;
+      counters_.unitBoundCuts += 1;
       out->set_payload_size(static_cast<int>(at) - out->get_header_size());
       break;
     }

@@ -18,18 +18,26 @@ constexpr int kSizeFieldBytes = static_cast<int>(StapAReader::kSizeFieldSize);
 
 int Nri(unsigned char header) { return (header >> 5) & 3; }
 
-// True when the packet takes a payload of payloadSize bytes; otherwise the
-// error line names the operation, the buffer size and the size needed.
-bool PayloadFits(const char* operation, CTevRtpPacket& packet, std::int64_t payloadSize) {
-  if (payloadSize <= static_cast<std::int64_t>(tevrtp::PayloadArea(packet).size())) return true;
+// True when a packet of bufferSize bytes with a header of headerSize bytes
+// takes a payload of payloadSize bytes; otherwise the error line names the
+// operation, the buffer size and the size needed.
+bool PayloadFits(const char* operation, CTevRtpPacket& packet, int headerSize, std::int64_t payloadSize) {
+  const std::int64_t need = static_cast<std::int64_t>(headerSize) + payloadSize;
+  if (headerSize >= 0 && need <= packet.get_buffer_size()) return true;
   TEV_ERROR << operation << " packet buffer is too small, bufferSize = " << packet.get_buffer_size()
-            << ", needSize = " << static_cast<long>(packet.get_header_size() + payloadSize);
+            << ", needSize = " << static_cast<long>(need);
   return false;
 }
 
 bool LengthValid(const char* operation, int len, int least) {
   if (len >= least) return true;
   TEV_ERROR << operation << " invalid length, len = " << len;
+  return false;
+}
+
+bool ArgumentsValid(const char* operation, const CTevRtpPacket* packet, const unsigned char* data) {
+  if (packet != nullptr && data != nullptr) return true;
+  TEV_ERROR << operation << " invalid parameter: packet = " << packet << ", data = " << static_cast<const void*>(data);
   return false;
 }
 
@@ -48,15 +56,32 @@ int CMMRTPSession4SVC::setPacketPayload(int index, int count, int len, unsigned 
   return -1;
 }
 
-// A single NAL unit packet: the unit itself, its header byte first.
-int CMMRTPSession4SVC::setSinglePayload(int len, unsigned char* data, CTevRtpPacket* packet) {
+int CMMRTPSession4SVC::checkPacketPayload(int index, int count, int len, const unsigned char* data,
+                                          CTevRtpPacket* packet, int headerSize, std::int64_t* payloadSize) {
+  if (count == 0) return checkAUPayload(index, len, data, packet, headerSize, payloadSize);
+  if (count == 1) return checkSinglePayload(len, data, packet, headerSize, payloadSize);
+  if (count > 1) return checkFUPayload(index, len, data, packet, headerSize, payloadSize);
+  TEV_WARNING << "CMMRTPSession4SVC::setPacketPayload payload count is samller zero, count = " << count;
+  return -1;
+}
+
+// A single NAL unit packet: the unit itself, its header byte first. The
+// unit's header byte is read, so an empty unit is refused.
+int CMMRTPSession4SVC::checkSinglePayload(int len, const unsigned char* data, CTevRtpPacket* packet, int headerSize,
+                                          std::int64_t* payloadSize) {
   static const char kOperation[] = "CMMRTPSession4SVC::setSinglePayload";
-  if (packet == nullptr || data == nullptr) {
-    TEV_ERROR << "CMMRTPSession4SVC::setSinglePayload invalid parameter: packet = " << packet << ", data = " << data;
+  if (!ArgumentsValid(kOperation, packet, data)) return -1;
+  if (!LengthValid(kOperation, len, 1) || !PayloadFits(kOperation, *packet, headerSize, len)) return -1;
+  *payloadSize = len;
+  return 0;
+}
+
+int CMMRTPSession4SVC::setSinglePayload(int len, unsigned char* data, CTevRtpPacket* packet) {
+  std::int64_t size = 0;
+  if (packet == nullptr || checkSinglePayload(len, data, packet, packet->get_header_size(), &size) != 0) {
+    ArgumentsValid("CMMRTPSession4SVC::setSinglePayload", packet, data);
     return -1;
   }
-  // The unit's header byte is read, so an empty unit is refused.
-  if (!LengthValid(kOperation, len, 1) || !PayloadFits(kOperation, *packet, len)) return -1;
   NalHeader = data[0];
   tevrtp::PayloadArea(*packet).Copy(0, data, static_cast<std::size_t>(len));
   packet->set_payload_size(len);
@@ -66,16 +91,26 @@ int CMMRTPSession4SVC::setSinglePayload(int len, unsigned char* data, CTevRtpPac
 // One FU-A fragment (h264_payload_headers.h). The first fragment begins
 // with the unit's own header byte, which travels in the two FU bytes
 // instead of the payload.
-int CMMRTPSession4SVC::setFUPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet) {
+int CMMRTPSession4SVC::checkFUPayload(int index, int len, const unsigned char* data, CTevRtpPacket* packet,
+                                      int headerSize, std::int64_t* payloadSize) {
   static const char kOperation[] = "CMMRTPSession4SVC::setFUPayload";
-  if (packet == nullptr || data == nullptr) {
-    TEV_ERROR << "CMMRTPSession4SVC::setFUPayload invalid parameter: packet = " << packet << ", data = " << data;
+  if (!ArgumentsValid(kOperation, packet, data)) return -1;
+  const bool first = index == 1;
+  if (!LengthValid(kOperation, len, first ? 1 : 0)) return -1;
+  const std::int64_t size = static_cast<std::int64_t>(first ? len - 1 : len) + kFuHeaderBytes;
+  if (!PayloadFits(kOperation, *packet, headerSize, size)) return -1;
+  *payloadSize = size;
+  return 0;
+}
+
+int CMMRTPSession4SVC::setFUPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet) {
+  std::int64_t size = 0;
+  if (packet == nullptr || checkFUPayload(index, len, data, packet, packet->get_header_size(), &size) != 0) {
+    ArgumentsValid("CMMRTPSession4SVC::setFUPayload", packet, data);
     return -1;
   }
   const bool first = index == 1;
-  if (!LengthValid(kOperation, len, first ? 1 : 0)) return -1;
   const int fragmentLen = first ? len - 1 : len;
-  if (!PayloadFits(kOperation, *packet, static_cast<std::int64_t>(fragmentLen) + kFuHeaderBytes)) return -1;
   if (first) {
     NalHeader = data[0];
     data += 1;
@@ -91,12 +126,10 @@ int CMMRTPSession4SVC::setFUPayload(int index, int count, int len, unsigned char
 // byte carries the F and NRI of the first unit with the highest NRI (the
 // aggregate is as important as its most important unit), rewritten with
 // every unit so the last write holds.
-int CMMRTPSession4SVC::setAUPayload(int index, int len, unsigned char* data, CTevRtpPacket* packet) {
+int CMMRTPSession4SVC::checkAUPayload(int index, int len, const unsigned char* data, CTevRtpPacket* packet,
+                                      int headerSize, std::int64_t* payloadSize) {
   static const char kOperation[] = "CMMRTPSession4SVC::setAUPayload";
-  if (packet == nullptr || data == nullptr) {
-    TEV_ERROR << "CMMRTPSession4SVC::setAUPayload invalid parameter: packet = " << packet << ", data = " << data;
-    return -1;
-  }
+  if (!ArgumentsValid(kOperation, packet, data)) return -1;
   if (!LengthValid(kOperation, len, 1)) return -1;
   if (len > kMaxStapUnitSize) {
     // The 16-bit size field cannot describe it; a cut size would corrupt
@@ -104,16 +137,27 @@ int CMMRTPSession4SVC::setAUPayload(int index, int len, unsigned char* data, CTe
     TEV_ERROR << kOperation << " unit is too long for a STAP-A size field, len = " << len;
     return -1;
   }
+  const std::int64_t offset = *payloadSize + (index == 1 ? 1 : 0);
+  const std::int64_t size = offset + kSizeFieldBytes + len;
+  if (offset < 0 || !PayloadFits(kOperation, *packet, headerSize, size)) return -1;
+  *payloadSize = size;
+  return 0;
+}
+
+int CMMRTPSession4SVC::setAUPayload(int index, int len, unsigned char* data, CTevRtpPacket* packet) {
+  std::int64_t size = packet == nullptr ? 0 : packet->get_payload_size();
+  if (packet == nullptr || checkAUPayload(index, len, data, packet, packet->get_header_size(), &size) != 0) {
+    ArgumentsValid("CMMRTPSession4SVC::setAUPayload", packet, data);
+    return -1;
+  }
   const bool first = index == 1;
-  const std::int64_t offset = static_cast<std::int64_t>(packet->get_payload_size()) + (first ? 1 : 0);
-  if (offset < 0 || !PayloadFits(kOperation, *packet, offset + kSizeFieldBytes + len)) return -1;
+  const std::size_t at = static_cast<std::size_t>(size) - kSizeFieldBytes - static_cast<std::size_t>(len);
   const unsigned char h = data[0];
   if (first || Nri(h) > Nri(NalHeader)) NalHeader = tevrtp::h264::WrapperHeader(h, tevrtp::h264::kNalTypeStapA);
   const tevrtp::ByteWriter out = tevrtp::PayloadArea(*packet);
-  const std::size_t at = static_cast<std::size_t>(offset);
   out.U8(0, NalHeader);
   tevrtp::WriteCursor units(out.Sub(at, out.size() - at));
   StapAReader::Append(units, data, static_cast<std::size_t>(len));
-  packet->set_payload_size(static_cast<int>(offset + kSizeFieldBytes + len));
+  packet->set_payload_size(static_cast<int>(size));
   return 0;
 }

@@ -178,7 +178,7 @@ int CMMRTPSessionBase::CreateXorFecPackets(CTevRtpPacket* pPacket, int packetNum
     CTevRtpPacket& fec = *pFecPacket;
     fec.reset();
     fec.set_version(2);
-    fec.set_payload_type(kXorFecPayloadType);
+    fec.set_payload_type(config_.xorFecPayloadType);
     fec.set_sync_source(SourceID);
     fec.set_sequence_number(FECSequenceNumber);
     FECSequenceNumber = static_cast<unsigned short>(FECSequenceNumber + 1);

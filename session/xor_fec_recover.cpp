@@ -96,9 +96,9 @@ void CMMRTPSessionBase::recoverPacketWithFEC(CTevRtpPacket* fecPacket, int* pKee
     return;
   }
   const unsigned int pt = fecPacket->get_payload_type();
-  if (pt == kXorFecPayloadType) {
+  if (pt == config_.xorFecPayloadType) {
     recoverPacketWithXORFEC(fecPacket, pKeep);
-  } else if (pt == kRsFecPayloadType) {
+  } else if (pt == config_.rsFecPayloadType) {
     recoverPacketWithRSFEC(fecPacket, pKeep);
   }
 }

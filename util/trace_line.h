@@ -9,6 +9,7 @@
 #ifndef TEVRTP_TRACE_LINE_H
 #define TEVRTP_TRACE_LINE_H
 
+#include "log_route.h"
 #include "tev_trace.h"
 #include "text_formator.h"
 
@@ -26,7 +27,7 @@ class TraceLine {
   explicit TraceLine(int level) : level_(level), formator_(buffer_, sizeof(buffer_)) {
     formator_ << TracePrefix(level) << "[TevRtp]: ";
   }
-  ~TraceLine() { CTevTrace::Instance()->Output(level_, formator_.GetText()); }
+  ~TraceLine() { RouteTraceLine(level_, formator_.GetText()); }
   TraceLine(const TraceLine&) = delete;
   TraceLine& operator=(const TraceLine&) = delete;
 

@@ -17,6 +17,13 @@ prefix="$work/prefix"
 
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 test -f "$prefix/include/tevrtp/tevrtp_export.h"
+# The examples are built from their installed copy, with its CMakeLists.
+installed_examples="$prefix/share/tevrtp/examples"
+test -f "$installed_examples/CMakeLists.txt" || fail "examples not installed"
+for f in "$examples"/*; do
+  cmp -s "$f" "$installed_examples/$(basename "$f")" || fail "installed examples differ: $(basename "$f")"
+done
+examples=$installed_examples
 
 # The CMake route: only CMAKE_PREFIX_PATH.
 for project in "$consumer" "$examples"; do
@@ -52,6 +59,13 @@ pc() {
 }
 pc "$consumer/main.cpp" "$work/pc-consumer" && "$work/pc-consumer"
 pc "$examples/fec_roundtrip.cpp" "$work/pc-fec_roundtrip" && "$work/pc-fec_roundtrip"
+# The library directory the .pc gives is the real one, not a path through
+# lib/pkgconfig, so a runtime that ships no pkgconfig folder still finds it.
+pc_libdir=$(pkg-config --variable=libdir tevrtp)
+[ "$pc_libdir" = "$(cd "$prefix"/lib* && pwd -P)" ] || fail "pkg-config libdir $pc_libdir is not the library directory"
+mv "$libdir" "$work/pkgconfig-moved"
+"$work/pc-fec_roundtrip" > /dev/null || fail "the pkg-config rpath needs the pkgconfig folder"
+mv "$work/pkgconfig-moved" "$libdir"
 
 # A host copies the stand-in beside its executable and gets the lines.
 cp "$prefix"/lib*/tevrtp/libdozevuvi.so "$work/"

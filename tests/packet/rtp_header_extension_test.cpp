@@ -124,6 +124,64 @@ TEST_F(OneByteElements, BadElementsLeaveThePacketUnchanged) {
   EXPECT_EQ(SnapshotOf(p), before);
 }
 
+struct DisagreeingElement {
+  const char* name;
+  unsigned char id;
+  Bytes element;
+  int len;
+};
+
+// Elements whose header byte does not say what the caller says of them: a
+// list with one of them would be walked wrongly by every reader.
+class DisagreeingElements : public ::testing::TestWithParam<DisagreeingElement> {};
+
+TEST_P(DisagreeingElements, AreRefusedWithThePacketUnchanged) {
+  const DisagreeingElement& c = GetParam();
+  Bytes element = c.element;
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "added to an extension" : "first element");
+    Bytes bytes = MediaPacket(10);
+    CTevRtpPacket p(bytes.data(), 22);
+    unsigned char good[2] = {0x40, 0x77};
+    if (existing) {
+      ASSERT_TRUE(p.add_onebyte_extension_element(4, good, 2));
+    }
+    const auto before = SnapshotOf(p);
+    EXPECT_FALSE(p.add_onebyte_extension_element(c.id, element.data(), c.len));
+    unsigned char ids[2] = {4, c.id};
+    unsigned char* elements[2] = {good, element.data()};
+    int lens[2] = {2, c.len};
+    EXPECT_FALSE(p.add_onebyte_extension_elements(ids, elements, lens, 2));
+    EXPECT_EQ(SnapshotOf(p), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisagreeingElements,
+    ::testing::Values(
+        // Header 0x35 names ID 3 with 6 data bytes; the caller gives one byte.
+        DisagreeingElement{"HeaderLongerThanLen", 3, {0x35, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}, 1},
+        DisagreeingElement{"HeaderShorterThanLen", 3, {0x30, 0xAA, 0xBB}, 3},
+        DisagreeingElement{"OtherIdThanGiven", 2, {0x10, 0xAA}, 2},
+        DisagreeingElement{"PaddingByteAsHeader", 0, {0x00, 0xAA}, 2}),
+    [](const ::testing::TestParamInfo<DisagreeingElement>& info) { return info.param.name; });
+
+TEST_F(OneByteElements, NullIdsCheckTheHeaderByteAlone) {
+  Bytes bytes = MediaPacket(10);
+  CTevRtpPacket p(bytes.data(), 22);
+  unsigned char* elements[2] = {first_, second_};
+  int lens[2] = {2, 3};
+  ASSERT_TRUE(p.add_onebyte_extension_elements(nullptr, elements, lens, 2));
+  int wrong[2] = {2, 2};
+  const auto before = SnapshotOf(p);
+  EXPECT_FALSE(p.add_onebyte_extension_elements(nullptr, elements, wrong, 2));
+  EXPECT_EQ(SnapshotOf(p), before);
+  unsigned char* found = nullptr;
+  int size = 0;
+  ASSERT_TRUE(p.get_onebyte_extension_element(2, found, size));
+  EXPECT_EQ(size, 3);
+}
+
 struct MalformedExtension {
   const char* name;
   Bytes extension;  // extension header and data

@@ -1,4 +1,5 @@
 // NAL unit packetization: single NAL unit, STAP-A and FU-A packets.
+#include <algorithm>
 #include <memory>
 
 #include "send_test_util.h"
@@ -238,7 +239,8 @@ TEST_F(SessionTest, StapaRefusesUnitsBeyondTheSizeField) {
   unsigned char* bufs[1] = {big.data()};
   Lines();
   EXPECT_EQ(session.CreateStapaPacket(1, 1, lens, bufs, &p), -1);
-  EXPECT_EQ(p.get_payload_size(), 0);
+  // Refused before anything is written: the packet keeps its unit.
+  EXPECT_EQ(p.get_payload_size(), 1 + 2 + 65535);
   const std::vector<CapturedLine> expected = {
       Error("CMMRTPSession4SVC::setAUPayload unit is too long for a STAP-A size field, len = 65536"),
       Warning("CMMRTPSessionBase::CreateStapaPacket ret = -1, nal_index = 1"),
@@ -271,7 +273,9 @@ TEST_F(SessionTest, PayloadWritersRefusePacketsTooSmall) {
   Bytes nal = NalUnit(0x65, 3000);
   CTevRtpPacket fua[3] = {1248, 1013, 1248};  // the second needs 12 + 2 + 1000
   EXPECT_EQ(session.CreateFuaPackets(1, 3000, nal.data(), 3, fua), -1);
-  EXPECT_EQ(fua[0].get_payload_size(), 1001);
+  // Every fragment is checked before the first is built.
+  EXPECT_EQ(fua[0].get_payload_size(), 0);
+  EXPECT_EQ(fua[0].get_sequence_number(), 0);
   EXPECT_EQ(fua[1].get_payload_size(), 0);
 
   CTevRtpPacket single(111);
@@ -282,7 +286,7 @@ TEST_F(SessionTest, PayloadWritersRefusePacketsTooSmall) {
   unsigned char* bufs[2] = {nal.data(), nal.data()};
   CTevRtpPacket stap(12 + 1 + 12 + 11);
   EXPECT_EQ(session.CreateStapaPacket(1, 2, lens, bufs, &stap), -1);
-  EXPECT_EQ(stap.get_payload_size(), 13);
+  EXPECT_EQ(stap.get_payload_size(), 0);
 
   const std::vector<CapturedLine> expected = {
       Error("CMMRTPSession4SVC::setFUPayload packet buffer is too small, bufferSize = 1013, needSize = 1014"),
@@ -293,6 +297,83 @@ TEST_F(SessionTest, PayloadWritersRefusePacketsTooSmall) {
   };
   EXPECT_EQ(Lines(), expected);
 }
+
+struct RefusedCall {
+  const char* name;
+  // Makes one refused packetizing call on session with packets of its own.
+  int (*call)(CMMRTPSession4SVC& session, CTevRtpPacket* packets);
+  std::size_t packet_count;  // at most 3
+  int packet_size;
+};
+
+class RefusedPacketizing : public SessionTest, public ::testing::WithParamInterface<RefusedCall> {};
+
+// A refused call takes no sequence number and writes no packet, so the next
+// packet built follows the last one sent with no gap a receiver would count
+// as a loss, and RS parity over the packets sent stays possible.
+TEST_P(RefusedPacketizing, TakesNoSequenceNumberAndWritesNoPacket) {
+  const RefusedCall& c = GetParam();
+  CTevRtpPacket packets[3] = {c.packet_size, c.packet_size, c.packet_size};
+  for (CTevRtpPacket& p : packets) std::fill(p.get_buffer(), p.get_buffer() + p.get_buffer_size(), 0xA5);
+  const unsigned short seq = session.MediaSequenceNumber;
+  const unsigned int created = session.CreatedMediaPacketNumber;
+  EXPECT_EQ(c.call(session, packets), -1);
+  EXPECT_EQ(session.MediaSequenceNumber, seq);
+  EXPECT_EQ(session.CreatedMediaPacketNumber, created);
+  for (std::size_t i = 0; i < c.packet_count; ++i) {
+    SCOPED_TRACE(i);
+    CTevRtpPacket& p = packets[i];
+    EXPECT_EQ(p.get_payload_size(), 0);
+    EXPECT_EQ(Bytes(p.get_buffer(), p.get_buffer() + p.get_buffer_size()),
+              Bytes(static_cast<std::size_t>(p.get_buffer_size()), 0xA5));
+  }
+  EXPECT_FALSE(Lines().empty());
+}
+
+Bytes& SharedUnit() {
+  static Bytes unit = NalUnit(0x65, 3595);
+  return unit;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedPacketizing,
+    ::testing::Values(
+        // ceil(3595 / 3) = 1199 data bytes behind 2 FU bytes: 1213 > 1212.
+        RefusedCall{"FuaLastFragmentTooLarge",
+                    [](CMMRTPSession4SVC& s, CTevRtpPacket* p) {
+                      return s.CreateFuaPackets(1, 3595, SharedUnit().data(), 3, p);
+                    },
+                    3, 1212},
+        RefusedCall{"SingleTooLarge",
+                    [](CMMRTPSession4SVC& s, CTevRtpPacket* p) {
+                      return s.CreateSinglePacket(1, 1201, SharedUnit().data(), p);
+                    },
+                    1, 1212},
+        RefusedCall{"SingleEmpty",
+                    [](CMMRTPSession4SVC& s, CTevRtpPacket* p) {
+                      return s.CreateSinglePacket(1, 0, SharedUnit().data(), p);
+                    },
+                    1, 1212},
+        RefusedCall{"StapaSecondUnitTooLarge",
+                    [](CMMRTPSession4SVC& s, CTevRtpPacket* p) {
+                      int lens[2] = {10, 1190};
+                      unsigned char* bufs[2] = {SharedUnit().data(), SharedUnit().data()};
+                      return s.CreateStapaPacket(1, 2, lens, bufs, p);
+                    },
+                    1, 1212},
+        RefusedCall{"StapaNullUnit",
+                    [](CMMRTPSession4SVC& s, CTevRtpPacket* p) {
+                      int lens[2] = {10, 10};
+                      unsigned char* bufs[2] = {SharedUnit().data(), nullptr};
+                      return s.CreateStapaPacket(1, 2, lens, bufs, p);
+                    },
+                    1, 1212},
+        RefusedCall{"FuaPacketWithoutRoomForAHeader",
+                    [](CMMRTPSession4SVC& s, CTevRtpPacket* p) {
+                      return s.CreateFuaPackets(1, 20, SharedUnit().data(), 2, p);
+                    },
+                    2, 11}),
+    [](const ::testing::TestParamInfo<RefusedCall>& info) { return info.param.name; });
 
 TEST_F(SessionTest, PayloadCountBelowZeroIsRefused) {
   unsigned char nal[2] = {0x41, 0};

@@ -17,6 +17,7 @@
 #include "rtp_fec_packet.h"
 #include "rtp_rs_packet.h"
 #include "tev_rtcp_stack.h"
+#include "tev_rtp_session_options.h"
 #include "tev_repair.h"
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
@@ -103,7 +104,9 @@ std::vector<Record> OurRecords() {
           RecordOf<tev_repair_receiver_config_t>("tev_repair_receiver_config_t"),
           RecordOf<tev_repair_receiver_counters_t>("tev_repair_receiver_counters_t"),
           RecordOf<ITevRepairSender>("ITevRepairSender"),
-          RecordOf<ITevRepairReceiver>("ITevRepairReceiver")};
+          RecordOf<ITevRepairReceiver>("ITevRepairReceiver"),
+          RecordOf<TevRTPSessionOptions>("TevRTPSessionOptions"),
+          RecordOf<TevRTPSessionStatistics>("TevRTPSessionStatistics")};
 }
 
 std::vector<Field> OurFields() {
@@ -131,6 +134,42 @@ std::vector<Field> OurFields() {
       FieldOf("rtcp_sdes_chunk_t", "type", &rtcp_sdes_chunk_t::type),
       FieldOf("rtcp_sdes_chunk_t", "length", &rtcp_sdes_chunk_t::length),
       FieldOf("rtcp_sdes_chunk_t", "text", &rtcp_sdes_chunk_t::text),
+      FieldOf("TevRTPSessionOptions", "size", &TevRTPSessionOptions::size),
+      FieldOf("TevRTPSessionOptions", "sourceId", &TevRTPSessionOptions::sourceId),
+      FieldOf("TevRTPSessionOptions", "mediaPayloadType", &TevRTPSessionOptions::mediaPayloadType),
+      FieldOf("TevRTPSessionOptions", "xorFecPayloadType", &TevRTPSessionOptions::xorFecPayloadType),
+      FieldOf("TevRTPSessionOptions", "rsFecPayloadType", &TevRTPSessionOptions::rsFecPayloadType),
+      FieldOf("TevRTPSessionOptions", "filterSource", &TevRTPSessionOptions::filterSource),
+      FieldOf("TevRTPSessionOptions", "acceptedSource", &TevRTPSessionOptions::acceptedSource),
+      FieldOf("TevRTPSessionOptions", "acceptedFecSource", &TevRTPSessionOptions::acceptedFecSource),
+      FieldOf("TevRTPSessionOptions", "frameLifetimeMs", &TevRTPSessionOptions::frameLifetimeMs),
+      FieldOf("TevRTPSessionOptions", "decodingOrder", &TevRTPSessionOptions::decodingOrder),
+      FieldOf("TevRTPSessionStatistics", "size", &TevRTPSessionStatistics::size),
+      FieldOf("TevRTPSessionStatistics", "createdMediaPackets", &TevRTPSessionStatistics::createdMediaPackets),
+      FieldOf("TevRTPSessionStatistics", "createdFecPackets", &TevRTPSessionStatistics::createdFecPackets),
+      FieldOf("TevRTPSessionStatistics", "receivedDatagrams", &TevRTPSessionStatistics::receivedDatagrams),
+      FieldOf("TevRTPSessionStatistics", "receivedBytes", &TevRTPSessionStatistics::receivedBytes),
+      FieldOf("TevRTPSessionStatistics", "receivedMediaPackets", &TevRTPSessionStatistics::receivedMediaPackets),
+      FieldOf("TevRTPSessionStatistics", "receivedFecPackets", &TevRTPSessionStatistics::receivedFecPackets),
+      FieldOf("TevRTPSessionStatistics", "storedMediaPackets", &TevRTPSessionStatistics::storedMediaPackets),
+      FieldOf("TevRTPSessionStatistics", "duplicateMediaPackets", &TevRTPSessionStatistics::duplicateMediaPackets),
+      FieldOf("TevRTPSessionStatistics", "storedFecPackets", &TevRTPSessionStatistics::storedFecPackets),
+      FieldOf("TevRTPSessionStatistics", "duplicateFecPackets", &TevRTPSessionStatistics::duplicateFecPackets),
+      FieldOf("TevRTPSessionStatistics", "malformedDatagrams", &TevRTPSessionStatistics::malformedDatagrams),
+      FieldOf("TevRTPSessionStatistics", "unknownPayloadType", &TevRTPSessionStatistics::unknownPayloadType),
+      FieldOf("TevRTPSessionStatistics", "filteredVersion", &TevRTPSessionStatistics::filteredVersion),
+      FieldOf("TevRTPSessionStatistics", "filteredSource", &TevRTPSessionStatistics::filteredSource),
+      FieldOf("TevRTPSessionStatistics", "recoveredMediaPackets", &TevRTPSessionStatistics::recoveredMediaPackets),
+      FieldOf("TevRTPSessionStatistics", "deliveredUnits", &TevRTPSessionStatistics::deliveredUnits),
+      FieldOf("TevRTPSessionStatistics", "deliveredPartialUnits", &TevRTPSessionStatistics::deliveredPartialUnits),
+      FieldOf("TevRTPSessionStatistics", "deliveredBytes", &TevRTPSessionStatistics::deliveredBytes),
+      FieldOf("TevRTPSessionStatistics", "expiredFrames", &TevRTPSessionStatistics::expiredFrames),
+      FieldOf("TevRTPSessionStatistics", "heldBytesCapFrames", &TevRTPSessionStatistics::heldBytesCapFrames),
+      FieldOf("TevRTPSessionStatistics", "keptFecCapPackets", &TevRTPSessionStatistics::keptFecCapPackets),
+      FieldOf("TevRTPSessionStatistics", "fecOutOfReachPackets", &TevRTPSessionStatistics::fecOutOfReachPackets),
+      FieldOf("TevRTPSessionStatistics", "recoveredBytesCapPackets", &TevRTPSessionStatistics::recoveredBytesCapPackets),
+      FieldOf("TevRTPSessionStatistics", "unitBoundCuts", &TevRTPSessionStatistics::unitBoundCuts),
+      FieldOf("TevRTPSessionStatistics", "framesCompleted", &TevRTPSessionStatistics::framesCompleted),
       FieldOf("tev_repair_sender_config_t", "size", &tev_repair_sender_config_t::size),
       FieldOf("tev_repair_sender_config_t", "media_ssrc", &tev_repair_sender_config_t::media_ssrc),
       FieldOf("tev_repair_sender_config_t", "rtx_ssrc", &tev_repair_sender_config_t::rtx_ssrc),

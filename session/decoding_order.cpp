@@ -1,0 +1,102 @@
+// Decoding-order release: a frame's units reach the sink in sequence
+// order, each complete unit only once every packet before it in its frame
+// is held, and a frame is known whole once its marker packet is reached
+// that way.
+#include "mmrtp_session_base.h"
+
+namespace {
+
+// Packets a walk over one frame visits at most: a frame holds no more
+// numbers than the sequence space.
+constexpr int kMaxFrameWalk = 0x10000;
+
+}  // namespace
+
+void CMMRTPSessionBase::dealStoredPacket(CTevRtpPacket* packet) {
+  if (!config().decodingOrder) return dealPacket(packet);
+  const unsigned int ts = packet->get_timestamp();
+  releaseInOrder(ts);
+  // A frame's last packet, late or rebuilt, is what the next frame's start
+  // waits for.
+  if (!packet->get_marker_flag()) return;
+  const CTevRtpPacket* next = getMediaPacket(static_cast<unsigned short>(packet->get_sequence_number() + 1));
+  if (next != nullptr && next->get_timestamp() != ts) releaseInOrder(next->get_timestamp());
+}
+
+// A frame starts after the previous frame's marker packet when that packet
+// is held, and the first frame the session received at its lowest number;
+// otherwise its first packet may be lost and its start is not known.
+bool CMMRTPSessionBase::frameStart(unsigned int ts, unsigned short* start) {
+  const frame_info_t* frame = receiveStore().Frame(ts);
+  if (frame == nullptr || frame->mediaSeqList.empty()) return false;
+  unsigned short lowest = frame->mediaSeqList.front();
+  for (unsigned short seq : frame->mediaSeqList) {
+    if (compareSeq(seq, lowest) < 0) lowest = seq;
+  }
+  *start = lowest;
+  if (haveFirstMedia_ && ts == firstMediaTs_) return true;
+  CTevRtpPacket* before = getMediaPacket(static_cast<unsigned short>(lowest - 1));
+  return before != nullptr && before->get_timestamp() != ts && before->get_marker_flag();
+}
+
+// Walks the frame's units in sequence order and deals with each complete
+// one not yet delivered, up to the first missing packet or incomplete unit.
+// A sender that marks the last packet of every packetizing call puts the
+// marker inside frames too, so the walk goes on past it within the frame.
+void CMMRTPSessionBase::releaseInOrder(unsigned int ts) {
+  unsigned short start = 0;
+  unsigned short seq = 0;
+  // Resume where the last walk of this frame stopped while the packet
+  // before that point is still the frame's: a frame arriving in order is
+  // walked once in all, not once per packet.
+  const CTevRtpPacket* reached =
+      haveReleased_ && releasedTs_ == ts ? getMediaPacket(static_cast<unsigned short>(releasedNext_ - 1)) : nullptr;
+  if (reached != nullptr && reached->get_timestamp() == ts) {
+    start = releasedStart_;
+    seq = releasedNext_;
+  } else if (frameStart(ts, &start)) {
+    seq = start;
+  } else {
+    return;
+  }
+  for (int walked = 0; walked < kMaxFrameWalk;) {
+    CTevRtpPacket* packet = getMediaPacket(seq);
+    if (packet == nullptr || packet->get_timestamp() != ts) break;
+    unit_info_t* unit = getUnitInfo(ts, seq);
+    if (unit == nullptr || unit->startSeq != seq || unit->complete == 0) break;
+    if (unit->delivered == 0) dealPacket(packet);
+    walked += unit->packetCount;
+    seq = static_cast<unsigned short>(seq + unit->packetCount);
+    haveReleased_ = true;
+    releasedTs_ = ts;
+    releasedStart_ = start;
+    releasedNext_ = seq;
+  }
+  if ((!haveCompletedTs_ || lastCompletedTs_ != ts) && frameWhole(ts, start, seq)) {
+    counters_.framesCompleted += 1;
+    haveCompletedTs_ = true;
+    lastCompletedTs_ = ts;
+  }
+}
+
+bool CMMRTPSessionBase::frameWhole(unsigned int ts, unsigned short start, unsigned short next) {
+  const frame_info_t* frame = receiveStore().Frame(ts);
+  const CTevRtpPacket* last = getMediaPacket(static_cast<unsigned short>(next - 1));
+  if (frame == nullptr || last == nullptr || last->get_timestamp() != ts || !last->get_marker_flag()) return false;
+  const std::size_t span = static_cast<unsigned short>(next - start);
+  return span != 0 && span == frame->mediaSeqList.size();
+}
+
+// Every packet from the frame's start held up to the one that carries the
+// marker, and nothing of the frame beyond it.
+int CMMRTPSessionBase::frameComplete(unsigned int ts) {
+  unsigned short start = 0;
+  if (!frameStart(ts, &start)) return 0;
+  unsigned short seq = start;
+  for (int walked = 0; walked < kMaxFrameWalk; ++walked) {
+    CTevRtpPacket* packet = getMediaPacket(seq);
+    if (packet == nullptr || packet->get_timestamp() != ts) break;
+    seq = static_cast<unsigned short>(seq + 1);
+  }
+  return frameWhole(ts, start, seq) ? 1 : 0;
+}
