@@ -54,6 +54,7 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
     FirstPacketFlag = 0;
   }
   LastReceivedTime = receivedTime;
+  store_.AdvanceClock(receivedTime);
   ReceivedPacketNumber += 1;
   ReceivedPacketBytes += static_cast<unsigned int>(dataLen);
 

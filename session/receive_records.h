@@ -5,6 +5,7 @@
 #ifndef TEVRTP_RECEIVE_RECORDS_H
 #define TEVRTP_RECEIVE_RECORDS_H
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <vector>
@@ -18,6 +19,7 @@ struct unit_info_t {
 
 struct frame_info_t {
   unsigned int createTime;                          // LastReceivedTime at creation, ms
+  std::uint64_t createTick;                         // the session's clock at creation, ms (session_clock.h)
   std::map<unsigned short, unit_info_t*> unitMap;   // by startSeq, plain numeric order; owns
   std::vector<unsigned short> mediaSeqList;         // stored media packets, in storing order
   std::list<unsigned short> fecSeqList;             // kept FEC packets, in storing order

@@ -21,6 +21,7 @@
 #include "frame_ages.h"
 #include "packet_pool.h"
 #include "receive_records.h"
+#include "session_clock.h"
 #include "spare_nodes.h"
 #include "tev_rtp_packet.h"
 #include "unit_boundary_index.h"
@@ -112,8 +113,12 @@ class ReceiveStore {
   unit_info_t& UnitFor(frame_info_t& frame, unsigned short start);
   // Frees the frame's units, the packets it lists and the record.
   void DropFrame(unsigned int ts);
-  // Drops, oldest first, every frame more than maxAgeMs old at now.
+  // Drops, oldest first, every frame more than maxAgeMs old on the
+  // session's clock once it has seen the host's time now.
   void DropFramesOlderThan(unsigned int now, unsigned int maxAgeMs);
+  // The session's clock once it has seen the host's time now: every
+  // operation that takes now advances it the same way.
+  std::uint64_t AdvanceClock(unsigned int now) { return clock_.Advance(now); }
   // Frees everything the store holds.
   void Clear();
 
@@ -171,6 +176,7 @@ class ReceiveStore {
   mutable frame_info_t* lastFrame_ = nullptr;
   UnitBoundaryIndex units_;
   FecRetryIndex retry_;
+  SessionClock clock_;
   FrameAges ages_;
   std::map<unsigned short, KeptFecPlace> fecPlaces_;
   std::list<unsigned short> fecOrder_;

@@ -29,9 +29,10 @@ frame_info_t& ReceiveStore::FrameFor(unsigned int ts, unsigned int now) {
   if (frame_info_t* found = FindFrame(ts)) return *found;
   frame_info_t* frame = frameRecords_.New();
   frame->createTime = now;
+  frame->createTick = clock_.Advance(now);
   try {
     frameNodes_.Insert(frames_, ts, frame);
-    ages_.Add(now, ts);
+    ages_.Add(frame->createTick, ts);
   } catch (...) {
     auto made = frames_.find(ts);
     if (made != frames_.end()) frameNodes_.Erase(frames_, made);
@@ -127,7 +128,7 @@ void ReceiveStore::DropFrame(FrameMap::iterator entry) {
     pool_.Give(packet);
   }
   seqNodes_.EraseAll(frame->fecSeqList);
-  ages_.Remove(frame->createTime, entry->first);
+  ages_.Remove(frame->createTick, entry->first);
   if (lastFrame_ == frame) lastFrame_ = nullptr;
   frameRecords_.Free(frame);
   frameNodes_.Erase(frames_, entry);
@@ -141,11 +142,12 @@ void ReceiveStore::DropFrameIfEmpty(FrameMap::iterator entry) {
 }
 
 // Frames leave oldest first, each found through the index of creation
-// times, so the pass costs nothing for the frames that stay.
+// times, so the pass costs one look at the first frame when none goes.
 void ReceiveStore::DropFramesOlderThan(unsigned int now, unsigned int maxAgeMs) {
-  unsigned int createTime = 0;
+  const std::uint64_t tick = clock_.Advance(now);
+  std::uint64_t createTick = 0;
   unsigned int ts = 0;
-  while (ages_.Oldest(now, &createTime, &ts) && ElapsedMs(now, createTime) > maxAgeMs) DropFrame(ts);
+  while (ages_.Oldest(&createTick, &ts) && tick - createTick > maxAgeMs) DropFrame(ts);
 }
 
 }  // namespace tevrtp
