@@ -19,6 +19,7 @@
 
 #include "fec_retry_index.h"
 #include "frame_ages.h"
+#include "media_seq_table.h"
 #include "packet_pool.h"
 #include "receive_records.h"
 #include "session_clock.h"
@@ -48,10 +49,10 @@ class ReceiveStore {
 
   // ---- Packets -------------------------------------------------------------
   PacketPool& pool() { return pool_; }
-  CTevRtpPacket* Media(unsigned short seq) const { return mediaBySeq_ != nullptr ? mediaBySeq_[seq] : nullptr; }
+  CTevRtpPacket* Media(unsigned short seq) const { return media_.Get(seq); }
   CTevRtpPacket* Fec(unsigned short seq) const;
   CTevRtpPacket* Recovered(unsigned short seq) const;
-  std::size_t MediaCount() const { return mediaCount_; }
+  std::size_t MediaCount() const { return media_.size(); }
   std::size_t FecCount() const { return fecPackets_.size(); }
   std::size_t RecoveredCount() const { return recovered_.size(); }
   // The numbers held, ascending.
@@ -165,11 +166,9 @@ class ReceiveStore {
   PacketMap recovered_;
   FrameMap frames_;
   // The media store: the stored packet of each number, so that storing,
-  // finding and dropping a packet cost one index each (the ascending walk
-  // goes through the boundary index's set of stored numbers); made at the
-  // first stored packet.
-  std::unique_ptr<CTevRtpPacket*[]> mediaBySeq_;
-  std::size_t mediaCount_ = 0;
+  // finding and dropping a packet cost a page and a slot (the ascending
+  // walk goes through the boundary index's set of stored numbers).
+  MediaSeqTable media_;
   // The frame asked for last: the packets of one frame mostly come
   // together, so most lookups end here. Null once that frame is dropped.
   mutable unsigned int lastFrameTs_ = 0;
