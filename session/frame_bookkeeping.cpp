@@ -39,6 +39,7 @@ unit_info_t* CMMRTPSessionBase::getUnitInfo(unsigned int ts, unsigned short seq)
 void CMMRTPSessionBase::removeTimeoutFrames() {
   if (referenceWalks() != nullptr) return referenceWalks()->ExpireFrames(*this);
   store_.DropFramesOlderThan(LastReceivedTime, kFrameTimeoutMs);
+  store_.ReleasePastHorizon(LastReceivedTime, kFrameTimeoutMs);
 }
 
 void CMMRTPSessionBase::releaseAllPackets() { store_.Clear(); }

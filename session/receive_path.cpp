@@ -110,7 +110,7 @@ int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
   PooledPacket owned = pooled(packet);
   removeTimeoutFrames();
   const unsigned short seq = packet->get_sequence_number();
-  if (getMediaPacket(seq) != nullptr) return 0;
+  if (store_.Seen(seq)) return 0;
   ReceivedValidMediaPacketNumber += 1;
   store_.MakeRoomFor(tevrtp::ReceiveStore::ChargeOf(*packet), LastReceivedTime);
   storeMediaPacket(seq, owned.release());
@@ -127,6 +127,9 @@ int CMMRTPSessionBase::inputReceivedFECPacket(CTevRtpPacket* fecPacket) {
   const unsigned short seq = fecPacket->get_sequence_number();
   if (getFECPacket(seq) != nullptr) return 0;
   ReceivedValidFECPacketNumber += 1;
+  // The packets it covers that were complete have left with the horizon:
+  // it could only rebuild what was handed over already.
+  if (store_.PastRepairHorizon(fecPacket->get_timestamp())) return 0;
   int keep = 1;
   recoverPacketWithFEC(fecPacket, &keep);
   if (keep == 1 && !store_.InReach(lastFecWait_)) {
@@ -178,7 +181,7 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
   int merged = 0;
   while (std::unique_ptr<CTevRtpPacket> packet = store_.TakeRecovered()) {
     const unsigned short seq = packet->get_sequence_number();
-    if (getMediaPacket(seq) != nullptr) {
+    if (store_.Seen(seq)) {
       TEV_WARNING << "CMMRTPSessionBase::dealRecoverPacketList recover repeat packet: seq = " << seq
                   << ", ts = " << packet->get_timestamp();
       continue;

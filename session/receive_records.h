@@ -23,6 +23,7 @@ struct frame_info_t {
   std::map<unsigned short, unit_info_t*> unitMap;   // by startSeq, plain numeric order; owns
   std::vector<unsigned short> mediaSeqList;         // stored media packets, in storing order
   std::list<unsigned short> fecSeqList;             // kept FEC packets, in storing order
+  bool released;                                    // past the repair horizon: complete units hold no payload
 };
 
 #endif  // TEVRTP_RECEIVE_RECORDS_H

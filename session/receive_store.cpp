@@ -182,6 +182,8 @@ void ReceiveStore::Clear() {
   units_.Clear();
   retry_.Clear();
   ages_.Clear();
+  unreleased_.Clear();
+  released_.Fill(false);
   heldBytes_ = 0;
   recoveredBytes_ = 0;
   fecPlaceNodes_.EraseAll(fecPlaces_);

@@ -22,6 +22,7 @@
 #include "media_seq_table.h"
 #include "packet_pool.h"
 #include "receive_records.h"
+#include "seq_bitset.h"
 #include "session_clock.h"
 #include "spare_nodes.h"
 #include "tev_rtp_packet.h"
@@ -50,6 +51,9 @@ class ReceiveStore {
   // ---- Packets -------------------------------------------------------------
   PacketPool& pool() { return pool_; }
   CTevRtpPacket* Media(unsigned short seq) const { return media_.Get(seq); }
+  // Whether a media packet numbered seq is in the window: stored, or let
+  // go past the repair horizon while its frame lives.
+  bool Seen(unsigned short seq) const { return media_.Get(seq) != nullptr || released_.Test(seq); }
   CTevRtpPacket* Fec(unsigned short seq) const;
   CTevRtpPacket* Recovered(unsigned short seq) const;
   std::size_t MediaCount() const { return media_.size(); }
@@ -123,6 +127,22 @@ class ReceiveStore {
   // Frees everything the store holds.
   void Clear();
 
+  // ---- Repair horizon ------------------------------------------------------
+  // How long after a frame's record is made an FEC packet that covers its
+  // packets can still arrive. Past it the packets of its units that were
+  // complete and delivered leave the store, keeping only their numbers
+  // (Seen) until the frame goes, and so do its kept FEC packets; an FEC
+  // packet of that frame arriving later is of no use (PastRepairHorizon).
+  // kHorizonIsLifetime, the default, keeps everything for the frame's
+  // lifetime.
+  static constexpr unsigned int kHorizonIsLifetime = 0xFFFFFFFFu;
+  void SetRepairHorizon(unsigned int ms) { horizonMs_ = ms; }
+  unsigned int RepairHorizon() const { return horizonMs_; }
+  // Lets go, oldest frame first, what every frame more than the horizon
+  // (at most lifetimeMs) old at now no longer needs.
+  void ReleasePastHorizon(unsigned int now, unsigned int lifetimeMs);
+  bool PastRepairHorizon(unsigned int ts) const;
+
   // ---- Caps ----------------------------------------------------------------
   // What a stored packet counts against the held-bytes cap.
   static std::size_t ChargeOf(CTevRtpPacket& packet);
@@ -157,6 +177,8 @@ class ReceiveStore {
   void DropFrameIfEmpty(FrameMap::iterator entry);
   void DropFrame(FrameMap::iterator entry);
   void NoteNewestMedia(unsigned short seq);
+  void ReleaseFrame(unsigned int ts, frame_info_t& frame);
+  void DropKeptFecOf(frame_info_t& frame);
   static void Hold(std::size_t* held, CTevRtpPacket& packet) { *held += ChargeOf(packet); }
   static void Release(std::size_t* held, CTevRtpPacket& packet);
 
@@ -177,6 +199,11 @@ class ReceiveStore {
   FecRetryIndex retry_;
   SessionClock clock_;
   FrameAges ages_;
+  // The frames not yet past the repair horizon, in the same order.
+  FrameAges unreleased_;
+  // Numbers of media packets let go past the horizon whose frames live.
+  SeqBitset released_;
+  unsigned int horizonMs_ = kHorizonIsLifetime;
   std::map<unsigned short, KeptFecPlace> fecPlaces_;
   std::list<unsigned short> fecOrder_;
   MapNodePool<PacketMap> packetNodes_;
