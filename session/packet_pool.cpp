@@ -50,7 +50,7 @@ void PacketPool::Give(CTevRtpPacket* packet) noexcept {
   const bool xorFec = typeid(*packet) == typeid(CRTPFECPacket);
   const bool pooled = packet->get_buffer() != nullptr && size > 0 && size <= kMaxPooledBytes &&
                       size % kClassBytes == 0 && (media || xorFec);
-  if (!pooled || spareBytes_ + static_cast<std::size_t>(size) > kMaxSpareBytes) {
+  if (!pooled || spareBytes_ + static_cast<std::size_t>(size) > spareLimit_) {
     delete packet;
     return;
   }

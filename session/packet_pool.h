@@ -28,6 +28,11 @@ class PacketPool {
   CTevRtpPacket* Take(unsigned char* data, int len, bool xorFec);
   // Keeps the packet for reuse, or deletes it. Never throws.
   void Give(CTevRtpPacket* packet) noexcept;
+  // Buffer bytes of the packets kept for reuse.
+  std::size_t SpareBytes() const { return spareBytes_; }
+  // Spare bytes kept from now on, at most kMaxSpareBytes: the owner sizes
+  // them to what it holds, so a session that holds little keeps few.
+  void SetSpareLimit(std::size_t bytes) { spareLimit_ = bytes < kMaxSpareBytes ? bytes : kMaxSpareBytes; }
 
   static constexpr int kClassBytes = 64;
   static constexpr int kMaxPooledBytes = 2048;
@@ -43,6 +48,7 @@ class PacketPool {
   Spares media_;
   Spares xorFec_;
   std::size_t spareBytes_ = 0;
+  std::size_t spareLimit_ = kMaxSpareBytes;
 };
 
 }  // namespace tevrtp

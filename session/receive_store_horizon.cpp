@@ -7,10 +7,15 @@
 // its bitrate times the horizon instead of times the lifetime.
 #include "receive_store.h"
 
+#include <algorithm>
+
+#include "receive_caps.h"
+
 namespace tevrtp {
 
 void ReceiveStore::ReleasePastHorizon(unsigned int now, unsigned int lifetimeMs) {
   const std::uint64_t tick = clock_.Advance(now);
+  pool_.SetSpareLimit(std::max(kMinSpareBytes, heldBytes_ / 2));
   if (horizonMs_ >= lifetimeMs) return;
   std::uint64_t createTick = 0;
   unsigned int ts = 0;
