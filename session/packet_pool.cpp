@@ -22,7 +22,12 @@ CTevRtpPacket* PacketPool::Take(unsigned char* data, int len, bool xorFec) {
     if (packet != nullptr) packet->from_buffer(data, len);
     return packet;
   }
-  std::vector<CTevRtpPacket*>& spares = (xorFec ? xorFec_ : media_)[static_cast<std::size_t>(c)];
+  Spares& classes = xorFec ? xorFec_ : media_;
+  // A spare of a slightly larger class serves too, so that datagrams of
+  // sizes that vary share their spares instead of each class keeping its own.
+  int from = c;
+  while (from < kClasses - 1 && from - c < kBorrowClasses && classes[static_cast<std::size_t>(from)].empty()) ++from;
+  std::vector<CTevRtpPacket*>& spares = classes[static_cast<std::size_t>(from)];
   CTevRtpPacket* packet = nullptr;
   if (spares.empty()) {
     const int size = (c + 1) * kClassBytes;

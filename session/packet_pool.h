@@ -42,6 +42,9 @@ class PacketPool {
 
  private:
   static constexpr int kClasses = kMaxPooledBytes / kClassBytes;
+  // Classes above its own a datagram may take a spare from: at most
+  // 192 bytes more than its class.
+  static constexpr int kBorrowClasses = 3;
   using Spares = std::array<std::vector<CTevRtpPacket*>, kClasses>;
   static int ClassOf(int len) { return (len + kClassBytes - 1) / kClassBytes - 1; }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -45,6 +46,37 @@ TEST(PacketPoolTest, KeepsSparesUpToItsLimitAndHandsThemOutAgain) {
     EXPECT_EQ(again->get_packet_size(), kLen - 10);
     EXPECT_EQ(pool.SpareBytes(), c.kept - 1152);
     pool.Give(again);
+  }
+}
+
+// A datagram takes a spare of its own class first, then of one of the
+// three classes above it, and past those a new packet of its own class.
+TEST(PacketPoolTest, ADatagramBorrowsASpareFromUpToThreeClassesAbove) {
+  struct Case {
+    int spareLen;
+    int len;
+    bool reused;
+  };
+  const Case cases[] = {
+      {1000, 1000, true},   // 1024, its own class
+      {1100, 1000, true},   // 1152, two classes above
+      {1200, 1000, true},   // 1216, three above
+      {1250, 1000, false},  // 1280, four above
+      {900, 1000, false},   // 960, below
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spareLen);
+    std::vector<unsigned char> datagram(static_cast<std::size_t>(std::max(c.spareLen, c.len)), 0x33);
+    PacketPool pool;
+    CTevRtpPacket* spare = pool.Take(datagram.data(), c.spareLen, false);
+    const int spareBuffer = spare->get_buffer_size();
+    pool.Give(spare);
+    CTevRtpPacket* taken = pool.Take(datagram.data(), c.len, false);
+    EXPECT_EQ(taken == spare, c.reused);
+    EXPECT_EQ(taken->get_buffer_size(), c.reused ? spareBuffer : (c.len + 63) / 64 * 64);
+    EXPECT_EQ(taken->get_packet_size(), c.len);
+    EXPECT_EQ(pool.SpareBytes(), c.reused ? 0u : static_cast<std::size_t>(spareBuffer));
+    pool.Give(taken);
   }
 }
 
