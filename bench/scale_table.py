@@ -17,7 +17,7 @@ def main(path):
     def median(name, key):
         return statistics.median(b[key] for b in rows[name] if key in b)
 
-    print("| sessions | RS 10/4 ns/dgram | no FEC ns/dgram | rtph264depay ns/dgram | RS / GStreamer "
+    print("| sessions | RS 10/4 ns/dgram | no FEC ns/dgram | rtph264depay ns/dgram (beside RS / no FEC) | RS / GStreamer "
           "| no FEC / GStreamer | kB per session (RS) | kB per session (no FEC) | GStreamer kB "
           "| allocs/dgram (RS) | sessions one core holds (RS) |")
     print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
@@ -29,10 +29,11 @@ def main(path):
         rs_ns = median(rs, "ns_per_dgram")
         no_ns = median(no, "ns_per_dgram")
         gst_ns = median(no, "gst_ns_per_dgram")
+        gst_rs_ns = median(rs, "gst_ns_per_dgram")
         # A 2 Mbit/s stream with RS 10/4 brings this many datagrams a second.
         dgrams_per_s = median(rs, "dgram_per_s_per_session") if "dgram_per_s_per_session" in rows[rs][0] else 0
         holds = f"{1e9 / (rs_ns * dgrams_per_s):.0f}" if dgrams_per_s else "-"
-        print(f"| {n} | {rs_ns:.0f} | {no_ns:.0f} | {gst_ns:.0f} | {rs_ns / gst_ns:.2f} | {no_ns / gst_ns:.2f} "
+        print(f"| {n} | {rs_ns:.0f} | {no_ns:.0f} | {gst_rs_ns:.0f} / {gst_ns:.0f} | {rs_ns / gst_rs_ns:.2f} | {no_ns / gst_ns:.2f} "
               f"| {median(rs, 'kb_per_session'):.0f} | {median(no, 'kb_per_session'):.0f} "
               f"| {median(no, 'gst_kb_per_session'):.0f} | {median(rs, 'allocs_per_dgram'):.4f} | {holds} |")
     print()
