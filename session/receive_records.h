@@ -19,10 +19,11 @@ struct unit_info_t {
 
 struct frame_info_t {
   unsigned int createTime;                          // LastReceivedTime at creation, ms
-  std::uint64_t createTick;                         // the session's clock at creation, ms (session_clock.h)
   std::map<unsigned short, unit_info_t*> unitMap;   // by startSeq, plain numeric order; owns
   std::vector<unsigned short> mediaSeqList;         // stored media packets, in storing order
   std::list<unsigned short> fecSeqList;             // kept FEC packets, in storing order
+  // Beside the fields above, for the store's own bookkeeping:
+  std::uint64_t createTick;                         // the session's clock at creation, ms (session_clock.h)
   bool released;                                    // past the repair horizon: complete units hold no payload
 };
 
