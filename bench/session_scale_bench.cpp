@@ -72,8 +72,8 @@ class SessionFleet {
   SessionFleet(const SessionFleet&) = delete;
   SessionFleet& operator=(const SessionFleet&) = delete;
 
-  // One pass of the stream into sessions [first, first + count), interleaved;
-  // the datagrams given in *datagrams.
+  // One pass of the stream into every session, one datagram of each in
+  // turn, at base on the host's clock; the datagrams given in *datagrams.
   void Pass(const std::vector<Datagram>& stream, const std::vector<std::vector<bool>>& lost, unsigned int base,
             std::int64_t* datagrams) {
     std::int64_t given = 0;
