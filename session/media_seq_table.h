@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "prefetch.h"
 #include "tev_rtp_packet.h"
 
 namespace tevrtp {
@@ -26,6 +27,12 @@ class MediaSeqTable {
   CTevRtpPacket* Get(unsigned short seq) const {
     const Page* page = pages_[seq >> kPageBits].get();
     return page != nullptr ? page->slots[seq & kPageMask] : nullptr;
+  }
+  // The page entry of seq and, when the page is there, its slot, about to
+  // be read.
+  void PrefetchNear(unsigned short seq) const {
+    const Page* page = pages_[seq >> kPageBits].get();
+    if (page != nullptr) Prefetch(&page->slots[seq & kPageMask]);
   }
   // Stores packet under a number that holds none; throws when no page
   // could be made, and then nothing changed.

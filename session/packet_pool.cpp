@@ -3,6 +3,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "prefetch.h"
 #include "rtp_fec_packet.h"
 
 namespace tevrtp {
@@ -46,6 +47,14 @@ CTevRtpPacket* PacketPool::Take(unsigned char* data, int len, bool xorFec) {
     std::memset(packet->get_buffer() + len, 0, static_cast<std::size_t>(packet->get_buffer_size() - len));
   }
   return packet;
+}
+
+void PacketPool::PrefetchFor(int len, bool xorFec) const {
+  if (len <= 0 || len > kMaxPooledBytes) return;
+  const std::vector<CTevRtpPacket*>& spares = (xorFec ? xorFec_ : media_)[static_cast<std::size_t>(ClassOf(len))];
+  if (spares.empty()) return;
+  const CTevRtpPacket* packet = spares.back();
+  Prefetch(packet);
 }
 
 void PacketPool::Give(CTevRtpPacket* packet) noexcept {

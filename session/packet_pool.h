@@ -26,6 +26,8 @@ class PacketPool {
   // else a CTevRtpPacket; packet type partial. Null, or a packet whose
   // buffer is null, when memory ran out.
   CTevRtpPacket* Take(unsigned char* data, int len, bool xorFec);
+  // The spare a datagram of len bytes would take, about to be read.
+  void PrefetchFor(int len, bool xorFec) const;
   // Keeps the packet for reuse, or deletes it. Never throws.
   void Give(CTevRtpPacket* packet) noexcept;
   // Buffer bytes of the packets kept for reuse.

@@ -69,8 +69,9 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
     TEV_WARNING << "CMMRTPSessionBase::InputReceivedData data is shorter than rtp header, dataLen = " << dataLen;
     return -1;
   }
-  const bool xorFec = tevrtp::rtp::FixedHeader(tevrtp::ByteReader::FromInt(data, dataLen)).payload_type() ==
-                     kXorFecPayloadType;
+  const tevrtp::rtp::FixedHeader header(tevrtp::ByteReader::FromInt(data, dataLen));
+  const bool xorFec = header.payload_type() == kXorFecPayloadType;
+  store_.PrefetchFor(header.sequence_number(), dataLen, xorFec);
   // The stored copy is about the datagram's own size: the 1248 bytes a
   // packet made from bytes gets would let a flood of tiny datagrams hold a
   // hundred times their size.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "prefetch.h"
 #include "receive_caps.h"
 #include "trace_line.h"
 
@@ -47,6 +48,14 @@ std::vector<unsigned short> ReceiveStore::MediaNumbers() const {
 std::vector<unsigned short> ReceiveStore::FecNumbers() const { return KeysOf(fecPackets_); }
 
 std::vector<unsigned short> ReceiveStore::RecoveredNumbers() const { return KeysOf(recovered_); }
+
+void ReceiveStore::PrefetchFor(unsigned short seq, int len, bool xorFec) const {
+  pool_.PrefetchFor(len, xorFec);
+  media_.PrefetchNear(seq);
+  units_.PrefetchNear(seq);
+  released_.PrefetchNear(seq);
+  Prefetch(lastFrame_);
+}
 
 // A packet that finds no room goes back to the pool before the failure
 // goes on: the caller has handed it over.

@@ -50,6 +50,9 @@ class ReceiveStore {
 
   // ---- Packets -------------------------------------------------------------
   PacketPool& pool() { return pool_; }
+  // Asks for what storing a datagram of len bytes numbered seq reads first,
+  // all at once, before any of it is needed.
+  void PrefetchFor(unsigned short seq, int len, bool xorFec) const;
   CTevRtpPacket* Media(unsigned short seq) const { return media_.Get(seq); }
   // Whether a media packet numbered seq is in the window: stored, or let
   // go past the repair horizon while its frame lives.
