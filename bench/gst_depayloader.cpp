@@ -24,15 +24,19 @@ GstDepayloader::~GstDepayloader() {
 double GstDepayloader::Pass(const std::vector<Datagram>& stream, std::int64_t* units) {
   *units = 0;
   const auto t0 = std::chrono::steady_clock::now();
-  for (const Datagram& d : stream) {
-    GstBuffer* in = gst_buffer_new_memdup(d.bytes.data(), d.bytes.size());
-    gst_harness_push(harness_, in);
-    while (GstBuffer* out = gst_harness_try_pull(harness_)) {
-      *units += 1;
-      gst_buffer_unref(out);
-    }
-  }
+  for (const Datagram& d : stream) *units += Push(d);
   return NsSince(t0);
+}
+
+std::int64_t GstDepayloader::Push(const Datagram& d) {
+  GstBuffer* in = gst_buffer_new_memdup(d.bytes.data(), d.bytes.size());
+  gst_harness_push(harness_, in);
+  std::int64_t units = 0;
+  while (GstBuffer* out = gst_harness_try_pull(harness_)) {
+    units += 1;
+    gst_buffer_unref(out);
+  }
+  return units;
 }
 
 }  // namespace tevrtp_bench

@@ -25,6 +25,8 @@ class GstDepayloader {
   bool ok() const { return harness_ != nullptr; }
   // Nanoseconds of one pass over the stream; *units the buffers it gave.
   double Pass(const std::vector<Datagram>& stream, std::int64_t* units);
+  // Pushes one datagram; the buffers it gave, pulled and dropped.
+  std::int64_t Push(const Datagram& d);
 
  private:
   _GstHarness* harness_ = nullptr;

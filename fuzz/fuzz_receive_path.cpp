@@ -4,6 +4,8 @@
 // sizes that agree with each other and with the buffer, a start code in front
 // of the payload, and every byte of the buffer readable. After every call
 // the session holds no more than its caps allow, however long the flood.
+// Inputs of odd length run with a repair horizon of kHorizonMs, so that
+// letting go past the horizon meets every stream the engine makes too.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +19,8 @@
 namespace {
 
 using tevrtp_fuzz::TouchBytes;
+
+constexpr unsigned int kHorizonMs = 300;
 
 class CheckingSink : public ITevRTPSessionSink {
  public:
@@ -51,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_REQUIRE(session != nullptr);
   auto* base = dynamic_cast<CMMRTPSessionBase*>(session);
   FUZZ_REQUIRE(base != nullptr);
+  if (size % 2 == 1) base->setRepairHorizon(kHorizonMs);
   const tevrtp::ReceiveStore* store = &base->receiveStore();
   const auto within_caps = [store] {
     FUZZ_REQUIRE(store->HeldBytes() <= tevrtp::kHeldBytesCap);

@@ -4,22 +4,27 @@
 
 namespace tevrtp {
 
-void FrameAges::Add(unsigned int createTime, unsigned int ts) {
+void FrameAges::Add(std::uint64_t createTick, unsigned int ts) {
+  const Entry entry{createTick, ts};
   if (spare_.empty()) {
-    ages_.emplace(createTime, ts);
-    return;
+    ages_.emplace_hint(ages_.end(), entry);
+  } else {
+    Ages::node_type node = std::move(spare_.back());
+    spare_.pop_back();
+    node.value() = entry;
+    ages_.insert(ages_.end(), std::move(node));
   }
-  Ages::node_type node = std::move(spare_.back());
-  spare_.pop_back();
-  node.value() = {createTime, ts};
-  ages_.insert(std::move(node));
+  if (ages_.size() == 1 || entry < first_) first_ = entry;
 }
 
 // Never throws: a node that finds no room among the spares is freed.
-void FrameAges::Remove(unsigned int createTime, unsigned int ts) {
-  auto at = ages_.find({createTime, ts});
+void FrameAges::Remove(std::uint64_t createTick, unsigned int ts) {
+  const Entry entry{createTick, ts};
+  const bool first = !ages_.empty() && entry == first_;
+  auto at = first ? ages_.begin() : ages_.find(entry);
   if (at == ages_.end()) return;
   Ages::node_type node = ages_.extract(at);
+  if (first && !ages_.empty()) first_ = *ages_.begin();
   if (spare_.size() >= kMaxSpareNodes) return;
   try {
     spare_.push_back(std::move(node));
@@ -30,17 +35,6 @@ void FrameAges::Remove(unsigned int createTime, unsigned int ts) {
 void FrameAges::Clear() {
   ages_.clear();
   spare_.clear();
-}
-
-// Walking the circle of clock values upwards from now - 2^31, the times
-// already past come first, oldest first, then those "after" now.
-bool FrameAges::Oldest(unsigned int now, unsigned int* createTime, unsigned int* ts) const {
-  if (ages_.empty()) return false;
-  auto at = ages_.lower_bound({now - 0x80000000u, 0u});
-  if (at == ages_.end()) at = ages_.begin();
-  *createTime = at->first;
-  *ts = at->second;
-  return true;
 }
 
 }  // namespace tevrtp

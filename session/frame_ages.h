@@ -1,42 +1,47 @@
-// The live frame records in order of their creation times, so that expiry
-// and the byte cap take the oldest frame first without visiting the others:
-// each frame that goes costs one lookup, however many frames are stored.
+// The live frame records in order of their creation on the session's clock
+// (session_clock.h), so that expiry and the byte cap take the oldest frame
+// first without visiting the others. That clock only goes forward, so the
+// oldest frame is the first of the order. A copy of it is kept beside the
+// order, so that asking for it, and taking it out, touch no search path (a
+// session met again after many others finds its nodes out of the cache);
+// a new frame goes in at the end, found without a search.
 // The nodes of frames that left are reused (at most kMaxSpareNodes), so a
 // running stream makes a frame without going to the heap.
 #ifndef TEVRTP_SESSION_FRAME_AGES_H
 #define TEVRTP_SESSION_FRAME_AGES_H
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
 
-namespace tevrtp {
+#include "session_clock.h"
 
-// Milliseconds from then to now on the host's 32-bit clock. A difference
-// above 2^31 means that the clock stepped back, so none has elapsed: a
-// clock that steps back 1 ms must not make every stored frame look ancient.
-inline unsigned int ElapsedMs(unsigned int now, unsigned int then) {
-  const unsigned int d = now - then;
-  return d > 0x80000000u ? 0u : d;
-}
+namespace tevrtp {
 
 class FrameAges {
  public:
-  void Add(unsigned int createTime, unsigned int ts);
-  void Remove(unsigned int createTime, unsigned int ts);
+  void Add(std::uint64_t createTick, unsigned int ts);
+  void Remove(std::uint64_t createTick, unsigned int ts);
   void Clear();
   // Frames known, one per record.
   std::size_t size() const { return ages_.size(); }
-  // The frame with the most time elapsed (ElapsedMs) at now: false when
-  // there is none. Among frames created "after" now (a clock that stepped
-  // back), which all count as new, one of them.
-  bool Oldest(unsigned int now, unsigned int* createTime, unsigned int* ts) const;
+  // The frame made first on the session's clock: false when there is none.
+  bool Oldest(std::uint64_t* createTick, unsigned int* ts) const {
+    if (ages_.empty()) return false;
+    *createTick = first_.first;
+    *ts = first_.second;
+    return true;
+  }
 
  private:
-  using Ages = std::set<std::pair<unsigned int, unsigned int>>;
-  // (createTime, ts): timestamps are unique among live frames.
+  using Ages = std::set<std::pair<std::uint64_t, unsigned int>>;
+  // (createTick, ts): timestamps are unique among live frames.
+  using Entry = std::pair<std::uint64_t, unsigned int>;
   Ages ages_;
+  // The first entry, while there is one.
+  Entry first_{};
   std::vector<Ages::node_type> spare_;
 };
 

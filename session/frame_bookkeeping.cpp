@@ -41,6 +41,7 @@ void CMMRTPSessionBase::removeTimeoutFrames() {
   const std::size_t before = store_.FrameCount();
   store_.DropFramesOlderThan(LastReceivedTime, config_.frameLifetimeMs);
   counters_.expiredFrames += static_cast<std::uint32_t>(before - store_.FrameCount());
+  store_.ReleasePastHorizon(LastReceivedTime, config_.frameLifetimeMs);
 }
 
 void CMMRTPSessionBase::releaseAllPackets() { store_.Clear(); }

@@ -173,6 +173,9 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // through its operations.
   tevrtp::ReceiveStore& receiveStore() { return store_; }
   const tevrtp::ReceiveStore& receiveStore() const { return store_; }
+  // How long FEC that covers a frame's packets can still arrive
+  // (ReceiveStore::SetRepairHorizon); the frame lifetime unless set.
+  void setRepairHorizon(unsigned int ms) { store_.SetRepairHorizon(ms); }
 
   // ---- Fields, in their fixed order ---------------------------------------
   ITevRTPSessionSink* sink;

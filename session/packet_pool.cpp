@@ -3,6 +3,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "prefetch.h"
 #include "rtp_fec_packet.h"
 
 namespace tevrtp {
@@ -22,7 +23,12 @@ CTevRtpPacket* PacketPool::Take(unsigned char* data, int len, bool xorFec) {
     if (packet != nullptr) packet->from_buffer(data, len);
     return packet;
   }
-  std::vector<CTevRtpPacket*>& spares = (xorFec ? xorFec_ : media_)[static_cast<std::size_t>(c)];
+  Spares& classes = xorFec ? xorFec_ : media_;
+  // A spare of a slightly larger class serves too, so that datagrams of
+  // sizes that vary share their spares instead of each class keeping its own.
+  int from = c;
+  while (from < kClasses - 1 && from - c < kBorrowClasses && classes[static_cast<std::size_t>(from)].empty()) ++from;
+  std::vector<CTevRtpPacket*>& spares = classes[static_cast<std::size_t>(from)];
   CTevRtpPacket* packet = nullptr;
   if (spares.empty()) {
     const int size = (c + 1) * kClassBytes;
@@ -43,6 +49,14 @@ CTevRtpPacket* PacketPool::Take(unsigned char* data, int len, bool xorFec) {
   return packet;
 }
 
+void PacketPool::PrefetchFor(int len, bool xorFec) const {
+  if (len <= 0 || len > kMaxPooledBytes) return;
+  const std::vector<CTevRtpPacket*>& spares = (xorFec ? xorFec_ : media_)[static_cast<std::size_t>(ClassOf(len))];
+  if (spares.empty()) return;
+  const CTevRtpPacket* packet = spares.back();
+  Prefetch(packet);
+}
+
 void PacketPool::Give(CTevRtpPacket* packet) noexcept {
   if (packet == nullptr) return;
   const int size = packet->get_buffer_size();
@@ -50,7 +64,7 @@ void PacketPool::Give(CTevRtpPacket* packet) noexcept {
   const bool xorFec = typeid(*packet) == typeid(CRTPFECPacket);
   const bool pooled = packet->get_buffer() != nullptr && size > 0 && size <= kMaxPooledBytes &&
                       size % kClassBytes == 0 && (media || xorFec);
-  if (!pooled || spareBytes_ + static_cast<std::size_t>(size) > kMaxSpareBytes) {
+  if (!pooled || spareBytes_ + static_cast<std::size_t>(size) > spareLimit_) {
     delete packet;
     return;
   }

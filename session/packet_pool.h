@@ -26,8 +26,15 @@ class PacketPool {
   // else a CTevRtpPacket; packet type partial. Null, or a packet whose
   // buffer is null, when memory ran out.
   CTevRtpPacket* Take(unsigned char* data, int len, bool xorFec);
+  // The spare a datagram of len bytes would take, about to be read.
+  void PrefetchFor(int len, bool xorFec) const;
   // Keeps the packet for reuse, or deletes it. Never throws.
   void Give(CTevRtpPacket* packet) noexcept;
+  // Buffer bytes of the packets kept for reuse.
+  std::size_t SpareBytes() const { return spareBytes_; }
+  // Spare bytes kept from now on, at most kMaxSpareBytes: the owner sizes
+  // them to what it holds, so a session that holds little keeps few.
+  void SetSpareLimit(std::size_t bytes) { spareLimit_ = bytes < kMaxSpareBytes ? bytes : kMaxSpareBytes; }
 
   static constexpr int kClassBytes = 64;
   static constexpr int kMaxPooledBytes = 2048;
@@ -37,12 +44,16 @@ class PacketPool {
 
  private:
   static constexpr int kClasses = kMaxPooledBytes / kClassBytes;
+  // Classes above its own a datagram may take a spare from: at most
+  // 192 bytes more than its class.
+  static constexpr int kBorrowClasses = 3;
   using Spares = std::array<std::vector<CTevRtpPacket*>, kClasses>;
   static int ClassOf(int len) { return (len + kClassBytes - 1) / kClassBytes - 1; }
 
   Spares media_;
   Spares xorFec_;
   std::size_t spareBytes_ = 0;
+  std::size_t spareLimit_ = kMaxSpareBytes;
 };
 
 }  // namespace tevrtp

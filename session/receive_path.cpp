@@ -58,6 +58,7 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
     FirstPacketFlag = 0;
   }
   LastReceivedTime = receivedTime;
+  store_.AdvanceClock(receivedTime);
   ReceivedPacketNumber += 1;
   ReceivedPacketBytes += static_cast<unsigned int>(dataLen);
 
@@ -75,8 +76,9 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
     return -1;
   }
   if (filterDatagram(data, dataLen) != 0) return 1;
-  const bool xorFec = tevrtp::rtp::FixedHeader(tevrtp::ByteReader::FromInt(data, dataLen)).payload_type() ==
-                     config_.xorFecPayloadType;
+  const tevrtp::rtp::FixedHeader header(tevrtp::ByteReader::FromInt(data, dataLen));
+  const bool xorFec = header.payload_type() == config_.xorFecPayloadType;
+  store_.PrefetchFor(header.sequence_number(), dataLen, xorFec);
   // The stored copy is about the datagram's own size: the 1248 bytes a
   // packet made from bytes gets would let a flood of tiny datagrams hold a
   // hundred times their size.
@@ -141,7 +143,7 @@ int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
   PooledPacket owned = pooled(packet);
   removeTimeoutFrames();
   const unsigned short seq = packet->get_sequence_number();
-  if (getMediaPacket(seq) != nullptr) {
+  if (store_.Seen(seq)) {
     counters_.duplicateMedia += 1;
     return 0;
   }
@@ -168,6 +170,9 @@ int CMMRTPSessionBase::inputReceivedFECPacket(CTevRtpPacket* fecPacket) {
     return 0;
   }
   ReceivedValidFECPacketNumber += 1;
+  // The packets it covers that were complete have left with the horizon:
+  // it could only rebuild what was handed over already.
+  if (store_.PastRepairHorizon(fecPacket->get_timestamp())) return 0;
   int keep = 1;
   recoverPacketWithFEC(fecPacket, &keep);
   if (keep == 1 && !store_.InReach(lastFecWait_)) {
@@ -220,7 +225,7 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
   int merged = 0;
   while (std::unique_ptr<CTevRtpPacket> packet = store_.TakeRecovered()) {
     const unsigned short seq = packet->get_sequence_number();
-    if (getMediaPacket(seq) != nullptr) {
+    if (store_.Seen(seq)) {
       TEV_WARNING << "CMMRTPSessionBase::dealRecoverPacketList recover repeat packet: seq = " << seq
                   << ", ts = " << packet->get_timestamp();
       continue;

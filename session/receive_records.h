@@ -5,6 +5,7 @@
 #ifndef TEVRTP_RECEIVE_RECORDS_H
 #define TEVRTP_RECEIVE_RECORDS_H
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <vector>
@@ -21,6 +22,9 @@ struct frame_info_t {
   std::map<unsigned short, unit_info_t*> unitMap;   // by startSeq, plain numeric order; owns
   std::vector<unsigned short> mediaSeqList;         // stored media packets, in storing order
   std::list<unsigned short> fecSeqList;             // kept FEC packets, in storing order
+  // Beside the fields above, for the store's own bookkeeping:
+  std::uint64_t createTick;                         // the session's clock at creation, ms (session_clock.h)
+  bool released;                                    // past the repair horizon: complete units hold no payload
 };
 
 #endif  // TEVRTP_RECEIVE_RECORDS_H

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "prefetch.h"
 #include "receive_caps.h"
 #include "trace_line.h"
 
@@ -36,8 +37,8 @@ CTevRtpPacket* ReceiveStore::Recovered(unsigned short seq) const { return Find(r
 
 std::vector<unsigned short> ReceiveStore::MediaNumbers() const {
   std::vector<unsigned short> numbers;
-  numbers.reserve(mediaCount_);
-  for (int seq = units_.NextStored(0); seq >= 0 && numbers.size() < mediaCount_;
+  numbers.reserve(media_.size());
+  for (int seq = units_.NextStored(0); seq >= 0 && numbers.size() < media_.size();
        seq = seq < kSequenceNumbers - 1 ? units_.NextStored(static_cast<unsigned short>(seq + 1)) : -1) {
     numbers.push_back(static_cast<unsigned short>(seq));
   }
@@ -48,19 +49,23 @@ std::vector<unsigned short> ReceiveStore::FecNumbers() const { return KeysOf(fec
 
 std::vector<unsigned short> ReceiveStore::RecoveredNumbers() const { return KeysOf(recovered_); }
 
+void ReceiveStore::PrefetchFor(unsigned short seq, int len, bool xorFec) const {
+  pool_.PrefetchFor(len, xorFec);
+  media_.PrefetchNear(seq);
+  units_.PrefetchNear(seq);
+  released_.PrefetchNear(seq);
+  Prefetch(lastFrame_);
+}
+
 // A packet that finds no room goes back to the pool before the failure
 // goes on: the caller has handed it over.
 void ReceiveStore::PutMedia(unsigned short seq, CTevRtpPacket* packet) {
-  if (mediaBySeq_ == nullptr) {
-    try {
-      mediaBySeq_.reset(new CTevRtpPacket*[kSequenceNumbers]());
-    } catch (...) {
-      pool_.Give(packet);
-      throw;
-    }
+  try {
+    media_.Put(seq, packet);
+  } catch (...) {
+    pool_.Give(packet);
+    throw;
   }
-  mediaBySeq_[seq] = packet;
-  ++mediaCount_;
   Hold(&heldBytes_, *packet);
   NoteNewestMedia(seq);
   units_.Insert(seq, false, false);
@@ -72,12 +77,10 @@ void ReceiveStore::SetEdges(unsigned short seq, bool start, bool end) {
 }
 
 void ReceiveStore::DropMedia(unsigned short seq) {
-  CTevRtpPacket* packet = Media(seq);
+  CTevRtpPacket* packet = media_.Take(seq);
   if (packet == nullptr) return;
   Release(&heldBytes_, *packet);
   units_.Erase(seq);
-  mediaBySeq_[seq] = nullptr;
-  --mediaCount_;
   pool_.Give(packet);
 }
 
@@ -185,14 +188,12 @@ void ReceiveStore::Clear() {
     for (auto& entry : *store) delete entry.second;
     store->clear();
   }
-  if (mediaBySeq_ != nullptr) {
-    for (int seq = 0; seq < kSequenceNumbers; ++seq) delete mediaBySeq_[seq];
-    std::fill(mediaBySeq_.get(), mediaBySeq_.get() + kSequenceNumbers, nullptr);
-  }
-  mediaCount_ = 0;
+  media_.Clear();
   units_.Clear();
   retry_.Clear();
   ages_.Clear();
+  unreleased_.Clear();
+  released_.Fill(false);
   heldBytes_ = 0;
   recoveredBytes_ = 0;
   fecPlaceNodes_.EraseAll(fecPlaces_);

@@ -20,8 +20,11 @@
 
 #include "fec_retry_index.h"
 #include "frame_ages.h"
+#include "media_seq_table.h"
 #include "packet_pool.h"
 #include "receive_records.h"
+#include "seq_bitset.h"
+#include "session_clock.h"
 #include "spare_nodes.h"
 #include "tev_rtp_packet.h"
 #include "unit_boundary_index.h"
@@ -55,10 +58,16 @@ class ReceiveStore {
 
   // ---- Packets -------------------------------------------------------------
   PacketPool& pool() { return pool_; }
-  CTevRtpPacket* Media(unsigned short seq) const { return mediaBySeq_ != nullptr ? mediaBySeq_[seq] : nullptr; }
+  // Asks for what storing a datagram of len bytes numbered seq reads first,
+  // all at once, before any of it is needed.
+  void PrefetchFor(unsigned short seq, int len, bool xorFec) const;
+  CTevRtpPacket* Media(unsigned short seq) const { return media_.Get(seq); }
+  // Whether a media packet numbered seq is in the window: stored, or let
+  // go past the repair horizon while its frame lives.
+  bool Seen(unsigned short seq) const { return media_.Get(seq) != nullptr || released_.Test(seq); }
   CTevRtpPacket* Fec(unsigned short seq) const;
   CTevRtpPacket* Recovered(unsigned short seq) const;
-  std::size_t MediaCount() const { return mediaCount_; }
+  std::size_t MediaCount() const { return media_.size(); }
   std::size_t FecCount() const { return fecPackets_.size(); }
   std::size_t RecoveredCount() const { return recovered_.size(); }
   // The numbers held, ascending.
@@ -120,10 +129,30 @@ class ReceiveStore {
   unit_info_t& UnitFor(frame_info_t& frame, unsigned short start);
   // Frees the frame's units, the packets it lists and the record.
   void DropFrame(unsigned int ts);
-  // Drops, oldest first, every frame more than maxAgeMs old at now.
+  // Drops, oldest first, every frame more than maxAgeMs old on the
+  // session's clock once it has seen the host's time now.
   void DropFramesOlderThan(unsigned int now, unsigned int maxAgeMs);
+  // The session's clock once it has seen the host's time now: every
+  // operation that takes now advances it the same way.
+  std::uint64_t AdvanceClock(unsigned int now) { return clock_.Advance(now); }
   // Frees everything the store holds.
   void Clear();
+
+  // ---- Repair horizon ------------------------------------------------------
+  // How long after a frame's record is made an FEC packet that covers its
+  // packets can still arrive. Past it the packets of its units that were
+  // complete and delivered leave the store, keeping only their numbers
+  // (Seen) until the frame goes, and so do its kept FEC packets; an FEC
+  // packet of that frame arriving later is of no use (PastRepairHorizon).
+  // kHorizonIsLifetime, the default, keeps everything for the frame's
+  // lifetime.
+  static constexpr unsigned int kHorizonIsLifetime = 0xFFFFFFFFu;
+  void SetRepairHorizon(unsigned int ms) { horizonMs_ = ms; }
+  unsigned int RepairHorizon() const { return horizonMs_; }
+  // Lets go, oldest frame first, what every frame more than the horizon
+  // (at most lifetimeMs) old at now no longer needs.
+  void ReleasePastHorizon(unsigned int now, unsigned int lifetimeMs);
+  bool PastRepairHorizon(unsigned int ts) const;
 
   // ---- Caps ----------------------------------------------------------------
   // What a stored packet counts against the held-bytes cap.
@@ -160,6 +189,8 @@ class ReceiveStore {
   void DropFrameIfEmpty(FrameMap::iterator entry);
   void DropFrame(FrameMap::iterator entry);
   void NoteNewestMedia(unsigned short seq);
+  void ReleaseFrame(unsigned int ts, frame_info_t& frame);
+  void DropKeptFecOf(frame_info_t& frame);
   static void Hold(std::size_t* held, CTevRtpPacket& packet) { *held += ChargeOf(packet); }
   static void Release(std::size_t* held, CTevRtpPacket& packet);
 
@@ -169,18 +200,22 @@ class ReceiveStore {
   PacketMap recovered_;
   FrameMap frames_;
   // The media store: the stored packet of each number, so that storing,
-  // finding and dropping a packet cost one index each (the ascending walk
-  // goes through the boundary index's set of stored numbers); made at the
-  // first stored packet.
-  std::unique_ptr<CTevRtpPacket*[]> mediaBySeq_;
-  std::size_t mediaCount_ = 0;
+  // finding and dropping a packet cost a page and a slot (the ascending
+  // walk goes through the boundary index's set of stored numbers).
+  MediaSeqTable media_;
   // The frame asked for last: the packets of one frame mostly come
   // together, so most lookups end here. Null once that frame is dropped.
   mutable unsigned int lastFrameTs_ = 0;
   mutable frame_info_t* lastFrame_ = nullptr;
   UnitBoundaryIndex units_;
   FecRetryIndex retry_;
+  SessionClock clock_;
   FrameAges ages_;
+  // The frames not yet past the repair horizon, in the same order.
+  FrameAges unreleased_;
+  // Numbers of media packets let go past the horizon whose frames live.
+  SeqBitset released_;
+  unsigned int horizonMs_ = kHorizonIsLifetime;
   std::map<unsigned short, KeptFecPlace> fecPlaces_;
   std::list<unsigned short> fecOrder_;
   MapNodePool<PacketMap> packetNodes_;

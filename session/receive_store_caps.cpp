@@ -20,9 +20,10 @@ void ReceiveStore::Release(std::size_t* held, CTevRtpPacket& packet) {
 }
 
 void ReceiveStore::MakeRoomFor(std::size_t charge, unsigned int now) {
-  unsigned int createTime = 0;
+  clock_.Advance(now);
+  std::uint64_t createTick = 0;
   unsigned int ts = 0;
-  while (heldBytes_ + charge > kHeldBytesCap && ages_.Oldest(now, &createTime, &ts)) {
+  while (heldBytes_ + charge > kHeldBytesCap && ages_.Oldest(&createTick, &ts)) {
     TEV_WARNING << "CMMRTPSessionBase::InputReceivedData held bytes reach the cap, oldest frame dropped, ts = " << ts
                 << ", heldBytes = " << heldBytes_ << ", cap = " << kHeldBytesCap;
     drops_.heldBytesCapFrames += 1;

@@ -29,10 +29,14 @@ frame_info_t& ReceiveStore::FrameFor(unsigned int ts, unsigned int now) {
   if (frame_info_t* found = FindFrame(ts)) return *found;
   frame_info_t* frame = frameRecords_.New();
   frame->createTime = now;
+  frame->createTick = clock_.Advance(now);
+  frame->released = false;
   try {
     frameNodes_.Insert(frames_, ts, frame);
-    ages_.Add(now, ts);
+    ages_.Add(frame->createTick, ts);
+    unreleased_.Add(frame->createTick, ts);
   } catch (...) {
+    ages_.Remove(frame->createTick, ts);
     auto made = frames_.find(ts);
     if (made != frames_.end()) frameNodes_.Erase(frames_, made);
     frameRecords_.Free(frame);
@@ -116,21 +120,29 @@ void ReceiveStore::DropFrame(FrameMap::iterator entry) {
   frame_info_t* frame = entry->second;
   for (auto& unit : frame->unitMap) unitRecords_.Free(unit.second);
   unitNodes_.EraseAll(frame->unitMap);
-  for (unsigned short seq : frame->mediaSeqList) DropMedia(seq);
+  for (unsigned short seq : frame->mediaSeqList) {
+    DropMedia(seq);
+    released_.Clear(seq);
+  }
   frame->mediaSeqList.clear();
   if (frame->mediaSeqList.capacity() > kSpareFrameListRoom) std::vector<unsigned short>().swap(frame->mediaSeqList);
-  for (unsigned short seq : frame->fecSeqList) {
+  DropKeptFecOf(*frame);
+  ages_.Remove(frame->createTick, entry->first);
+  if (!frame->released) unreleased_.Remove(frame->createTick, entry->first);
+  if (lastFrame_ == frame) lastFrame_ = nullptr;
+  frameRecords_.Free(frame);
+  frameNodes_.Erase(frames_, entry);
+}
+
+void ReceiveStore::DropKeptFecOf(frame_info_t& frame) {
+  for (unsigned short seq : frame.fecSeqList) {
     auto it = fecPackets_.find(seq);
     if (it == fecPackets_.end()) continue;
     CTevRtpPacket* packet = it->second;
     EraseFec(it);
     pool_.Give(packet);
   }
-  seqNodes_.EraseAll(frame->fecSeqList);
-  ages_.Remove(frame->createTime, entry->first);
-  if (lastFrame_ == frame) lastFrame_ = nullptr;
-  frameRecords_.Free(frame);
-  frameNodes_.Erase(frames_, entry);
+  seqNodes_.EraseAll(frame.fecSeqList);
 }
 
 // A frame whose last packet has left holds nothing that could be handed
@@ -141,11 +153,12 @@ void ReceiveStore::DropFrameIfEmpty(FrameMap::iterator entry) {
 }
 
 // Frames leave oldest first, each found through the index of creation
-// times, so the pass costs nothing for the frames that stay.
+// times, so the pass costs one look at the first frame when none goes.
 void ReceiveStore::DropFramesOlderThan(unsigned int now, unsigned int maxAgeMs) {
-  unsigned int createTime = 0;
+  const std::uint64_t tick = clock_.Advance(now);
+  std::uint64_t createTick = 0;
   unsigned int ts = 0;
-  while (ages_.Oldest(now, &createTime, &ts) && ElapsedMs(now, createTime) > maxAgeMs) DropFrame(ts);
+  while (ages_.Oldest(&createTick, &ts) && tick - createTick > maxAgeMs) DropFrame(ts);
 }
 
 }  // namespace tevrtp

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "prefetch.h"
+
 namespace tevrtp {
 
 class SeqBitset {
@@ -18,6 +20,11 @@ class SeqBitset {
   void Set(unsigned short s);
   void Clear(unsigned short s);
   bool Test(unsigned short s) const { return (words_[s >> 6] >> (s & 63)) & 1u; }
+  // The word of s and its summary, about to be read.
+  void PrefetchNear(unsigned short s) const {
+    Prefetch(&words_[s >> 6]);
+    Prefetch(&summary_[s >> 12]);
+  }
 
   // The largest member <= s, or -1.
   int FindAtOrBelow(unsigned short s) const;

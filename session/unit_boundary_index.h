@@ -20,6 +20,13 @@ class UnitBoundaryIndex {
   // seq left the store.
   void Erase(unsigned short seq);
   void Clear();
+  // What Insert and the walks from seq read first, about to be read.
+  void PrefetchNear(unsigned short seq) const {
+    stored_.PrefetchNear(seq);
+    gapOrStart_.PrefetchNear(seq);
+    gapOrEnd_.PrefetchNear(seq);
+    gapOrBoundary_.PrefetchNear(seq);
+  }
   std::size_t size() const { return count_; }
   // Stored numbers among [base, base + span), cyclic.
   int StoredIn(unsigned short base, int span) const { return stored_.CountIn(base, span); }

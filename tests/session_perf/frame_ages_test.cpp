@@ -1,32 +1,37 @@
 // The index of creation times against the rule it stands for: the oldest
-// frame is the one with the most time elapsed, a clock that steps back
-// counts as no time elapsed, also across the wrap of the host's clock.
+// frame is the one made first on the session's clock, which only goes
+// forward; the clock against the host's times it is advanced by, where a
+// step back counts as no time elapsed, also across the wrap of the host's
+// 32-bit clock.
 #include "frame_ages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using Frame = std::pair<unsigned int, unsigned int>;  // createTime, ts
+using Frame = std::pair<std::uint64_t, unsigned int>;  // createTick, ts
 
-unsigned int MostElapsed(const std::vector<Frame>& frames, unsigned int now) {
-  unsigned int most = 0;
-  for (const Frame& f : frames) most = std::max(most, tevrtp::ElapsedMs(now, f.first));
-  return most;
+std::uint64_t FirstMade(const std::vector<Frame>& frames) {
+  std::uint64_t first = UINT64_MAX;
+  for (const Frame& f : frames) first = std::min(first, f.first);
+  return first;
 }
 
-TEST(FrameAgesTest, OldestHasTheMostElapsedOfAScan) {
+// Ticks on both sides of 2^32, where the host's clock would wrap.
+TEST(FrameAgesTest, OldestIsTheFirstMadeOfAScan) {
   std::mt19937 rng(11);
-  for (unsigned int origin : {0u, 3000u, 0xFFFFE000u, 0x80000000u}) {
+  for (std::uint64_t origin : {std::uint64_t{0}, std::uint64_t{3000}, std::uint64_t{0xFFFFE000u},
+                               std::uint64_t{0x80000000u}}) {
     tevrtp::FrameAges ages;
     std::vector<Frame> frames;
     for (unsigned int op = 0; op < 3000; ++op) {
-      const unsigned int t = origin + static_cast<unsigned int>(rng() % 16000) - 4000u;
+      const std::uint64_t t = origin + rng() % 16000;
       if (frames.empty() || rng() % 3 != 0) {
         ages.Add(t, op);
         frames.emplace_back(t, op);
@@ -36,15 +41,43 @@ TEST(FrameAgesTest, OldestHasTheMostElapsedOfAScan) {
         frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(victim));
       }
       ASSERT_EQ(ages.size(), frames.size());
-      for (int probe = 0; probe < 4; ++probe) {
-        const unsigned int now = origin + static_cast<unsigned int>(rng() % 24000) - 8000u;
-        unsigned int createTime = 0;
-        unsigned int ts = 0;
-        ASSERT_EQ(ages.Oldest(now, &createTime, &ts), !frames.empty());
-        if (frames.empty()) continue;
-        ASSERT_EQ(tevrtp::ElapsedMs(now, createTime), MostElapsed(frames, now)) << "now " << now;
-        ASSERT_NE(std::find(frames.begin(), frames.end(), Frame{createTime, ts}), frames.end());
-      }
+      std::uint64_t createTick = 0;
+      unsigned int ts = 0;
+      ASSERT_EQ(ages.Oldest(&createTick, &ts), !frames.empty());
+      if (frames.empty()) continue;
+      ASSERT_EQ(createTick, FirstMade(frames)) << "op " << op;
+      ASSERT_NE(std::find(frames.begin(), frames.end(), Frame{createTick, ts}), frames.end());
+    }
+  }
+}
+
+// Host times in, the session's count after each: forward steps add, a step
+// back (a difference above 2^31) adds nothing, and the count goes on from
+// there when the host's clock moves forward again.
+TEST(SessionClockTest, CountsOnlyTheHostsForwardSteps) {
+  struct Case {
+    const char* what;
+    std::vector<unsigned int> host;
+    std::vector<std::uint64_t> count;
+  };
+  const std::vector<Case> cases = {
+      {"starts at the first time", {1000, 1000, 1500}, {1000, 1000, 1500}},
+      {"a step back is no time", {5000, 4999, 10000}, {5000, 5000, 10001}},
+      {"across the host's wrap", {0xFFFFFFF0u, 5, 100}, {0xFFFFFFF0u, 0x100000005ull, 0x100000064ull}},
+      {"2^31 forward and back", {1000, 0x800003E8u, 1000, 1100},
+       {1000, 0x800003E8ull, 0x1000003E8ull, 0x10000044Cull}},
+      // Back from 0x80001000 to 1000 is 0x7FFFF3E8 forward.
+      {"a jump above 2^31 is a step back", {1000, 0x80001000u, 1000, 1010},
+       {1000, 1000, 1000 + 0x7FFFF3E8ull, 1010 + 0x7FFFF3E8ull}},
+      {"far ahead and back by less", {1000, 100000, 1000, 6001}, {1000, 100000, 100000, 105001}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tevrtp::SessionClock clock;
+    ASSERT_EQ(c.host.size(), c.count.size());
+    for (std::size_t i = 0; i < c.host.size(); ++i) {
+      EXPECT_EQ(clock.Advance(c.host[i]), c.count[i]) << "step " << i;
+      EXPECT_EQ(clock.Now(), c.count[i]);
     }
   }
 }

@@ -26,10 +26,10 @@ void ReferenceWalks::RetryKeptFec(CMMRTPSessionBase& session) {
 
 void ReferenceWalks::ExpireFrames(CMMRTPSessionBase& session) {
   tevrtp::ReceiveStore& store = session.receiveStore();
+  const std::uint64_t now = store.AdvanceClock(session.LastReceivedTime);
   for (unsigned int ts : store.FrameTimestamps()) {
     const frame_info_t* frame = store.Frame(ts);
-    if (frame != nullptr &&
-        tevrtp::ElapsedMs(session.LastReceivedTime, frame->createTime) > CMMRTPSessionBase::kFrameTimeoutMs) {
+    if (frame != nullptr && now - frame->createTick > CMMRTPSessionBase::kFrameTimeoutMs) {
       store.DropFrame(ts);
     }
   }

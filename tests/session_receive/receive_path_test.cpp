@@ -238,19 +238,63 @@ TEST_F(ReceivePathTest, FrameLivesExactly5000MsThenGoesWithAllItsPackets) {
   EXPECT_EQ(session.ForceHandoverFrame(111), 1);
 }
 
-// A clock that steps back counts as no time elapsed; the frames made before
-// the step still go once their own 5000 ms have passed.
-TEST_F(ReceivePathTest, ClockSteppingBackKeepsTheFrame) {
+// A clock that steps back counts as no time elapsed: the session's clock
+// stands still, so the frames made before and after the step are of one
+// age and go together once 5000 ms have passed on it.
+TEST_F(ReceivePathTest, ClockSteppingBackStopsTheFramesAges) {
   Feed(session, Rtp(1, 10, Payload(0x41, 5, 1)), 5000);
   Feed(session, Rtp(2, 20, Payload(0x41, 5, 1)), 4999);
   EXPECT_NE(session.receiveStore().Frame(10u), nullptr);
   EXPECT_NE(session.receiveStore().Frame(20u), nullptr);
-  Feed(session, Rtp(3, 30, Payload(0x41, 5, 1)), 10000);
+  Feed(session, Rtp(3, 30, Payload(0x41, 5, 1)), 9999);  // 5000 ms on
   EXPECT_NE(session.receiveStore().Frame(10u), nullptr);
-  EXPECT_EQ(session.receiveStore().Frame(20u), nullptr);
-  Feed(session, Rtp(4, 40, Payload(0x41, 5, 1)), 10001);
+  EXPECT_NE(session.receiveStore().Frame(20u), nullptr);
+  Feed(session, Rtp(4, 40, Payload(0x41, 5, 1)), 10000);
   EXPECT_EQ(session.receiveStore().Frame(10u), nullptr);
+  EXPECT_EQ(session.receiveStore().Frame(20u), nullptr);
   EXPECT_EQ(session.receiveStore().MediaCount(), 2u);
+}
+
+// The host's clock visits a far time and comes back. The frames made there
+// age on the session's own clock like any other, so they leave once the
+// lifetime has passed after the return and their numbers do not shut out
+// the stream that follows once its numbers wrap round to them: every one
+// of its units is delivered.
+TEST(ReceivePathClock, FramesMadeAtAFarHostTimeAgeAfterTheReturn) {
+  struct Case {
+    const char* what;
+    unsigned int farTime;
+  };
+  const Case cases[] = {
+      {"2^31 ahead", 1000u + 0x80000000u},
+      {"more than 2^31 ahead (a step back)", 1000u + 0x80001000u},
+      {"ten minutes ahead", 601000u},
+      {"far behind", 0xFFF00000u},
+  };
+  constexpr int kFarUnits = 200;
+  constexpr int kUnits = 70000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSink sink;
+    CMMRTPSessionBase session(&sink, 1);
+    Feed(session, Rtp(60000, 7, Payload(0x41, 5, 0)), 1000);  // the clock starts on time
+    for (int i = 0; i < kFarUnits; ++i) {
+      Feed(session, Rtp(static_cast<std::uint16_t>(i), 0x40000000u + 3000u * i, Payload(0x41, 5, i)), c.farTime);
+    }
+    ASSERT_EQ(sink.got.size(), static_cast<std::size_t>(kFarUnits + 1));
+    sink.got.clear();
+    // Back to the first clock, one unit a millisecond from 1001 on.
+    for (int i = 0; i < kUnits; ++i) {
+      const unsigned int now = 1001u + static_cast<unsigned int>(i);
+      Feed(session, Rtp(static_cast<std::uint16_t>(kFarUnits + i), 3000u * i, Payload(0x41, 5, i)), now);
+      if (i == 5001) {
+        for (int f = 0; f < kFarUnits; ++f) {
+          ASSERT_EQ(session.receiveStore().Frame(0x40000000u + 3000u * f), nullptr) << "far frame " << f;
+        }
+      }
+    }
+    EXPECT_EQ(sink.got.size(), static_cast<std::size_t>(kUnits));
+  }
 }
 
 // FEC-only traffic ages the frames out too, and before the duplicate check.

@@ -1,0 +1,56 @@
+// What the receive store lets go once no FEC packet that could use it can
+// arrive: the payloads of units already complete and handed over, and the
+// kept FEC packets. What stays is what the window still needs: the units
+// that may yet complete (or be handed over by force), the frame's record
+// and list of numbers, and the numbers seen, so that duplicates are still
+// refused until the frame's lifetime ends. A session's memory then follows
+// its bitrate times the horizon instead of times the lifetime.
+#include "receive_store.h"
+
+#include <algorithm>
+
+#include "receive_caps.h"
+
+namespace tevrtp {
+
+void ReceiveStore::ReleasePastHorizon(unsigned int now, unsigned int lifetimeMs) {
+  const std::uint64_t tick = clock_.Advance(now);
+  pool_.SetSpareLimit(std::max(kMinSpareBytes, heldBytes_));
+  if (horizonMs_ >= lifetimeMs) return;
+  std::uint64_t createTick = 0;
+  unsigned int ts = 0;
+  while (unreleased_.Oldest(&createTick, &ts) && tick - createTick > horizonMs_) {
+    frame_info_t* frame = FindFrame(ts);
+    if (frame == nullptr) {
+      unreleased_.Remove(createTick, ts);
+      continue;
+    }
+    ReleaseFrame(ts, *frame);
+  }
+}
+
+// Only packets of the frame's own timestamp go: a unit walked into
+// another frame's numbers leaves them to that frame.
+void ReceiveStore::ReleaseFrame(unsigned int ts, frame_info_t& frame) {
+  for (const auto& entry : frame.unitMap) {
+    const unit_info_t& unit = *entry.second;
+    if (unit.complete == 0 || unit.delivered == 0) continue;
+    for (int i = 0; i < unit.packetCount; ++i) {
+      const auto seq = static_cast<unsigned short>(unit.startSeq + i);
+      CTevRtpPacket* packet = media_.Get(seq);
+      if (packet == nullptr || packet->get_timestamp() != ts) continue;
+      DropMedia(seq);
+      released_.Set(seq);
+    }
+  }
+  DropKeptFecOf(frame);
+  unreleased_.Remove(frame.createTick, ts);
+  frame.released = true;
+}
+
+bool ReceiveStore::PastRepairHorizon(unsigned int ts) const {
+  const frame_info_t* frame = FindFrame(ts);
+  return frame != nullptr && frame->released;
+}
+
+}  // namespace tevrtp
