@@ -188,7 +188,7 @@ TEST(Soak, MemoryStaysBoundedAndIsGivenBack) {
     std::printf("soak: this C runtime tells no heap figure; the leak checks are left out\n");
   } else {
     // Where the heap is measured, a figure of 0 is a measure that broke.
-    EXPECT_GT(heap_before, 0u) << "the heap figure reads 0 with the sessions' memory in use";
+    EXPECT_GT(heap_before, 0u) << "the heap figure reads 0 though the process holds memory";
     EXPECT_GT(f.heap_early, 0u) << "the heap figure reads 0 with the sessions' memory in use";
     // The same window of packets at minute 1 and at the end: a leak of even
     // one small block per frame would show as megabytes.
