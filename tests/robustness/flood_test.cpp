@@ -3,7 +3,10 @@
 // unit twice or invent one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "flood_datagrams.h"
@@ -158,6 +161,47 @@ TEST(FloodTest, UnusableFecPacketsStayWithinTheirCap) {
   EXPECT_EQ(store.receiveStore().Frame(77u)->fecSeqList.size(), tevrtp::kMaxKeptFecPackets);
   EXPECT_LE(store.receiveStore().HeldBytes(), tevrtp::kMaxKeptFecPackets * (64 + tevrtp::kPacketChargeBytes));
 }
+
+// Past the cap the kept FEC packets leave in the order they came, whatever
+// their numbers say: the ones kept are the last to arrive, in a stream
+// counting up, one crossing 65535, and one counting down (where the newest
+// number is the lowest).
+struct FecArrivalCase {
+  const char* name;
+  uint16_t first;
+  int step;
+};
+
+void PrintTo(const FecArrivalCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptFecEviction : public ::testing::TestWithParam<FecArrivalCase> {};
+
+TEST_P(KeptFecEviction, TheLastToArriveAreKept) {
+  const FecArrivalCase& c = GetParam();
+  constexpr int kArrivals = static_cast<int>(tevrtp::kMaxKeptFecPackets) + 300;
+  Receiver rx;
+  std::vector<uint16_t> arrived;
+  for (int i = 0; i < kArrivals; ++i) {
+    arrived.push_back(static_cast<uint16_t>(c.first + i * c.step));
+    rx.Input(WaitingXorFec(arrived.back(), 77), 1000);
+    if (i % 256 == 0) DropTraceLines();
+  }
+  DropTraceLines();
+  std::vector<uint16_t> newest(arrived.end() - static_cast<long>(tevrtp::kMaxKeptFecPackets), arrived.end());
+  std::sort(newest.begin(), newest.end());
+  std::vector<unsigned short> kept = StoreOf(rx).receiveStore().FecNumbers();
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, std::vector<unsigned short>(newest.begin(), newest.end()));
+  EXPECT_EQ(StoreOf(rx).receiveStore().Frame(77u)->fecSeqList.size(), tevrtp::kMaxKeptFecPackets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, KeptFecEviction,
+                         ::testing::Values(FecArrivalCase{"CountingUp", 100, 1},
+                                           FecArrivalCase{"AcrossTheWrap", 65000, 1},
+                                           FecArrivalCase{"CountingDown", 65535, -1}),
+                         [](const ::testing::TestParamInfo<FecArrivalCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // An FEC packet that waits for numbers far from the media stream is not
 // kept; one near it is.

@@ -43,11 +43,14 @@ struct Step {
   Bytes datagram;      // empty: a forced handover of `timestamp` instead
   uint32_t timestamp;  // for a handover
   uint32_t arrival_ms;
+  int result;          // what the call returns: -1 for a refused datagram, 1 for
+                       // a handover that finds nothing left to hand over
 };
 
 struct RegressionCase {
   const char* name;
   std::vector<Step> steps;
+  int deliveries;  // packets the sink is handed in all
 };
 
 void PrintTo(const RegressionCase& c, std::ostream* os) { *os << c.name; }
@@ -57,32 +60,47 @@ void PrintTo(const RegressionCase& c, std::ostream* os) { *os << c.name; }
 // ends after 12 bytes and the "extension header" is the payload, a single
 // NAL unit of type 2. Writing the start code in front of it on delivery
 // turns the length field into 0x0001 and the delivered header into 20 bytes,
-// so the host would read 8 bytes past the packet.
+// so the host would read 8 bytes past the packet. Its header claims more
+// than the datagram holds, so it is refused and nothing is delivered.
 const RegressionCase kWrappedExtensionLength{
     "WrappedExtensionLength",
     {{{0xB0, 0x62, 0x12, 0x34, 0x00, 0x00, 0x0B, 0xB8, 0x5E, 0xC0, 0xDE, 0x01,  //
        0x22, 0xFF, 0xFF, 0xFF},
-      0, 1000},
-     {{}, 3000, 1010}}};
+      0, 1000, -1},
+     {{}, 3000, 1010, 1}},
+    0};
+
+// The same bytes with X clear: a single NAL unit of type 2 that reaches the
+// sink, so that the sink's checks are seen to run on what is delivered.
+const RegressionCase kSameBytesWithoutExtension{
+    "SameBytesWithoutExtension",
+    {{{0xA0, 0x62, 0x12, 0x34, 0x00, 0x00, 0x0B, 0xB8, 0x5E, 0xC0, 0xDE, 0x01,  //
+       0x22, 0xFF, 0xFF, 0xFF},
+      0, 1000, 0},
+     {{}, 3000, 1010, 1}},
+    1};
 
 class FuzzRegression : public ::testing::TestWithParam<RegressionCase> {};
 
 TEST_P(FuzzRegression, DeliveredPacketsDescribeTheirOwnBytes) {
   ValidatingSink sink;
   SessionHandle session(&sink, 0x5EC0DE01);
+  int step = 0;
   for (const Step& s : GetParam().steps) {
+    SCOPED_TRACE(::testing::Message() << "step " << step++);
     if (s.datagram.empty()) {
-      session->ForceHandoverFrame(s.timestamp);
+      EXPECT_EQ(s.result, session->ForceHandoverFrame(s.timestamp));
       continue;
     }
     Bytes copy(s.datagram);
-    session->InputReceivedData(copy.data(), static_cast<int>(copy.size()), s.arrival_ms);
+    EXPECT_EQ(s.result, session->InputReceivedData(copy.data(), static_cast<int>(copy.size()), s.arrival_ms));
   }
+  EXPECT_EQ(GetParam().deliveries, sink.deliveries);
   for (const std::string& p : sink.problems) ADD_FAILURE() << p;
   DropTraceLines();
 }
 
-INSTANTIATE_TEST_SUITE_P(Findings, FuzzRegression, ::testing::Values(kWrappedExtensionLength),
+INSTANTIATE_TEST_SUITE_P(Findings, FuzzRegression, ::testing::Values(kWrappedExtensionLength, kSameBytesWithoutExtension),
                          [](const ::testing::TestParamInfo<RegressionCase>& info) {
                            return std::string(info.param.name);
                          });

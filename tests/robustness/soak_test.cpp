@@ -11,6 +11,25 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+// The sanitizers replace the C heap, and glibc's figures with it: their
+// allocator tells its own through its public interface.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TEVRTP_SOAK_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TEVRTP_SOAK_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(TEVRTP_SOAK_SANITIZER_HEAP)
+#if defined(__has_include) && __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#else
+// GCC links the runtime that defines it but installs no header for it; the
+// declaration is the interface's own.
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,14 +61,17 @@ int SoakMinutes() {
 }
 
 // Bytes the C heap has handed out and not taken back; 0 where the
-// allocator does not tell (sanitizer builds replace it).
-size_t HeapInUse() {
-#if defined(__GLIBC__)
-  return mallinfo2().uordblks;
+// allocator does not tell.
+#if defined(TEVRTP_SOAK_SANITIZER_HEAP)
+constexpr bool kHeapMeasured = true;
+size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
+#elif defined(__GLIBC__)
+constexpr bool kHeapMeasured = true;
+size_t HeapInUse() { return mallinfo2().uordblks; }
 #else
-  return 0;  // mallinfo2 is glibc's; the Windows C runtime has no such figure
+constexpr bool kHeapMeasured = false;  // the Windows C runtime has no such figure
+size_t HeapInUse() { return 0; }
 #endif
-}
 
 // Counts what reaches the sink without keeping it.
 class CountingSink : public ITevRTPSessionSink {
@@ -162,7 +184,12 @@ TEST(Soak, MemoryStaysBoundedAndIsGivenBack) {
   EXPECT_LE(f.peak_frames, static_cast<size_t>(kFrameAgeMs * 30 / 1000 + 2));
   // With 5% loss and this much parity nearly every unit comes through whole.
   EXPECT_GE(f.complete, f.units * 9 / 10);
-  if (heap_before != 0) {
+  if (!kHeapMeasured) {
+    std::printf("soak: this C runtime tells no heap figure; the leak checks are left out\n");
+  } else {
+    // Where the heap is measured, a figure of 0 is a measure that broke.
+    EXPECT_GT(heap_before, 0u) << "the heap figure reads 0 though the process holds memory";
+    EXPECT_GT(f.heap_early, 0u) << "the heap figure reads 0 with the sessions' memory in use";
     // The same window of packets at minute 1 and at the end: a leak of even
     // one small block per frame would show as megabytes.
     EXPECT_LE(f.heap_late, f.heap_early + f.heap_early / 4);

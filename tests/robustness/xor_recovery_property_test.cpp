@@ -3,7 +3,8 @@
 // - every single loss in a protected group is rebuilt byte for byte,
 //   wherever the FEC packet falls in the arrival order;
 // - two losses rebuild nothing, and the FEC packet waits: when one of the
-//   two arrives, the other is rebuilt.
+//   two arrives, the other is rebuilt;
+// both with and without CSRC lists and header extensions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,20 @@ struct XorGroup {
   std::vector<int> protected_index;  // indexes the mask selects
 };
 
+// What a host may add to a packet after building it: 0 ... 3 CSRCs and,
+// half of the time, a one-byte header extension element (ID 1 with 1 ... 4
+// data bytes: its header byte says L = bytes - 1).
+void AddHostHeaderFields(Rng& rng, CTevRtpPacket& packet) {
+  for (int c = 0; c < RandomInt(rng, 0, 3); ++c) packet.set_contrib_source(c, static_cast<unsigned int>(rng()));
+  unsigned char element[] = {static_cast<unsigned char>(0x10 | RandomInt(rng, 0, 3)), 0xAB, 0xCD, 0xEF, 0x99};
+  if (RandomInt(rng, 0, 1) == 1) {
+    EXPECT_TRUE(packet.add_onebyte_extension_element(1, element, (element[0] & 0x0F) + 2));
+  }
+}
+
+// Half of the groups carry CSRC lists and header extensions, which the
+// length recovery covers along with the payload; their own generator
+// leaves the groups' sizes and masks as they are without them.
 XorGroup MakeGroup(uint32_t seed) {
   Rng rng(seed);
   SessionHandle sender(nullptr, 0xA0000000u + seed);
@@ -34,6 +49,10 @@ XorGroup MakeGroup(uint32_t seed) {
   int n = RandomInt(rng, 1, 24);
   XorGroup g(n);
   MakeSinglePackets(sender.get(), rng, 90000 + seed * kFrameStep, 1, 1200, g.media, nullptr);
+  if (seed % 2 == 0) {
+    Rng extra(seed * 31u + 7u);
+    for (int i = 0; i < n; ++i) AddHostHeaderFields(extra, g.media[i]);
+  }
   unsigned int mask = 0;
   while (mask == 0) mask = static_cast<unsigned int>(rng()) & ((1u << n) - 1);
   for (int i = 0; i < n; ++i) {
@@ -120,14 +139,7 @@ TEST(XorRecoveryProperty, ExtendedHeadersAreRebuiltToo) {
     const int n = RandomInt(rng, 2, 8);
     PacketArray<CTevRtpPacket> media(static_cast<size_t>(n));
     MakeSinglePackets(sender.get(), rng, 5000 * seed, 1, 900, media, nullptr);
-    for (int i = 0; i < n; ++i) {
-      for (int c = 0; c < RandomInt(rng, 0, 3); ++c) media[i].set_contrib_source(c, static_cast<unsigned int>(rng()));
-      // Element ID 1 with 1 ... 4 data bytes: its header byte says L = bytes - 1.
-      unsigned char element[] = {static_cast<unsigned char>(0x10 | RandomInt(rng, 0, 3)), 0xAB, 0xCD, 0xEF, 0x99};
-      if (RandomInt(rng, 0, 1) == 1) {
-        EXPECT_TRUE(media[i].add_onebyte_extension_element(1, element, (element[0] & 0x0F) + 2));
-      }
-    }
+    for (int i = 0; i < n; ++i) AddHostHeaderFields(rng, media[i]);
     CRTPFECPacket fec;
     ASSERT_EQ(0, sender->CreateXorFecPackets(media.data(), n, (1u << n) - 1, &fec));
     const int lost = RandomInt(rng, 0, n - 1);

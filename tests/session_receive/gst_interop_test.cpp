@@ -4,7 +4,8 @@
 // exactly the stream's NAL units in order, also when packets are lost and
 // rebuilt from XOR or RS FEC packets that the sending session computes
 // over GStreamer's packets. Skipped when gst-launch-1.0 or one of the
-// elements is missing.
+// elements is missing; with them all there, a pipeline that fails fails
+// the tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,37 +76,57 @@ std::vector<std::string> Outline(const std::vector<Bytes>& units) {
 
 class GstInteropTest : public ::testing::Test {
  protected:
+  // A missing program or element is the one reason to skip; with them all
+  // there, pipelines that fail or give nothing are a failure of the suite.
   static void SetUpTestSuite() {
-    if (!RunQuietly("command -v gst-launch-1.0") ||
-        !RunQuietly("gst-inspect-1.0 openh264enc && gst-inspect-1.0 rtph264pay && gst-inspect-1.0 rtpstreampay")) {
+    if (!RunQuietly("command -v gst-launch-1.0")) {
+      setup_ = new std::string("skip: gst-launch-1.0 not installed");
       return;
+    }
+    for (const char* element : {"videotestsrc", "openh264enc", "h264parse", "rtph264pay", "rtpstreampay", "filesink"}) {
+      if (!RunQuietly(std::string("gst-inspect-1.0 ") + element)) {
+        setup_ = new std::string(std::string("skip: GStreamer element ") + element + " not installed");
+        return;
+      }
     }
     dir_ = new fs::path(fs::temp_directory_path() / ("tevrtp-gst-" + std::to_string(std::random_device()())));
     fs::create_directories(*dir_);
     const std::string h264 = (*dir_ / "in.h264").string();
-    const bool ok =
-        RunQuietly("gst-launch-1.0 -q videotestsrc num-buffers=30 pattern=ball ! video/x-raw,width=320,height=240 ! "
-            "openh264enc ! h264parse ! video/x-h264,stream-format=byte-stream,alignment=au ! filesink location=" +
-            h264) &&
-        RunQuietly("gst-launch-1.0 -q filesrc location=" + h264 +
-            " ! h264parse ! video/x-h264,stream-format=byte-stream,alignment=au ! rtph264pay mtu=300 "
-            "aggregate-mode=zero-latency pt=98 ! rtpstreampay ! filesink location=" +
-            (*dir_ / "framed.bin").string());
-    if (!ok) return;
+    const std::string encode =
+        "gst-launch-1.0 -q videotestsrc num-buffers=30 pattern=ball ! video/x-raw,width=320,height=240 ! "
+        "openh264enc ! h264parse ! video/x-h264,stream-format=byte-stream,alignment=au ! filesink location=" +
+        h264;
+    const std::string payload = "gst-launch-1.0 -q filesrc location=" + h264 +
+                                " ! h264parse ! video/x-h264,stream-format=byte-stream,alignment=au ! rtph264pay "
+                                "mtu=300 aggregate-mode=zero-latency pt=98 ! rtpstreampay ! filesink location=" +
+                                (*dir_ / "framed.bin").string();
+    for (const std::string* command : {&encode, &payload}) {
+      if (!RunQuietly(*command)) {
+        setup_ = new std::string("fail: " + *command);
+        return;
+      }
+    }
     stream_ = new std::vector<Bytes>(SplitAnnexB(ReadFile(h264)));
     packets_ = new std::vector<Bytes>(SplitFramed(ReadFile(*dir_ / "framed.bin")));
+    if (stream_->empty() || packets_->empty()) {
+      setup_ = new std::string("fail: GStreamer gave " + std::to_string(stream_->size()) + " NAL units and " +
+                               std::to_string(packets_->size()) + " RTP packets");
+    }
   }
   static void TearDownTestSuite() {
     if (dir_ != nullptr) fs::remove_all(*dir_);
     delete dir_;
     delete stream_;
     delete packets_;
+    delete setup_;
     dir_ = nullptr;
     stream_ = nullptr;
     packets_ = nullptr;
+    setup_ = nullptr;
   }
   void SetUp() override {
-    if (packets_ == nullptr || packets_->empty()) GTEST_SKIP() << "GStreamer with openh264enc and rtph264pay needed";
+    if (setup_ != nullptr && setup_->rfind("skip: ", 0) == 0) GTEST_SKIP() << setup_->substr(6);
+    if (setup_ != nullptr) FAIL() << "GStreamer could not make the stream: " << setup_->substr(6);
     CreateTevRTPSession(&receiver_, &sink_, 0x77, 2);
     CreateTevRTPSession(&sender_, nullptr, 0x78, 2);
   }
@@ -154,12 +175,14 @@ class GstInteropTest : public ::testing::Test {
   static fs::path* dir_;
   static std::vector<Bytes>* stream_;
   static std::vector<Bytes>* packets_;
+  static std::string* setup_;  // "skip: why" or "fail: why" when the stream could not be made
   RecordingSink sink_;
   ITevRTPSession* receiver_ = nullptr;
   ITevRTPSession* sender_ = nullptr;
 };
 
 fs::path* GstInteropTest::dir_ = nullptr;
+std::string* GstInteropTest::setup_ = nullptr;
 std::vector<Bytes>* GstInteropTest::stream_ = nullptr;
 std::vector<Bytes>* GstInteropTest::packets_ = nullptr;
 

@@ -85,6 +85,12 @@ Bytes Unit(std::uint8_t header, int len, int seed) {
 
 TEST(GstreamerInterop, DepayloaderRebuildsSingleStapaAndFuaUnits) {
   if (std::system("command -v gst-launch-1.0 >/dev/null 2>&1") != 0) GTEST_SKIP() << "gst-launch-1.0 not installed";
+  // A missing element skips; with them all there, a failing pipeline fails.
+  for (const char* element : {"filesrc", "pcapparse", "rtph264depay", "filesink"}) {
+    if (std::system((std::string("gst-inspect-1.0 ") + element + " >/dev/null 2>&1").c_str()) != 0) {
+      GTEST_SKIP() << "GStreamer element " << element << " not installed";
+    }
+  }
   ITevRTPSession* session = nullptr;
   CreateTevRTPSession(&session, nullptr, 0x1234u, 2);
   ASSERT_NE(session, nullptr);

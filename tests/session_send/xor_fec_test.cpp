@@ -1,6 +1,7 @@
 // XOR FEC generation: the RFC 2733 header fields, the parity bytes and the
 // refusals.
 #include <algorithm>
+#include <string>
 
 #include "rtp_fec_packet.h"
 #include "send_test_util.h"
@@ -189,6 +190,44 @@ TEST_F(XorFecTest, TimestampIsTheSeriallyLatest) {
   ASSERT_EQ(Generate(0x3), 0);
   EXPECT_EQ(fec.get_timestamp(), 0x00000010u);
 }
+
+// Half the number space apart, the second of two numbers (and of two
+// timestamps) counts as later, whichever order they come in; one more and
+// it is earlier. The base is the earliest number, the FEC packet's
+// timestamp the latest; the other packet lies outside the mask's window.
+struct HalfRangeCase {
+  unsigned short seqs[2];
+  unsigned int timestamps[2];
+  unsigned short base;
+  unsigned int latest;
+};
+
+void PrintTo(const HalfRangeCase& c, std::ostream* os) {
+  *os << "seqs " << c.seqs[0] << ", " << c.seqs[1] << "; timestamps " << c.timestamps[0] << ", " << c.timestamps[1];
+}
+
+class XorFecHalfRange : public XorFecTest, public ::testing::WithParamInterface<HalfRangeCase> {};
+
+TEST_P(XorFecHalfRange, BaseIsTheEarliestAndTimestampTheLatest) {
+  const HalfRangeCase& c = GetParam();
+  Make({c.seqs[0], c.seqs[1]}, {4, 4});
+  for (int i = 0; i < 2; ++i) packets[static_cast<std::size_t>(i)].set_timestamp(c.timestamps[i]);
+  ASSERT_EQ(Generate(0x3), 0);
+  EXPECT_EQ(fec.get_fec_sequence_number_base(), c.base);
+  EXPECT_EQ(fec.get_fec_mask(), 0x800000u);
+  EXPECT_EQ(fec.get_timestamp(), c.latest);
+  const unsigned short other = c.seqs[0] == c.base ? c.seqs[1] : c.seqs[0];
+  const std::vector<CapturedLine> expected = {
+      Warning("CMMRTPSessionBase::CreateXorFecPackets sequence number slop over, baseSeq = " + std::to_string(c.base) +
+              ", packetSeq = " + std::to_string(other))};
+  EXPECT_EQ(Lines(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, XorFecHalfRange,
+                         ::testing::Values(HalfRangeCase{{0, 32768}, {0, 0x80000000u}, 0, 0x80000000u},
+                                           HalfRangeCase{{32768, 0}, {0x80000000u, 0}, 32768, 0},
+                                           HalfRangeCase{{0, 32769}, {0, 0x80000001u}, 32769, 0},
+                                           HalfRangeCase{{32769, 0}, {0x80000001u, 0}, 32769, 0}));
 
 TEST_F(XorFecTest, EmptySelectionsAreRefused) {
   Make({1, 2}, {4, 4});

@@ -52,6 +52,22 @@ TEST(MatchNalUnits, PartialUnitIsDamagedInsertedParameterSetsAreExtras) {
   EXPECT_EQ(m.frames_complete, 2u);
 }
 
+// The right bytes are not enough: a unit the session marked partial (its
+// end missed, say) is damaged, even a parameter set the input holds, and
+// its access unit is not complete.
+TEST(MatchNalUnits, RightBytesMarkedPartialAreDamaged) {
+  DeliveredFrame idr = Frame({0, 1, 2, 3});
+  idr[1].complete = false;  // SPS
+  idr[3].complete = false;  // IDR slice
+  const MatchResult m = MatchNalUnits(kRef, Units(), {idr, Frame({4, 5, 6}), Frame({7, 8})});
+  EXPECT_EQ(m.fates[1], NalFate::kDamaged);
+  EXPECT_EQ(m.fates[3], NalFate::kDamaged);
+  EXPECT_EQ(m.intact, kRef.size() - 2);
+  EXPECT_EQ(m.damaged, 2u);
+  EXPECT_EQ(m.errors + m.missing + m.extras + m.unmatched, 0u);
+  EXPECT_EQ(m.frames_complete, 2u);
+}
+
 TEST(MatchNalUnits, CompleteButDifferentIsAnError) {
   DeliveredFrame p = Frame({4, 5});
   p.push_back(DeliveredNal{Bytes{0x41, 0x1B, 9}, true});  // same header and length, other byte

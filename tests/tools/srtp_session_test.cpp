@@ -2,6 +2,7 @@
 // trips under every suite, and what a receiver refuses before the session.
 #include <gtest/gtest.h>
 
+#include <srtp2/srtp.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -75,6 +76,32 @@ class Pair {
   std::string error_;
 };
 
+// Whether this build of libsrtp2 has the suite's cipher at all, asked of
+// libsrtp2 itself rather than of the wrapper under test: the AES counter
+// mode suites are in every build, AES-GCM only in one built with a crypto
+// library (OpenSSL, NSS).
+bool LibraryOffers(SrtpSuite suite) {
+  if (suite != SrtpSuite::kAeadAes128Gcm) return true;
+  if (srtp_init() != srtp_err_status_ok) return true;  // not a missing suite: let the test fail
+  srtp_policy_t p{};
+  srtp_crypto_policy_set_aes_gcm_128_16_auth(&p.rtp);
+  srtp_crypto_policy_set_aes_gcm_128_16_auth(&p.rtcp);
+  p.ssrc.type = ssrc_any_inbound;
+  unsigned char key[SRTP_AES_GCM_128_KEY_LEN_WSALT] = {};
+  p.key = key;
+  srtp_t ctx = nullptr;
+  const bool offered = srtp_create(&ctx, &p) == srtp_err_status_ok;
+  if (ctx != nullptr) srtp_dealloc(ctx);
+  return offered;
+}
+
+// A pair that does not open is skipped only for a suite this libsrtp2 lacks;
+// any other refusal is the wrapper's fault.
+void SkipOrFail(const Pair& pair, SrtpSuite suite) {
+  if (!LibraryOffers(suite)) GTEST_SKIP() << "libsrtp2 lacks " << SrtpSuiteName(suite) << ": " << pair.error();
+  FAIL() << "the pair did not open: " << pair.error();
+}
+
 struct SuiteCase {
   SrtpSuite suite;
   size_t rtp_tag;
@@ -84,7 +111,7 @@ class SrtpSuiteTest : public ::testing::TestWithParam<SuiteCase> {};
 
 TEST_P(SrtpSuiteTest, RtpAndRtcpComeBackByteForByte) {
   Pair pair(GetParam().suite);
-  if (!pair.ok()) GTEST_SKIP() << pair.error();
+  if (!pair.ok()) return SkipOrFail(pair, GetParam().suite);
   const Bytes plain = RtpPacket(1000, kSsrc);
   Bytes wire = plain;
   ASSERT_TRUE(pair.tx.ProtectRtp(wire));
@@ -109,7 +136,7 @@ TEST_P(SrtpSuiteTest, RtpAndRtcpComeBackByteForByte) {
 
 TEST_P(SrtpSuiteTest, AnyFlippedBitDropsThatPacketOnly) {
   Pair pair(GetParam().suite);
-  if (!pair.ok()) GTEST_SKIP() << pair.error();
+  if (!pair.ok()) return SkipOrFail(pair, GetParam().suite);
   ASSERT_EQ(pair.Hear(pair.Sent(1)), SrtpVerdict::kUnprotected);
   uint16_t seq = 2;
   // A bit in the sequence number, in the timestamp, in the payload and in
@@ -184,7 +211,7 @@ TEST(SrtpReceive, UnprotectedAndMalformedDatagramsAreDropped) {
 // already heard, nor reach libsrtp2 at all.
 TEST_P(SrtpSuiteTest, RuntsAreMalformedWhateverTheyName) {
   Pair pair(GetParam().suite);
-  if (!pair.ok()) GTEST_SKIP() << pair.error();
+  if (!pair.ok()) return SkipOrFail(pair, GetParam().suite);
   const Bytes heard = pair.Sent(40);
   ASSERT_EQ(pair.Hear(heard), SrtpVerdict::kUnprotected);
   const size_t rtp_min = 12 + GetParam().rtp_tag;

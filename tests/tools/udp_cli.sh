@@ -2,9 +2,9 @@
 # tevrtp-send and tevrtp-recv from the outside: refusals with their exit
 # status and message (before anything is written), a receiver that hears
 # nothing ends on its own and says so, and host names and IPv6 work.
-# Arguments: tevrtp-send tevrtp-recv work-dir
+# Arguments: tevrtp-send tevrtp-recv sample work-dir
 source "$(dirname "$0")/../interop/common.sh"
-send=$1 recv=$2 work=$3
+send=$1 recv=$2 sample=$3 work=$4
 mkdir -p "$work"
 
 # expect_refusal STATUS MESSAGE-PART PROGRAM ARGS...
@@ -72,7 +72,8 @@ expect_refusal 4 "nothing arrived on 127.0.0.1:" "$recv" --port 0 --idle 300 --f
 grep -q '"media_packets_received": 0' "$work/idle.json" || fail "idle report: $(cat "$work/idle.json")"
 
 # send_to HOST: a short stream from tevrtp-send to tevrtp-recv, both given
-# HOST; every NAL unit of the sample must arrive. Paced: a burst as fast as
+# HOST; every NAL unit of the sample must arrive intact (byte for byte and
+# flagged complete), the receiver comparing with the sample. Paced: a burst as fast as
 # the sender goes outruns a receiver the machine does not run at that
 # moment, and a receive buffer of the system's default size drops the rest.
 # Returns 3 when tevrtp-recv cannot listen on HOST.
@@ -80,7 +81,7 @@ send_to() {
   local host=$1 port="" deadline=$((SECONDS + 60))
   rm -f "$work/pf" "$work/to.json"
   timeout 120 "$recv" --bind "$host" --port 0 --port-file "$work/pf" --rtcp-to 0 --idle 1500 \
-    --json "$work/to.json" > /dev/null 2> "$work/to-err.txt" &
+    --reference "$sample" --json "$work/to.json" > /dev/null 2> "$work/to-err.txt" &
   local rx=$!
   until IFS= read -r port 2>/dev/null < "$work/pf"; do
     if ! kill -0 "$rx" 2>/dev/null; then
@@ -90,10 +91,15 @@ send_to() {
     [ "$SECONDS" -lt "$deadline" ] || fail "tevrtp-recv did not listen on $host within 60 s"
     sleep 0.05
   done
-  timeout 120 "$send" --dest "$host" --port "$port" --rtcp-port 0 --rate 2 > /dev/null 2>&1 || fail "send to $host failed"
+  timeout 120 "$send" --input "$sample" --dest "$host" --port "$port" --rtcp-port 0 --rate 2 > /dev/null 2>&1 || fail "send to $host failed"
   wait "$rx" || fail "receiving on $host failed: $(cat "$work/to-err.txt")"
-  python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(r["media_packets_received"] < 600)' \
-    "$work/to.json" || fail "too little arrived on $host: $(cat "$work/to.json")"
+  python3 - "$work/to.json" <<'PY' || fail "not every NAL unit arrived intact on $host: $(cat "$work/to.json")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+assert r["nal_units_input"] > 0, r
+assert r["nal_units_intact"] == r["nal_units_input"], r
+assert r["nal_unit_errors"] == 0 and r["media_lost"] == 0, r
+PY
 }
 send_to localhost || fail "tevrtp-recv could not listen on localhost: $(cat "$work/to-err.txt")"
 if send_to ::1; then

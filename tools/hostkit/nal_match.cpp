@@ -82,14 +82,17 @@ class Matcher {
 
   void TakeUnit(const AccessUnit& au, const DeliveredNal& d, size_t& cursor) {
     const size_t end = au.first + au.count;
+    // Intact takes both: the right bytes and the session's word that the
+    // unit is whole. Right bytes flagged partial mean the session lost track
+    // of the unit's end, which a host could not tell from real damage.
     for (size_t i = cursor; i < end; ++i) {
-      if (result_.fates[i] == NalFate::kMissing && ref_[i] == d.bytes) {
+      if (d.complete && result_.fates[i] == NalFate::kMissing && ref_[i] == d.bytes) {
         result_.fates[i] = NalFate::kIntact;
         cursor = i + 1;
         return;
       }
     }
-    if (IsInputParameterSet(d.bytes)) {
+    if (d.complete && IsInputParameterSet(d.bytes)) {
       result_.extras += 1;
       return;
     }

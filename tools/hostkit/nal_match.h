@@ -1,5 +1,5 @@
 // Compares the NAL units a receiver delivered with those of the input
-// stream: which arrived byte-identical, which arrived damaged, which never
+// stream: which arrived byte-identical and marked complete, which arrived damaged, which never
 // arrived. Peers may insert parameter sets of their own (a payloader that
 // repeats SPS and PPS before every IDR picture); a delivered SPS or PPS equal
 // to one of the input counts as an allowed extra, not as damage.
@@ -24,7 +24,7 @@ enum class NalFate { kMissing, kIntact, kDamaged };
 
 struct MatchResult {
   size_t intact = 0;
-  size_t damaged = 0;     // reference units that arrived, but not byte-identical
+  size_t damaged = 0;     // reference units that arrived, but not byte-identical or marked partial
   size_t missing = 0;
   size_t extras = 0;      // allowed extra parameter sets
   size_t errors = 0;      // delivered units marked complete that are not byte-identical
@@ -41,8 +41,9 @@ using DeliveredFrame = std::vector<DeliveredNal>;
 // one (within a window, so a lost stretch of frames is skipped) that holds
 // one of its slices byte-identical, or failing that a slice it is a damaged
 // copy of; a frame without slices takes the next access unit. Within the
-// access unit a delivered unit equal to a reference unit is intact; one that
-// is a prefix of a reference unit (a fragmented unit handed over
+// access unit a delivered unit equal to a reference unit and marked
+// complete is intact; one marked partial, even with the same bytes, or one
+// that is a prefix of a reference unit (a fragmented unit handed over
 // incomplete) or has its header byte and length is that unit, damaged.
 // Reference units nothing matched are missing.
 MatchResult MatchNalUnits(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units,
