@@ -51,8 +51,9 @@ struct TevRTPSessionOptions {
   // 1: the units of a frame are delivered in sequence order, the decoding
   // order: a complete unit waits behind a missing or incomplete earlier
   // unit of its frame until FEC fills the gap or the host forces the frame
-  // out (ForceHandoverFrame); what still waits when the frame expires is
-  // dropped with it. 0 (default): each unit as it completes, as with
+  // out (ForceHandoverFrame); when the frame expires, its complete units
+  // that still wait are delivered in sequence order and the incomplete
+  // ones go with it. 0 (default): each unit as it completes, as with
   // CreateTevRTPSession.
   uint32_t decodingOrder;
 };

@@ -4,6 +4,8 @@
 // that way.
 #include "mmrtp_session_base.h"
 
+#include <vector>
+
 namespace {
 
 // Packets a walk over one frame visits at most: a frame holds no more
@@ -76,6 +78,40 @@ void CMMRTPSessionBase::releaseInOrder(unsigned int ts) {
     counters_.framesCompleted += 1;
     haveCompletedTs_ = true;
     lastCompletedTs_ = ts;
+  }
+}
+
+// A complete unit that waited behind a gap the frame's lifetime did not
+// fill is still a decodable unit: it goes out, in sequence order from the
+// frame's lowest number, before the frame is dropped. Incomplete units go
+// with the frame, as they do without decodingOrder.
+void CMMRTPSessionBase::releaseExpiringFrames() {
+  unsigned int ts = 0;
+  // Each turn drops one frame, so the loop ends with the frames.
+  while (store_.OldestFrameOlderThan(LastReceivedTime, config_.frameLifetimeMs, &ts)) {
+    releaseWaitingUnits(ts);
+    store_.DropFrame(ts);
+  }
+}
+
+void CMMRTPSessionBase::releaseWaitingUnits(unsigned int ts) {
+  const frame_info_t* frame = receiveStore().Frame(ts);
+  if (frame == nullptr || frame->mediaSeqList.empty()) return;
+  unsigned short lowest = frame->mediaSeqList.front();
+  for (unsigned short seq : frame->mediaSeqList) {
+    if (compareSeq(seq, lowest) < 0) lowest = seq;
+  }
+  // The map is in plain numeric order: sequence order from lowest is the
+  // keys from lowest up, then those that wrapped below it.
+  std::vector<unsigned short> waiting;
+  const auto split = frame->unitMap.lower_bound(lowest);
+  for (auto it = split; it != frame->unitMap.end(); ++it) waiting.push_back(it->first);
+  for (auto it = frame->unitMap.begin(); it != split; ++it) waiting.push_back(it->first);
+  for (unsigned short start : waiting) {
+    unit_info_t* unit = getUnitInfo(ts, start);
+    if (unit == nullptr || unit->complete == 0 || unit->delivered != 0) continue;
+    CTevRtpPacket* packet = getMediaPacket(start);
+    if (packet != nullptr && packet->get_timestamp() == ts) dealPacket(packet);
   }
 }
 

@@ -39,6 +39,7 @@ unit_info_t* CMMRTPSessionBase::getUnitInfo(unsigned int ts, unsigned short seq)
 void CMMRTPSessionBase::removeTimeoutFrames() {
   if (referenceWalks() != nullptr) return referenceWalks()->ExpireFrames(*this);
   const std::size_t before = store_.FrameCount();
+  if (config_.decodingOrder) releaseExpiringFrames();
   store_.DropFramesOlderThan(LastReceivedTime, config_.frameLifetimeMs);
   counters_.expiredFrames += static_cast<std::uint32_t>(before - store_.FrameCount());
   store_.ReleasePastHorizon(LastReceivedTime, config_.frameLifetimeMs);

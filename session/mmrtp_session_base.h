@@ -162,6 +162,11 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // first gap, each complete one not yet delivered dealt with in turn.
   void dealStoredPacket(CTevRtpPacket* packet);
   void releaseInOrder(unsigned int ts);
+  // Frames past their lifetime, oldest first: the complete units still
+  // waiting behind a gap reach the sink in sequence order, then the frame
+  // goes.
+  void releaseExpiringFrames();
+  void releaseWaitingUnits(unsigned int ts);
   // The first number of the frame when it is known (see TevRTPIsFrameComplete).
   bool frameStart(unsigned int ts, unsigned short* start);
   // 1 when the frame is held whole from its start to its marker packet.

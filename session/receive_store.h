@@ -132,6 +132,9 @@ class ReceiveStore {
   // Drops, oldest first, every frame more than maxAgeMs old on the
   // session's clock once it has seen the host's time now.
   void DropFramesOlderThan(unsigned int now, unsigned int maxAgeMs);
+  // The oldest frame more than maxAgeMs old on the session's clock once it
+  // has seen the host's time now, left in place; false when none is.
+  bool OldestFrameOlderThan(unsigned int now, unsigned int maxAgeMs, unsigned int* ts);
   // The session's clock once it has seen the host's time now: every
   // operation that takes now advances it the same way.
   std::uint64_t AdvanceClock(unsigned int now) { return clock_.Advance(now); }

@@ -161,4 +161,10 @@ void ReceiveStore::DropFramesOlderThan(unsigned int now, unsigned int maxAgeMs) 
   while (ages_.Oldest(&createTick, &ts) && tick - createTick > maxAgeMs) DropFrame(ts);
 }
 
+bool ReceiveStore::OldestFrameOlderThan(unsigned int now, unsigned int maxAgeMs, unsigned int* ts) {
+  const std::uint64_t tick = clock_.Advance(now);
+  std::uint64_t createTick = 0;
+  return ages_.Oldest(&createTick, ts) && tick - createTick > maxAgeMs;
+}
+
 }  // namespace tevrtp

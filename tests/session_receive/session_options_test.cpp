@@ -320,6 +320,31 @@ TEST(DecodingOrder, ForcedFrameHandsOverWhatWaitsInOrder) {
   Lines();
 }
 
+// A gap the frame's lifetime never fills leaves its complete units
+// decodable: when the frame expires they reach the sink in sequence order,
+// and the incomplete unit goes with the frame, as without decoding order.
+TEST(DecodingOrder, ExpiringFrameReleasesItsWaitingCompleteUnits) {
+  TevRTPSessionOptions o = Defaults(0x5555);
+  o.decodingOrder = 1;
+  o.frameLifetimeMs = 200;
+  RecordingSink sink;
+  Session rx = Make(&sink, o);
+  ASSERT_TRUE(rx);
+  GappedFrame f;
+  for (const Bytes* d : {&f.u1a, &f.u1c, &f.u2, &f.u3}) EXPECT_EQ(Feed(*rx, *d, 1000), 0);
+  EXPECT_TRUE(sink.got.empty());
+  // At 1200 ms the frame is exactly its lifetime old and stays.
+  EXPECT_EQ(Feed(*rx, Rtp(200, 1800, Payload(0x41, 10, 6), kMediaPt, false), 1200), 0);
+  EXPECT_TRUE(sink.got.empty());
+  EXPECT_EQ(Feed(*rx, Rtp(201, 1800, Payload(0x41, 10, 7), kMediaPt, false), 1201), 0);
+  EXPECT_EQ(SeqsOf(sink), (std::vector<std::uint16_t>{103, 104}));
+  for (const Delivered& d : sink.got) EXPECT_EQ(d.type, packet_type_complete);
+  EXPECT_EQ(Stats(rx.get()).expiredFrames, 1u);
+  EXPECT_EQ(Stats(rx.get()).framesCompleted, 0u);
+  EXPECT_EQ(rx->ForceHandoverFrame(900), 1) << "the frame is gone";
+  Lines();
+}
+
 struct StartCase {
   const char* name;
   bool previousMarkerHeld;  // the packet before the frame's lowest, marked
