@@ -10,12 +10,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "framed_packets.h"
 #include "receive_test_util.h"
 #include "rtp_fec_packet.h"
 #include "rtp_rs_packet.h"
@@ -27,11 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 bool RunQuietly(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
-
-Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // ITU-T H.264 Annex B: NAL units behind 00 00 01 or 00 00 00 01.
 std::vector<Bytes> SplitAnnexB(const Bytes& stream) {
@@ -47,21 +41,6 @@ std::vector<Bytes> SplitAnnexB(const Bytes& stream) {
                        stream.begin() + static_cast<std::ptrdiff_t>(end));
   }
   return units;
-}
-
-// RFC 4571 framing, as rtpstreampay writes it: each packet behind its
-// 16-bit big-endian length.
-std::vector<Bytes> SplitFramed(const Bytes& framed) {
-  std::vector<Bytes> packets;
-  std::size_t i = 0;
-  while (i + 2 <= framed.size()) {
-    const std::size_t n = static_cast<std::size_t>((framed[i] << 8) | framed[i + 1]);
-    if (n > framed.size() - i - 2) break;
-    packets.emplace_back(framed.begin() + static_cast<std::ptrdiff_t>(i + 2),
-                         framed.begin() + static_cast<std::ptrdiff_t>(i + 2 + n));
-    i += 2 + n;
-  }
-  return packets;
 }
 
 // "type:size" per unit, for failure messages that can be read.
@@ -92,8 +71,8 @@ class GstInteropTest : public ::testing::Test {
             "aggregate-mode=zero-latency pt=98 ! rtpstreampay ! filesink location=" +
             (*dir_ / "framed.bin").string());
     if (!ok) return;
-    stream_ = new std::vector<Bytes>(SplitAnnexB(ReadFile(h264)));
-    packets_ = new std::vector<Bytes>(SplitFramed(ReadFile(*dir_ / "framed.bin")));
+    stream_ = new std::vector<Bytes>(SplitAnnexB(tevrtp_test::ReadFileBytes(h264)));
+    packets_ = new std::vector<Bytes>(tevrtp_test::SplitFramed(tevrtp_test::ReadFileBytes(*dir_ / "framed.bin")));
   }
   static void TearDownTestSuite() {
     if (dir_ != nullptr) fs::remove_all(*dir_);
