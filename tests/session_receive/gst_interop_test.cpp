@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "annexb_units.h"
 #include "framed_packets.h"
 #include "receive_test_util.h"
 #include "rtp_fec_packet.h"
@@ -26,22 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 bool RunQuietly(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
-
-// ITU-T H.264 Annex B: NAL units behind 00 00 01 or 00 00 00 01.
-std::vector<Bytes> SplitAnnexB(const Bytes& stream) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i + 3 <= stream.size(); ++i) {
-    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) starts.push_back(i + 3);
-  }
-  std::vector<Bytes> units;
-  for (std::size_t n = 0; n < starts.size(); ++n) {
-    std::size_t end = n + 1 < starts.size() ? starts[n + 1] - 3 : stream.size();
-    while (end > starts[n] && stream[end - 1] == 0) --end;  // the next start code's leading zero
-    units.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(starts[n]),
-                       stream.begin() + static_cast<std::ptrdiff_t>(end));
-  }
-  return units;
-}
 
 // "type:size" per unit, for failure messages that can be read.
 std::vector<std::string> Outline(const std::vector<Bytes>& units) {
@@ -71,7 +56,7 @@ class GstInteropTest : public ::testing::Test {
             "aggregate-mode=zero-latency pt=98 ! rtpstreampay ! filesink location=" +
             (*dir_ / "framed.bin").string());
     if (!ok) return;
-    stream_ = new std::vector<Bytes>(SplitAnnexB(tevrtp_test::ReadFileBytes(h264)));
+    stream_ = new std::vector<Bytes>(tevrtp_test::SplitAnnexB(tevrtp_test::ReadFileBytes(h264)));
     packets_ = new std::vector<Bytes>(tevrtp_test::SplitFramed(tevrtp_test::ReadFileBytes(*dir_ / "framed.bin")));
   }
   static void TearDownTestSuite() {
