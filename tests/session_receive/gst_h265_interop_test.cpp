@@ -17,6 +17,7 @@
 
 #include "annexb_units.h"
 #include "framed_packets.h"
+#include "h265_test_streams.h"
 #include "receive_test_util.h"
 #include "rtp_rs_packet.h"
 #include "tev_rtp_access_unit.h"
@@ -34,38 +35,6 @@ constexpr int kHeight = 240;
 const int kMtus[] = {300, 800, 1400};
 
 bool RunQuietly(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
-
-ITevRTPSession* H265Session(ITevRTPSessionSink* sink) {
-  TevRTPSessionOptions o;
-  InitTevRTPSessionOptions(&o);
-  o.codec = TEVRTP_CODEC_H265;
-  o.sourceId = 0x265;
-  ITevRTPSession* s = nullptr;
-  EXPECT_EQ(CreateTevRTPSessionWithOptions(&s, sink, &o), 0);
-  return s;
-}
-
-int H265Type(const Bytes& unit) { return unit.empty() ? -1 : (unit[0] >> 1) & 0x3F; }
-
-// The access units of the stream: a new one opens at an access unit
-// delimiter, a parameter set or prefix SEI, or a slice whose
-// first_slice_segment_in_pic_flag is set, once the current one has a slice.
-std::vector<std::vector<Bytes>> AccessUnits(const std::vector<Bytes>& units) {
-  std::vector<std::vector<Bytes>> aus;
-  bool slice_seen = false;
-  for (const Bytes& u : units) {
-    const int t = H265Type(u);
-    const bool vcl = t >= 0 && t <= 31;
-    const bool opens = (t >= 32 && t <= 35) || t == 39 || (vcl && u.size() > 2 && (u[2] & 0x80) != 0);
-    if (aus.empty() || (opens && slice_seen)) {
-      aus.emplace_back();
-      slice_seen = false;
-    }
-    aus.back().push_back(u);
-    slice_seen = slice_seen || vcl;
-  }
-  return aus;
-}
 
 class GstH265Interop : public ::testing::Test {
  protected:
@@ -188,26 +157,13 @@ TEST_F(GstH265Interop, TevrtpPacketsAreDepayloadedAndDecodedByGstreamer) {
   ITevRTPSession* sender = H265Session(nullptr);
   const std::vector<std::vector<Bytes>> aus = AccessUnits(*stream_);
   ASSERT_EQ(aus.size(), static_cast<std::size_t>(kFrames));
+  const std::vector<Bytes> datagrams = PacketizeAccessUnits(sender, aus, 1200);
+  ASSERT_FALSE(datagrams.empty());
   Bytes framed;
-  for (std::size_t a = 0; a < aus.size(); ++a) {
-    std::vector<Bytes> units = aus[a];
-    std::vector<int> lens;
-    std::vector<unsigned char*> bufs;
-    for (Bytes& u : units) {
-      lens.push_back(static_cast<int>(u.size()));
-      bufs.push_back(u.data());
-    }
-    std::vector<CTevRtpPacket> packets(64);
-    const int n = TevRTPPacketizeAccessUnit(sender, static_cast<unsigned>(3000 * a), static_cast<int>(units.size()),
-                                            lens.data(), bufs.data(), 1200, packets.data(), 64);
-    ASSERT_GT(n, 0);
-    for (int i = 0; i < n; ++i) {
-      CTevRtpPacket& p = packets[static_cast<std::size_t>(i)];
-      const int size = p.get_packet_size();
-      framed.push_back(static_cast<std::uint8_t>(size >> 8));
-      framed.push_back(static_cast<std::uint8_t>(size));
-      framed.insert(framed.end(), p.get_buffer(), p.get_buffer() + size);
-    }
+  for (const Bytes& d : datagrams) {
+    framed.push_back(static_cast<std::uint8_t>(d.size() >> 8));
+    framed.push_back(static_cast<std::uint8_t>(d.size()));
+    framed.insert(framed.end(), d.begin(), d.end());
   }
   DestroyTevRTPSession(sender);
   const fs::path in = *dir_ / "tevrtp.bin";
