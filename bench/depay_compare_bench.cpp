@@ -41,6 +41,8 @@ std::vector<Datagram> H265Stream(int unitBytes, int unitsPerAu, int accessUnits)
   std::vector<Datagram> stream;
   std::vector<tevrtp_bench::Bytes> units(static_cast<std::size_t>(unitsPerAu));
   std::vector<CTevRtpPacket> packets(64);
+  // Numbered as the other streams are, clear of the receiver's flush packet.
+  unsigned short seq = tevrtp_bench::kFirstMediaSeq;
   for (int a = 0; a < accessUnits; ++a) {
     std::vector<int> lens;
     std::vector<unsigned char*> bufs;
@@ -56,6 +58,7 @@ std::vector<Datagram> H265Stream(int unitBytes, int unitsPerAu, int accessUnits)
                                             bufs.data(), 1200, packets.data(), 64);
     for (int i = 0; i < n; ++i) {
       CTevRtpPacket& p = packets[static_cast<std::size_t>(i)];
+      p.set_sequence_number(seq++);
       Datagram d;
       d.bytes.assign(p.get_buffer(), p.get_buffer() + p.get_packet_size());
       stream.push_back(std::move(d));
