@@ -45,10 +45,12 @@ const CodecCase kH264{"H264", TEVRTP_CODEC_H264, {0x65}, {0x41}, {0x67}};
 // H.265: IDR_W_RADL (19), TRAIL_R (1), SPS (33); LayerId 0, TID 1.
 const CodecCase kH265{"H265", TEVRTP_CODEC_H265, {0x26, 0x01}, {0x02, 0x01}, {0x42, 0x01}};
 
-ITevRTPSession* MakeSession(std::uint32_t codec, ITevRTPSessionSink* sink, std::uint32_t lifetimeMs = 5000) {
+ITevRTPSession* MakeSession(std::uint32_t codec, ITevRTPSessionSink* sink, std::uint32_t lifetimeMs = 5000,
+                            bool decodingOrder = false) {
   TevRTPSessionOptions o;
   InitTevRTPSessionOptions(&o);
   o.codec = codec;
+  o.decodingOrder = decodingOrder ? 1 : 0;
   o.sourceId = kSsrc;
   o.frameLifetimeMs = lifetimeMs;
   ITevRTPSession* s = nullptr;
@@ -211,6 +213,35 @@ TEST_P(CodecSession, AccessUnitPacketizerRoundTrips) {
     Feed(*receiver_, Wire(packets[static_cast<std::size_t>(i)]), static_cast<unsigned>(i));
   }
   EXPECT_EQ(Delivered(), want);
+}
+
+// With decoding order, a unit after a fragmented one whose middle
+// fragment is rebuilt by XOR waits for it: the access unit's units reach
+// the sink in their order.
+TEST_P(CodecSession, DecodingOrderHoldsAUnitBehindARebuiltFragment) {
+  const CodecCase& c = GetParam();
+  RecordingSink sink;
+  ITevRTPSession* ordered = MakeSession(c.codec, &sink, 5000, true);
+  std::vector<Bytes> units = {Unit(c.params, 100, 1), Unit(c.idr, 3000, 2), Unit(c.slice, 100, 3)};
+  std::vector<int> lens;
+  std::vector<unsigned char*> bufs;
+  std::vector<Bytes> want;
+  for (Bytes& u : units) {
+    lens.push_back(static_cast<int>(u.size()));
+    bufs.push_back(u.data());
+    want.push_back(WithStartCode(u));
+  }
+  CTevRtpPacket packets[8];
+  ASSERT_EQ(TevRTPPacketizeAccessUnit(sender_, 200, 3, lens.data(), bufs.data(), 1200, packets, 8), 5);
+  CRTPFECPacket fec;
+  ASSERT_EQ(sender_->CreateXorFecPackets(packets + 1, 3, 0x7, &fec), 0);
+  for (int i : {0, 1, 3, 4}) Feed(*ordered, Wire(packets[i]), static_cast<unsigned>(i));
+  ASSERT_EQ(sink.got.size(), 1u);  // the unit before the gap
+  Feed(*ordered, Wire(fec), 5);
+  std::vector<Bytes> got;
+  for (const rx_test::Delivered& d : sink.got) got.push_back(d.payload);
+  EXPECT_EQ(got, want);
+  DestroyTevRTPSession(ordered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CodecSession, ::testing::Values(kH264, kH265),
