@@ -58,6 +58,23 @@ ITevRTPSession* MakeSession(std::uint32_t codec, ITevRTPSessionSink* sink, std::
   return s;
 }
 
+// The length and pointer arrays of units for the packetizers, and what
+// the receiver must deliver for each.
+struct UnitArrays {
+  std::vector<int> lens;
+  std::vector<unsigned char*> bufs;
+  std::vector<Bytes> want;
+};
+UnitArrays ArraysOf(std::vector<Bytes>& units) {
+  UnitArrays a;
+  for (Bytes& u : units) {
+    a.lens.push_back(static_cast<int>(u.size()));
+    a.bufs.push_back(u.data());
+    a.want.push_back(WithStartCode(u));
+  }
+  return a;
+}
+
 Bytes Wire(CTevRtpPacket& p) { return Bytes(p.get_buffer(), p.get_buffer() + p.get_packet_size()); }
 
 class CodecSession : public ::testing::TestWithParam<CodecCase> {
@@ -105,15 +122,10 @@ TEST_P(CodecSession, EveryPacketizerRoundTrips) {
   want.push_back(WithStartCode(single));
 
   std::vector<Bytes> group = {Unit(c.params, 20, 2), Unit(c.params, 9, 3), Unit(c.slice, 40, 4)};
-  std::vector<int> lens;
-  std::vector<unsigned char*> bufs;
-  for (Bytes& u : group) {
-    lens.push_back(static_cast<int>(u.size()));
-    bufs.push_back(u.data());
-    want.push_back(WithStartCode(u));
-  }
+  UnitArrays g = ArraysOf(group);
+  want.insert(want.end(), g.want.begin(), g.want.end());
   CTevRtpPacket agg;
-  ASSERT_EQ(sender_->CreateStapaPacket(20, 3, lens.data(), bufs.data(), &agg), 0);
+  ASSERT_EQ(sender_->CreateStapaPacket(20, 3, g.lens.data(), g.bufs.data(), &agg), 0);
   wire.push_back(Wire(agg));
 
   unsigned ts = 30;
@@ -195,24 +207,17 @@ TEST_P(CodecSession, AccessUnitPacketizerRoundTrips) {
   const CodecCase& c = GetParam();
   std::vector<Bytes> units = {Unit(c.params, 24, 1), Unit(c.params, 8, 2), Unit(c.idr, 5000, 3),
                               Unit(c.slice, 300, 4)};
-  std::vector<int> lens;
-  std::vector<unsigned char*> bufs;
-  std::vector<Bytes> want;
-  for (Bytes& u : units) {
-    lens.push_back(static_cast<int>(u.size()));
-    bufs.push_back(u.data());
-    want.push_back(WithStartCode(u));
-  }
+  const UnitArrays a = ArraysOf(units);
   const int mtu = 1000;
   std::vector<CTevRtpPacket> packets(16);
-  const int n = TevRTPPacketizeAccessUnit(sender_, 100, 4, lens.data(), bufs.data(), mtu, packets.data(), 16);
+  const int n = TevRTPPacketizeAccessUnit(sender_, 100, 4, a.lens.data(), a.bufs.data(), mtu, packets.data(), 16);
   ASSERT_GT(n, 0);
   for (int i = 0; i < n; ++i) {
     EXPECT_LE(packets[static_cast<std::size_t>(i)].get_payload_size(), mtu);
     EXPECT_EQ(packets[static_cast<std::size_t>(i)].get_marker_flag(), i + 1 == n);
     Feed(*receiver_, Wire(packets[static_cast<std::size_t>(i)]), static_cast<unsigned>(i));
   }
-  EXPECT_EQ(Delivered(), want);
+  EXPECT_EQ(Delivered(), a.want);
 }
 
 // With decoding order, a unit after a fragmented one whose middle
@@ -223,16 +228,9 @@ TEST_P(CodecSession, DecodingOrderHoldsAUnitBehindARebuiltFragment) {
   RecordingSink sink;
   ITevRTPSession* ordered = MakeSession(c.codec, &sink, 5000, true);
   std::vector<Bytes> units = {Unit(c.params, 100, 1), Unit(c.idr, 3000, 2), Unit(c.slice, 100, 3)};
-  std::vector<int> lens;
-  std::vector<unsigned char*> bufs;
-  std::vector<Bytes> want;
-  for (Bytes& u : units) {
-    lens.push_back(static_cast<int>(u.size()));
-    bufs.push_back(u.data());
-    want.push_back(WithStartCode(u));
-  }
+  const UnitArrays a = ArraysOf(units);
   CTevRtpPacket packets[8];
-  ASSERT_EQ(TevRTPPacketizeAccessUnit(sender_, 200, 3, lens.data(), bufs.data(), 1200, packets, 8), 5);
+  ASSERT_EQ(TevRTPPacketizeAccessUnit(sender_, 200, 3, a.lens.data(), a.bufs.data(), 1200, packets, 8), 5);
   CRTPFECPacket fec;
   ASSERT_EQ(sender_->CreateXorFecPackets(packets + 1, 3, 0x7, &fec), 0);
   for (int i : {0, 1, 3, 4}) Feed(*ordered, Wire(packets[i]), static_cast<unsigned>(i));
@@ -240,7 +238,7 @@ TEST_P(CodecSession, DecodingOrderHoldsAUnitBehindARebuiltFragment) {
   Feed(*ordered, Wire(fec), 5);
   std::vector<Bytes> got;
   for (const rx_test::Delivered& d : sink.got) got.push_back(d.payload);
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(got, a.want);
   DestroyTevRTPSession(ordered);
 }
 
@@ -311,14 +309,9 @@ TEST(H265Aggregation, UnitsOfDifferentLayersShareTheLowestFields) {
   ITevRTPSession* rx = MakeSession(TEVRTP_CODEC_H265, &sink);
   std::vector<Bytes> units = {Unit(H265Header(false, 32, 3, 2), 12, 1), Unit(H265Header(true, 33, 1, 4), 20, 2),
                               Unit(H265Header(false, 34, 2, 1), 7, 3)};
-  std::vector<int> lens;
-  std::vector<unsigned char*> bufs;
-  for (Bytes& u : units) {
-    lens.push_back(static_cast<int>(u.size()));
-    bufs.push_back(u.data());
-  }
+  UnitArrays a = ArraysOf(units);
   CTevRtpPacket ap;
-  ASSERT_EQ(tx->CreateStapaPacket(5, 3, lens.data(), bufs.data(), &ap), 0);
+  ASSERT_EQ(tx->CreateStapaPacket(5, 3, a.lens.data(), a.bufs.data(), &ap), 0);
   Bytes want = H265Header(true, 48, 1, 1);
   for (const Bytes& u : units) {
     want.push_back(static_cast<std::uint8_t>(u.size() >> 8));
