@@ -124,21 +124,7 @@ TEST_F(GstH265Interop, EveryNalUnitComesBackInOrderAtThreeMtus) {
 TEST_F(GstH265Interop, LossesInsideFragmentedUnitsRepairedByRs) {
   ITevRTPSession* sender = H265Session(nullptr);
   const std::vector<Bytes>& packets = packets_->at(300);
-  unsigned int now = 0;
-  std::size_t first = 0;
-  for (; first + 4 <= packets.size(); first += 4) {
-    std::vector<CTevRtpPacket> block(4);
-    for (std::size_t i = 0; i < 4; ++i) {
-      Bytes copy = packets[first + i];
-      block[i].from_buffer(copy.data(), static_cast<int>(copy.size()));
-    }
-    CRTPRSPacket fec[2];
-    ASSERT_EQ(sender->CreateRsFecPackets(block.data(), 4, fec, 2), 0);
-    Feed(*receiver_, packets[first], now++);
-    Feed(*receiver_, packets[first + 3], now++);
-    for (CRTPRSPacket& f : fec) Feed(*receiver_, Bytes(f.get_buffer(), f.get_buffer() + f.get_packet_size()), now++);
-  }
-  for (; first < packets.size(); ++first) Feed(*receiver_, packets[first], now++);
+  ASSERT_TRUE(FeedWithRsBlocks(*sender, *receiver_, packets, 4, 2, {1, 2}));
   DestroyTevRTPSession(sender);
   // A rebuilt packet goes out after those that arrived before its repair:
   // the units are compared as a whole, each exactly once.

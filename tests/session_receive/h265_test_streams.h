@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 #include "receive_test_util.h"
+#include "rtp_rs_packet.h"
 #include "tev_rtp_access_unit.h"
 #include "tev_rtp_session.h"
 #include "tev_rtp_session_options.h"
@@ -71,6 +73,31 @@ inline std::vector<Bytes> PacketizeAccessUnits(ITevRTPSession* sender, const std
     }
   }
   return datagrams;
+}
+
+// Feeds media in blocks of k, each followed by the m RS packets the
+// sender computes over it, without the block positions in lost; a short
+// tail goes unprotected. False when the sender refuses a block.
+inline bool FeedWithRsBlocks(ITevRTPSession& sender, ITevRTPSession& receiver, const std::vector<Bytes>& media,
+                             int k, int m, const std::vector<int>& lost) {
+  unsigned int now = 0;
+  std::size_t first = 0;
+  const std::size_t block_size = static_cast<std::size_t>(k);
+  for (; first + block_size <= media.size(); first += block_size) {
+    std::vector<CTevRtpPacket> block(block_size);
+    for (std::size_t i = 0; i < block_size; ++i) {
+      Bytes copy = media[first + i];
+      block[i].from_buffer(copy.data(), static_cast<int>(copy.size()));
+    }
+    std::vector<CRTPRSPacket> fec(static_cast<std::size_t>(m));
+    if (sender.CreateRsFecPackets(block.data(), k, fec.data(), m) != 0) return false;
+    for (int i = 0; i < k; ++i) {
+      if (std::find(lost.begin(), lost.end(), i) == lost.end()) Feed(receiver, media[first + i], now++);
+    }
+    for (CRTPRSPacket& f : fec) Feed(receiver, Bytes(f.get_buffer(), f.get_buffer() + f.get_packet_size()), now++);
+  }
+  for (; first < media.size(); ++first) Feed(receiver, media[first], now++);
+  return true;
 }
 
 }  // namespace rx_test

@@ -30,22 +30,7 @@ TEST(BundledH265Sample, EveryUnitComesBackThroughRsRepair) {
   ITevRTPSession* receiver = H265Session(&sink);
   const std::vector<Bytes> media = PacketizeAccessUnits(sender, aus, 1200);
   ASSERT_GT(media.size(), 400u);
-  unsigned int now = 0;
-  std::size_t first = 0;
-  for (; first + 10 <= media.size(); first += 10) {
-    std::vector<CTevRtpPacket> block(10);
-    for (std::size_t i = 0; i < 10; ++i) {
-      Bytes copy = media[first + i];
-      block[i].from_buffer(copy.data(), static_cast<int>(copy.size()));
-    }
-    CRTPRSPacket fec[4];
-    ASSERT_EQ(sender->CreateRsFecPackets(block.data(), 10, fec, 4), 0);
-    for (std::size_t i = 0; i < 10; ++i) {
-      if (i != 2 && i != 5 && i != 7) Feed(*receiver, media[first + i], now++);
-    }
-    for (CRTPRSPacket& f : fec) Feed(*receiver, Bytes(f.get_buffer(), f.get_buffer() + f.get_packet_size()), now++);
-  }
-  for (; first < media.size(); ++first) Feed(*receiver, media[first], now++);
+  ASSERT_TRUE(FeedWithRsBlocks(*sender, *receiver, media, 10, 4, {2, 5, 7}));
   std::vector<Bytes> got;
   for (const Delivered& d : sink.got) {
     EXPECT_EQ(d.type, packet_type_complete);
