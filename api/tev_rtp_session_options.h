@@ -56,7 +56,16 @@ struct TevRTPSessionOptions {
   // ones go with it. 0 (default): each unit as it completes, as with
   // CreateTevRTPSession.
   uint32_t decodingOrder;
+  // The video payload format, both ways: TEVRTP_CODEC_H264 (0, default;
+  // RFC 6184, as with CreateTevRTPSession) or TEVRTP_CODEC_H265 (1; RFC
+  // 7798: single NAL unit packets with the two-byte NAL unit header,
+  // aggregation packets, fragmentation units, no DONL fields). A host
+  // struct that ends before this field makes an H.264 session.
+  uint32_t codec;
 };
+
+#define TEVRTP_CODEC_H264 0u
+#define TEVRTP_CODEC_H265 1u
 
 // Every counter of a session, modulo 2^32. Datagrams count once as
 // received and then once where they went.

@@ -1,5 +1,5 @@
-// The receive path beside GStreamer's rtph264depay on the same datagrams in
-// the same process: per packet, the session's InputReceivedData (with its
+// The receive path beside GStreamer's rtph264depay (H.265: rtph265depay)
+// on the same datagrams in the same process: per packet, the session's InputReceivedData (with its
 // deliveries) against a push through the depayloader (with its output
 // pulled), for four workloads at three arrival rates. The two take turns
 // inside each iteration, and the ratio of their times is reported.
@@ -11,6 +11,8 @@
 #include "gst_depayloader.h"
 #include "receiving_session.h"
 #include "session_streams.h"
+#include "tev_rtp_access_unit.h"
+#include "tev_rtp_session_options.h"
 
 namespace {
 
@@ -22,7 +24,49 @@ constexpr int kSingleUnits = 4000;
 constexpr int kSinglePerAccessUnit = 4;
 constexpr int kSingleBytes = 1000;
 
-enum class Workload { kMix, kFua10, kFua2000, kSingle };
+enum class Workload { kMix, kFua10, kFua2000, kSingle, kH265Fua10, kH265Single };
+
+bool IsH265(Workload w) { return w == Workload::kH265Fua10 || w == Workload::kH265Single; }
+
+// H.265 access units of unitsPerAu units of unitBytes each (TRAIL_R, TID
+// 1), packetized by an H.265 session at MTU 1200: 11,000-byte units take
+// 10 fragmentation units, 1000-byte units a single NAL unit packet each.
+std::vector<Datagram> H265Stream(int unitBytes, int unitsPerAu, int accessUnits) {
+  TevRTPSessionOptions options;
+  InitTevRTPSessionOptions(&options);
+  options.sourceId = 0x5E4D0265;
+  options.codec = TEVRTP_CODEC_H265;
+  ITevRTPSession* sender = nullptr;
+  if (CreateTevRTPSessionWithOptions(&sender, nullptr, &options) != 0) return {};
+  std::vector<Datagram> stream;
+  std::vector<tevrtp_bench::Bytes> units(static_cast<std::size_t>(unitsPerAu));
+  std::vector<CTevRtpPacket> packets(64);
+  // Numbered as the other streams are, clear of the receiver's flush packet.
+  unsigned short seq = tevrtp_bench::kFirstMediaSeq;
+  for (int a = 0; a < accessUnits; ++a) {
+    std::vector<int> lens;
+    std::vector<unsigned char*> bufs;
+    for (int u = 0; u < unitsPerAu; ++u) {
+      tevrtp_bench::Bytes& unit = units[static_cast<std::size_t>(u)];
+      unit.assign(static_cast<std::size_t>(unitBytes), static_cast<unsigned char>(a + u));
+      unit[0] = 0x02;
+      unit[1] = 0x01;
+      lens.push_back(unitBytes);
+      bufs.push_back(unit.data());
+    }
+    const int n = TevRTPPacketizeAccessUnit(sender, static_cast<unsigned int>(a) * 3000, unitsPerAu, lens.data(),
+                                            bufs.data(), 1200, packets.data(), 64);
+    for (int i = 0; i < n; ++i) {
+      CTevRtpPacket& p = packets[static_cast<std::size_t>(i)];
+      p.set_sequence_number(seq++);
+      Datagram d;
+      d.bytes.assign(p.get_buffer(), p.get_buffer() + p.get_packet_size());
+      stream.push_back(std::move(d));
+    }
+  }
+  DestroyTevRTPSession(sender);
+  return stream;
+}
 // Access units per second; kLink: as fast as a 1 Gbit/s link brings them.
 constexpr int kLink = 0;
 
@@ -51,6 +95,11 @@ std::vector<Datagram> MakeStream(Workload w) {
       return tevrtp_bench::FuaStream(2000, tevrtp_bench::ArrivalOrder::kInOrder, 4000, 2000, kSeed);
     case Workload::kSingle:
       return SingleNalStream();
+    // As many packets as the H.264 workloads of the same shape.
+    case Workload::kH265Fua10:
+      return H265Stream(11000, 1, 400);
+    case Workload::kH265Single:
+      return H265Stream(kSingleBytes, kSinglePerAccessUnit, kSingleUnits / kSinglePerAccessUnit);
   }
   return {};
 }
@@ -78,9 +127,9 @@ void BM_ReceiveBesideGst(benchmark::State& state, Workload w) {
   std::vector<Datagram> stream = MakeStream(w);
   if (stream.empty()) return state.SkipWithError("no stream");
   Retime(stream, rate);
-  tevrtp_bench::GstDepayloader gst;
-  if (!gst.ok()) return state.SkipWithError("rtph264depay not available");
-  tevrtp_bench::ReceivingSession session(stream);
+  tevrtp_bench::GstDepayloader gst(IsH265(w));
+  if (!gst.ok()) return state.SkipWithError("the depayloader is not available");
+  tevrtp_bench::ReceivingSession session(stream, IsH265(w));
   std::uint64_t allocations = 0;
   std::int64_t gstUnits = 0;
   session.Pass(&allocations);  // warm-up for both
@@ -114,5 +163,7 @@ TEVRTP_DEPAY_BENCH(mix, Workload::kMix);
 TEVRTP_DEPAY_BENCH(fua10, Workload::kFua10);
 TEVRTP_DEPAY_BENCH(fua2000, Workload::kFua2000);
 TEVRTP_DEPAY_BENCH(single, Workload::kSingle);
+TEVRTP_DEPAY_BENCH(h265_fu10, Workload::kH265Fua10);
+TEVRTP_DEPAY_BENCH(h265_single, Workload::kH265Single);
 
 }  // namespace

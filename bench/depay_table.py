@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the comparison with rtph264depay as a Markdown table.
+"""Prints the comparison with rtph264depay (H.265 rows: rtph265depay) as a Markdown table.
 
     tevrtp_depay_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \\
         --benchmark_out=depay.json --benchmark_out_format=json
@@ -13,7 +13,8 @@ import json
 import sys
 
 WORKLOADS = (("mix", "access-unit mix"), ("fua10", "FU-A of 10"), ("fua2000", "FU-A of 2000"),
-             ("single", "single NAL packets"))
+             ("single", "single NAL packets"), ("h265_fu10", "H.265: FU of 10"),
+             ("h265_single", "H.265: single NAL packets"))
 RATES = (("30", "30 access units/s"), ("120", "120 access units/s"), ("0", "link rate (1 Gbit/s)"))
 
 
@@ -37,7 +38,7 @@ def main(args):
         print(__doc__, file=sys.stderr)
         return 2
     rows = load(args[0])
-    print("| workload | arrivals | tevrtp ns/packet | rtph264depay ns/packet | ratio | allocations/packet |")
+    print("| workload | arrivals | tevrtp ns/packet | depayloader ns/packet | ratio | allocations/packet |")
     print("|---|---|---:|---:|---:|---:|")
     for key, workload in WORKLOADS:
         for rate, arrivals in RATES:

@@ -9,12 +9,18 @@
 
 namespace tevrtp_bench {
 
-GstDepayloader::GstDepayloader() {
+GstDepayloader::GstDepayloader(bool h265) {
   if (!gst_is_initialized()) gst_init(nullptr, nullptr);
-  if (gst_element_factory_find("rtph264depay") == nullptr) return;
-  harness_ = gst_harness_new("rtph264depay");
-  gst_harness_set_caps_str(harness_, "application/x-rtp,media=video,clock-rate=90000,encoding-name=H264,payload=98",
-                           "video/x-h264,stream-format=byte-stream,alignment=nal");
+  const char* element = h265 ? "rtph265depay" : "rtph264depay";
+  if (gst_element_factory_find(element) == nullptr) return;
+  harness_ = gst_harness_new(element);
+  if (h265) {
+    gst_harness_set_caps_str(harness_, "application/x-rtp,media=video,clock-rate=90000,encoding-name=H265,payload=98",
+                             "video/x-h265,stream-format=byte-stream,alignment=nal");
+  } else {
+    gst_harness_set_caps_str(harness_, "application/x-rtp,media=video,clock-rate=90000,encoding-name=H264,payload=98",
+                             "video/x-h264,stream-format=byte-stream,alignment=nal");
+  }
 }
 
 GstDepayloader::~GstDepayloader() {

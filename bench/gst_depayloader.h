@@ -1,4 +1,5 @@
-// GStreamer's rtph264depay, a black-box peer for the receive benchmark,
+// GStreamer's rtph264depay (or rtph265depay), a black-box peer for the
+// receive benchmark,
 // driven through GstHarness on the calling thread: each datagram is copied
 // into a buffer and pushed, and every NAL unit it gives is pulled and
 // dropped, as a host would consume it.
@@ -17,7 +18,8 @@ namespace tevrtp_bench {
 class GstDepayloader {
  public:
   // Byte-stream output, one NAL unit per buffer: what the session delivers.
-  GstDepayloader();
+  // h265: rtph265depay over RFC 7798 packets.
+  explicit GstDepayloader(bool h265 = false);
   ~GstDepayloader();
   GstDepayloader(const GstDepayloader&) = delete;
   GstDepayloader& operator=(const GstDepayloader&) = delete;

@@ -5,6 +5,7 @@
 
 #include "bench_alloc_counter.h"
 #include "session_bench_measure.h"
+#include "tev_rtp_session_options.h"
 
 namespace tevrtp_bench {
 namespace {
@@ -33,8 +34,18 @@ int CountingSink::OnRTPPacket(CTevRtpPacket* packet) {
   return 0;
 }
 
-ReceivingSession::ReceivingSession(std::vector<Datagram>& stream) : stream_(stream), flush_(FlushDatagram()) {
-  CreateTevRTPSession(&session_, &sink_, kReceiverId, 2);
+ReceivingSession::ReceivingSession(std::vector<Datagram>& stream, bool h265)
+    : stream_(stream), flush_(FlushDatagram()) {
+  if (h265) {
+    // The flush packet's two payload bytes read as an H.265 unit header.
+    TevRTPSessionOptions options;
+    InitTevRTPSessionOptions(&options);
+    options.sourceId = kReceiverId;
+    options.codec = TEVRTP_CODEC_H265;
+    CreateTevRTPSessionWithOptions(&session_, &sink_, &options);
+  } else {
+    CreateTevRTPSession(&session_, &sink_, kReceiverId, 2);
+  }
   for (const Datagram& d : stream_) span_ = std::max(span_, d.arrivalMs);
 }
 

@@ -24,7 +24,8 @@ class CountingSink : public ITevRTPSessionSink {
 
 class ReceivingSession {
  public:
-  explicit ReceivingSession(std::vector<Datagram>& stream);
+  // h265: a session made with the H.265 codec option.
+  explicit ReceivingSession(std::vector<Datagram>& stream, bool h265 = false);
   ~ReceivingSession();
   ReceivingSession(const ReceivingSession&) = delete;
   ReceivingSession& operator=(const ReceivingSession&) = delete;

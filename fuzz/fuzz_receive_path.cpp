@@ -1,4 +1,5 @@
-// Fuzzes the receive path of the session the factory makes: storing, XOR and
+// Fuzzes the receive path of the session the factories make (H.264, or
+// H.265 through the options): storing, XOR and
 // RS recovery, reassembly, expiry and forced handover, driven by a script of
 // datagrams (see receive_script.h). The sink checks every packet it is handed:
 // sizes that agree with each other and with the buffer, a start code in front
@@ -15,6 +16,7 @@
 #include "receive_script.h"
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
+#include "tev_rtp_session_options.h"
 
 namespace {
 
@@ -51,7 +53,17 @@ class CheckingSink : public ITevRTPSessionSink {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckingSink sink;
   ITevRTPSession* session = nullptr;
-  CreateTevRTPSession(&session, &sink, 0x5EC0DE01, 2);
+  // The last byte's top bit picks an H.265 session: the script's bytes are
+  // played alike either way, so every seed serves both payload formats.
+  if (size > 0 && (data[size - 1] & 0x80) != 0) {
+    TevRTPSessionOptions options;
+    InitTevRTPSessionOptions(&options);
+    options.sourceId = 0x5EC0DE01;
+    options.codec = TEVRTP_CODEC_H265;
+    CreateTevRTPSessionWithOptions(&session, &sink, &options);
+  } else {
+    CreateTevRTPSession(&session, &sink, 0x5EC0DE01, 2);
+  }
   FUZZ_REQUIRE(session != nullptr);
   auto* base = dynamic_cast<CMMRTPSessionBase*>(session);
   FUZZ_REQUIRE(base != nullptr);

@@ -86,6 +86,14 @@ void CheckRawStatics(CTevRtpPacket& p) {
       FUZZ_REQUIRE(size >= 2 && size <= 17 && element >= buf && element < buf + header);
     }
   }
+  for (int id = 0; id < 256; id += 15) {
+    unsigned char* element = nullptr;
+    int size = 0;
+    // Both header bytes of a two-byte element lie inside.
+    if (CTevRtpPacket::get_twobyte_extension_element(buf, static_cast<unsigned char>(id), element, size)) {
+      FUZZ_REQUIRE(size >= 2 && size <= 257 && element >= buf && element + 2 <= buf + header);
+    }
+  }
 }
 
 void CheckFecHeader(CRTPFECPacket& f) {
@@ -163,6 +171,21 @@ void CheckPacket(Subject& s) {
     int size = 0;
     if (p.get_onebyte_extension_element(id, element, size)) CheckInside(p, element, size);
   }
+  for (int id = 0; id < 256; id += 15) {
+    const unsigned char uid = static_cast<unsigned char>(id);
+    unsigned char* element = nullptr;
+    int size = 0;
+    if (p.get_twobyte_extension_element(uid, element, size)) {
+      FUZZ_REQUIRE(size >= 2 && size <= 257);
+      CheckInside(p, element, size);
+    }
+    unsigned char* data = nullptr;
+    int len = 0;
+    if (p.get_extension_element_data(uid, data, len)) {
+      FUZZ_REQUIRE(len >= 0 && len <= 255);
+      CheckInside(p, data, len);
+    }
+  }
   if (s.kind == 0) CheckRawStatics(p);
   if (auto* f = dynamic_cast<CRTPFECPacket*>(&p)) CheckFecHeader(*f);
   CheckRsHeader(p);
@@ -186,20 +209,25 @@ void OpSetExtension(Subject& s, FuzzInput& in) {
 }
 
 void OpAddElements(Subject& s, FuzzInput& in) {
+  const bool two_byte = (in.u8() & 1) != 0;
   int count = in.range(0, 4);
   std::vector<std::vector<uint8_t>> elements(static_cast<size_t>(count));
   std::vector<unsigned char> ids(static_cast<size_t>(count) + 1);
   std::vector<unsigned char*> ptrs(static_cast<size_t>(count) + 1);
   std::vector<int> lens(static_cast<size_t>(count) + 1);
   for (int i = 0; i < count; ++i) {
-    int len = in.range(0, 18);
+    int len = in.range(0, two_byte ? 260 : 18);
     elements[i] = in.bytes(static_cast<size_t>(len));
     elements[i].resize(static_cast<size_t>(len));
     ids[i] = in.u8();
     ptrs[i] = (len > 0 && (in.u8() & 7) != 0) ? elements[i].data() : nullptr;
     lens[i] = len;
   }
-  if (count == 1) {
+  if (two_byte && count == 1) {
+    s.packet->add_twobyte_extension_element(ids[0], ptrs[0], lens[0]);
+  } else if (two_byte) {
+    s.packet->add_twobyte_extension_elements(ids.data(), ptrs.data(), lens.data(), count);
+  } else if (count == 1) {
     s.packet->add_onebyte_extension_element(ids[0], ptrs[0], lens[0]);
   } else {
     s.packet->add_onebyte_extension_elements(ids.data(), ptrs.data(), lens.data(), count);

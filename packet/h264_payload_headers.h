@@ -101,8 +101,12 @@ class StapAReader {
 
   enum class Step { kEnd, kTruncated, kUnit, kEmptyUnit };
 
-  // payload: the whole STAP-A payload, header byte included.
-  explicit StapAReader(ByteReader payload) : cursor_(payload) { cursor_.Skip(1); }
+  // payload: the whole STAP-A payload, header byte included. The units of
+  // an H.265 aggregation packet are laid out alike behind its two-byte
+  // payload header (header_bytes 2).
+  explicit StapAReader(ByteReader payload, std::size_t header_bytes = 1) : cursor_(payload) {
+    cursor_.Skip(header_bytes);
+  }
 
   // The bytes not yet read (the header byte never counts).
   std::size_t remaining() const { return cursor_.remaining(); }

@@ -1,5 +1,6 @@
 // CTevRtpPacket: one RTP packet in wire form (RFC 3550 fixed header, CSRC
-// list, optional header extension with RFC 5285 one-byte elements, payload)
+// list, optional header extension with RFC 5285 one-byte or RFC 8285
+// two-byte elements, payload)
 // in a single heap buffer that the object owns.
 //
 // Hosts allocate these as arrays of objects and the session indexes such
@@ -146,6 +147,40 @@ class TEVRTP_API CTevRtpPacket {
   // negative count or null arrays (null arrays are allowed for count 0).
   bool add_onebyte_extension_elements(unsigned char* const ids, unsigned char** const elements, int* const lens,
                                       int count);
+
+  // Two-byte-header extension elements (RFC 8285 section 4.3, identifier
+  // 0x1000 to 0x100F, the low 4 bits the application's). An element is
+  // handled whole, its two header bytes included (2 to 257 bytes): an ID
+  // byte (1 to 255; 0 is the padding byte) and a length byte counting the
+  // data bytes behind it (0 to 255). An added element's header must agree
+  // with what the caller says of it, as for the one-byte form. The
+  // one-byte calls never touch an extension of this form, nor these calls
+  // one of the one-byte form.
+  //
+  // Raw form: scans the extension of the packet at p. The caller guarantees
+  // that the whole header named by p's bytes is readable.
+  static bool TEVRTP_CALL get_twobyte_extension_element(unsigned char* p, unsigned char id, unsigned char*& element,
+                                            int& size);
+  // Object form: the same scan, limited to this packet's buffer.
+  bool get_twobyte_extension_element(unsigned char id, unsigned char*& element, int& size) const;
+  // Appends one element (len 2..257). False, packet unchanged, for a bad
+  // element (null, len out of range, a header that disagrees with len or
+  // id), an extension that is not of the two-byte form, a rebuilt list over
+  // 1248 bytes, or a packet that would not fit its buffer. A new extension
+  // is written as 0x1000; an existing one keeps its application bits.
+  bool add_twobyte_extension_element(unsigned char id, unsigned char* element, int len);
+  // Appends count elements in order; every element is checked first. False,
+  // packet unchanged, under the same conditions as the single form or for a
+  // negative count or null arrays (null arrays are allowed for count 0).
+  bool add_twobyte_extension_elements(unsigned char* const ids, unsigned char** const elements, int* const lens,
+                                      int count);
+
+  // Either form: finds the element with this ID in a one-byte or two-byte
+  // extension (as its identifier says) and gives its data bytes, behind
+  // the element's header: data points at them, len is their count (1 to 16
+  // one-byte, 0 to 255 two-byte). False for any other extension, a missing
+  // ID or a malformed list; the scan stays inside this packet's buffer.
+  bool get_extension_element_data(unsigned char id, unsigned char*& data, int& len) const;
 
   // Static accessors over a raw packet p (byte 0 of an RTP packet). Only
   // the null checks are made: the caller guarantees that p holds the bytes

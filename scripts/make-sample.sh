@@ -7,6 +7,14 @@
 # to recover from. The bitrate puts most frames over several 1200-byte
 # packets so that FU-A, STAP-A and single packets all occur.
 #
+# With --h265 [FILE] it makes the bundled H.265 sample (data/sample.h265):
+# the same four seconds through libx265 at fixed settings. One thread pool,
+# one frame thread and no wavefronts keep x265's output reproducible; no
+# B-frames, no scene cuts, one IRAP picture a second with VPS, SPS and PPS
+# before it and an access unit delimiter in front of every picture, at the
+# same bitrate, so that single, aggregation and fragmentation packets all
+# occur.
+#
 # With --bframes-test FILE it makes instead the small B-frame stream of the
 # host kit's tests (tests/tools/data/bframes-64x64.h264): encoded into
 # Matroska first, so that ffprobe can tell the presentation order the test
@@ -22,6 +30,16 @@ if [ "${1:-}" = --bframes-test ]; then
   ffmpeg -hide_banner -loglevel error -y -i "$tmp" -c copy -f h264 "$out"
   echo "presentation positions in decode order:" \
     "$(ffprobe -v error -show_packets -show_entries packet=pts -of csv=p=0 "$tmp" | awk '{printf "%d ", $1 / 40}')"
+  exit 0
+fi
+if [ "${1:-}" = --h265 ]; then
+  out=${2:-"$(dirname "$0")/../data/sample.h265"}
+  ffmpeg -hide_banner -loglevel error -y \
+    -f lavfi -i "testsrc2=size=640x360:rate=25:duration=4" \
+    -c:v libx265 -preset veryfast -tune zerolatency -b:v 1200k \
+    -x265-params "pools=1:frame-threads=1:wpp=0:keyint=25:min-keyint=25:scenecut=0:bframes=0:repeat-headers=1:aud=1:vbv-maxrate=1200:vbv-bufsize=600:log-level=error" \
+    -f hevc "$out"
+  echo "wrote $out ($(stat -c %s "$out") bytes)"
   exit 0
 fi
 out=${1:-"$(dirname "$0")/../data/sample.h264"}

@@ -64,7 +64,7 @@ bool BuffersPresent(int nal_count, unsigned char* const* nal_buf) {
 int Packetize(CMMRTPSessionBase& s, unsigned int ts, int nal_count, const int* nal_len, unsigned char* const* nal_buf,
               int mtu, CTevRtpPacket* packets, int capacity) {
   static const char kOperation[] = "TevRTPPacketizeAccessUnit";
-  const std::vector<PacketizeStep> plan = tevrtp::PlanAccessUnit(nal_count, nal_len, mtu);
+  const std::vector<PacketizeStep> plan = tevrtp::PlanAccessUnit(nal_count, nal_len, mtu, s.config().codec);
   if (PlanRefused(plan, kOperation, nal_count, mtu)) return -1;
   const int needed = tevrtp::PlannedPackets(plan);
   if (packets == nullptr || capacity < needed || !BuffersPresent(nal_count, nal_buf)) {

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "session_config.h"
+
 namespace tevrtp {
 
 enum class PacketizeKind { kSingle, kStapA, kFuA };
@@ -18,15 +20,21 @@ struct PacketizeStep {
 };
 
 constexpr int kMinAccessUnitMtu = 3;  // two FU bytes and one fragment byte
+// Three FU bytes and a first fragment that holds the unit's two header
+// bytes.
+constexpr int kMinH265AccessUnitMtu = 5;
 constexpr int kMaxAccessUnitMtu = 0xFFFF;
 
 // The fewest FU-A packets that keep every fragment of a unit of nal_len
 // bytes within mtu payload bytes under the split rule of CreateFuaPackets.
-int FuaPacketsWithin(int nal_len, int mtu);
+// H.265 FU packets take one FU byte more.
+int FuaPacketsWithin(int nal_len, int mtu, Codec codec = Codec::kH264);
 
 // The steps, in unit order; empty when the lengths or the mtu are refused
-// (every length at least 1, mtu within the bounds above).
-std::vector<PacketizeStep> PlanAccessUnit(int nal_count, const int* nal_len, int mtu);
+// (every length at least the codec's NAL header, mtu within the bounds
+// above). The kinds name the H.264 packets; an H.265 plan means AP for
+// STAP-A and FU for FU-A, with their two-byte payload headers.
+std::vector<PacketizeStep> PlanAccessUnit(int nal_count, const int* nal_len, int mtu, Codec codec = Codec::kH264);
 
 int PlannedPackets(const std::vector<PacketizeStep>& plan);
 

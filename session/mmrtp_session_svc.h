@@ -1,10 +1,12 @@
-// CMMRTPSession4SVC: the session the factory creates. It writes and reads
+// CMMRTPSession4SVC: the session the factories create. It writes and reads
 // the H.264 RTP payload structures of RFC 6184 (single NAL unit, STAP-A,
-// FU-A) and delivers NAL units in byte-stream form, each behind START_CODE.
+// FU-A), or for an H.265 session those of RFC 7798 (single NAL unit, AP,
+// FU), and delivers NAL units in byte-stream form, each behind START_CODE.
 #ifndef TEVRTP_MMRTP_SESSION_SVC_H
 #define TEVRTP_MMRTP_SESSION_SVC_H
 
 #include "mmrtp_session_base.h"
+#include "payload_format.h"
 #include "svc_output_packet.h"
 
 class CMMRTPSession4SVC : public CMMRTPSessionBase {
@@ -40,6 +42,7 @@ class CMMRTPSession4SVC : public CMMRTPSessionBase {
                      std::int64_t* payloadSize);
 
   // ---- Receive side --------------------------------------------------------
+  bool readablePayload(CTevRtpPacket* packet, const char* who, tevrtp::PayloadKind* kind);
   void deliveSinglePacket(CTevRtpPacket* packet);
   void splitAUPacket(CTevRtpPacket* packet);
   void splitAUPacketEx(CTevRtpPacket* packet);
@@ -53,6 +56,8 @@ class CMMRTPSession4SVC : public CMMRTPSessionBase {
   // NAL header of the unit being fragmented, or the STAP-A header being
   // built; written by the first payload of every packetization call.
   unsigned char NalHeader;
+  // H.265: the second byte of that header.
+  unsigned char NalHeader2 = 0;
 
  private:
   tevrtp::OutputPacket output_;

@@ -8,6 +8,9 @@
 
 namespace tevrtp {
 
+// The RTP payload format of the video: RFC 6184 or RFC 7798.
+enum class Codec : std::uint32_t { kH264 = 0, kH265 = 1 };
+
 struct SessionConfig {
   std::uint32_t mediaPayloadType = 98;
   std::uint32_t xorFecPayloadType = 110;
@@ -23,6 +26,7 @@ struct SessionConfig {
   std::uint32_t frameLifetimeMs = 5000;
   // A frame's units reach the sink in sequence order (decoding order).
   bool decodingOrder = false;
+  Codec codec = Codec::kH264;
 };
 
 // Counted where each event happens; read through GetTevRTPSessionStatistics.

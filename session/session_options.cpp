@@ -13,7 +13,8 @@ namespace {
 
 // The structs cross the boundary: every field a 32-bit integer, no padding,
 // so every compiler and ABI lays them out alike.
-static_assert(sizeof(TevRTPSessionOptions) == 10 * 4, "options are ten 32-bit fields");
+static_assert(sizeof(TevRTPSessionOptions) == 11 * 4, "options are eleven 32-bit fields");
+static_assert(offsetof(TevRTPSessionOptions, codec) == 10 * 4, "the codec follows the first version's fields");
 static_assert(offsetof(TevRTPSessionOptions, frameLifetimeMs) == 8 * 4, "options field order");
 static_assert(sizeof(TevRTPSessionStatistics) == 26 * 4, "statistics are 26 32-bit fields");
 static_assert(offsetof(TevRTPSessionStatistics, unitBoundCuts) == 24 * 4, "statistics field order");
@@ -26,7 +27,7 @@ static_assert(tevrtp::SessionConfig{}.frameLifetimeMs == CMMRTPSessionBase::kFra
 
 // The first version of the options ends with decodingOrder; a host's
 // struct may be no shorter, and no longer than this library knows.
-constexpr std::size_t kFirstOptionsSize = sizeof(TevRTPSessionOptions);
+constexpr std::size_t kFirstOptionsSize = offsetof(TevRTPSessionOptions, codec);
 constexpr std::uint32_t kMaxPayloadType = 127;
 constexpr std::uint32_t kMaxFrameLifetimeMs = 600000;
 // Room for size and one counter at least: a smaller struct reads nothing.
@@ -38,10 +39,6 @@ bool PayloadTypesValid(const TevRTPSessionOptions& o) {
 }
 
 bool OptionsValid(const TevRTPSessionOptions* o) {
-  if (o->size < kFirstOptionsSize || o->size > sizeof(TevRTPSessionOptions)) {
-    TEV_ERROR << "CreateTevRTPSessionWithOptions options size isn't support, size = " << o->size;
-    return false;
-  }
   if (!PayloadTypesValid(*o)) {
     TEV_ERROR << "CreateTevRTPSessionWithOptions invalid payload types, media = " << o->mediaPayloadType
               << ", xor = " << o->xorFecPayloadType << ", rs = " << o->rsFecPayloadType;
@@ -53,7 +50,22 @@ bool OptionsValid(const TevRTPSessionOptions* o) {
               << ", frameLifetimeMs = " << o->frameLifetimeMs << ", decodingOrder = " << o->decodingOrder;
     return false;
   }
+  if (o->codec > TEVRTP_CODEC_H265) {
+    TEV_ERROR << "CreateTevRTPSessionWithOptions invalid codec, codec = " << o->codec;
+    return false;
+  }
   return true;
+}
+
+// The host's struct as far as its size reaches, the defaults beyond: an
+// older host's struct never has its neighbouring bytes read as fields.
+TevRTPSessionOptions OptionsOf(const TevRTPSessionOptions* host) {
+  TevRTPSessionOptions o;
+  InitTevRTPSessionOptions(&o);
+  const std::size_t n = host->size < sizeof(o) ? host->size : sizeof(o);
+  std::memcpy(&o, host, n);
+  o.size = sizeof(o);
+  return o;
 }
 
 tevrtp::SessionConfig ConfigOf(const TevRTPSessionOptions& o) {
@@ -67,6 +79,7 @@ tevrtp::SessionConfig ConfigOf(const TevRTPSessionOptions& o) {
   c.acceptedFecSource = o.acceptedFecSource;
   c.frameLifetimeMs = o.frameLifetimeMs;
   c.decodingOrder = o.decodingOrder == 1;
+  c.codec = o.codec == TEVRTP_CODEC_H265 ? tevrtp::Codec::kH265 : tevrtp::Codec::kH264;
   return c;
 }
 
@@ -123,11 +136,16 @@ int CreateTevRTPSessionWithOptions(ITevRTPSession** out, ITevRTPSessionSink* sin
     return -1;
   }
   *out = nullptr;
-  if (!OptionsValid(options)) return -1;
+  if (options->size < kFirstOptionsSize || options->size > sizeof(TevRTPSessionOptions)) {
+    TEV_ERROR << "CreateTevRTPSessionWithOptions options size isn't support, size = " << options->size;
+    return -1;
+  }
+  const TevRTPSessionOptions o = OptionsOf(options);
+  if (!OptionsValid(&o)) return -1;
   return tevrtp::GuardedCall("CreateTevRTPSessionWithOptions", -1, [&] {
-    auto* session = new (std::nothrow) CMMRTPSession4SVC(sink, options->sourceId);
+    auto* session = new (std::nothrow) CMMRTPSession4SVC(sink, o.sourceId);
     if (session == nullptr) return -1;
-    session->configure(ConfigOf(*options));
+    session->configure(ConfigOf(o));
     *out = session;
     return 0;
   });

@@ -1,7 +1,7 @@
 // Delivery of the SVC session: stored RTP packets become NAL units in
 // byte-stream form, each behind a start code. Single NAL unit packets go
-// out at once, STAP-A packets are split into their units, FU-A fragments are
-// joined (svc_fragment.cpp).
+// out at once, STAP-A (H.265: AP) packets are split into their units, FU-A
+// (H.265: FU) fragments are joined (svc_fragment.cpp).
 #include "mmrtp_session_svc.h"
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "h264_payload_headers.h"
 #include "packet_bytes.h"
+#include "payload_format.h"
 #include "svc_output.h"
 #include "trace_line.h"
 
@@ -24,8 +25,8 @@ struct AggregationWalk {
   int unitCount = 0;
   unsigned short seq = 0;
 
-  explicit AggregationWalk(CTevRtpPacket& packet)
-      : units(tevrtp::PayloadContent(packet)),
+  AggregationWalk(CTevRtpPacket& packet, tevrtp::Codec codec)
+      : units(tevrtp::PayloadContent(packet), tevrtp::NalHeaderBytes(codec)),
         payloadRoom(static_cast<int>(units.remaining())),
         seq(packet.get_sequence_number()) {}
 
@@ -82,25 +83,39 @@ bool WriteUnit(CTevRtpPacket& out, std::size_t offset, const tevrtp::ByteReader&
 
 }  // namespace
 
+// A payload this session cannot read goes nowhere, with its line; the
+// packet stays stored.
+bool CMMRTPSession4SVC::readablePayload(CTevRtpPacket* packet, const char* who, tevrtp::PayloadKind* kind) {
+  std::uint8_t t = 0;
+  *kind = tevrtp::KindOf(config().codec, *packet, &t);
+  switch (*kind) {
+    case tevrtp::PayloadKind::kEmpty:
+      // No NAL header: nothing to deliver.
+      TEV_WARNING << who << " payload is empty, Seq = " << packet->get_sequence_number();
+      return false;
+    case tevrtp::PayloadKind::kRefused:
+      TEV_WARNING << who << " PACI packets are not supported, Seq = " << packet->get_sequence_number();
+      return false;
+    case tevrtp::PayloadKind::kUnknown:
+      TEV_WARNING << who << " payload type is unknown, type = " << static_cast<int>(t);
+      return false;
+    default: return true;
+  }
+}
+
 void CMMRTPSession4SVC::dealPacket(CTevRtpPacket* packet) {
   if (packet == nullptr) {
     TEV_ERROR << "CMMRTPSession4SVC::dealPacket invalid parameter: packet = " << packet;
     return;
   }
-  std::uint8_t t = 0;
-  if (!tevrtp::ReadNalType(*packet, &t)) {
-    // No NAL header byte: nothing to deliver; the packet stays stored.
-    TEV_WARNING << "CMMRTPSession4SVC::dealPacket payload is empty, Seq = " << packet->get_sequence_number();
-    return;
-  }
-  if (t >= 1 && t <= 23) {
+  tevrtp::PayloadKind kind = tevrtp::PayloadKind::kEmpty;
+  if (!readablePayload(packet, "CMMRTPSession4SVC::dealPacket", &kind)) return;
+  if (kind == tevrtp::PayloadKind::kSingle) {
     deliveSinglePacket(packet);
-  } else if (t == tevrtp::h264::kNalTypeStapA) {
+  } else if (kind == tevrtp::PayloadKind::kAggregation) {
     splitAUPacketEx(packet);
-  } else if (t == tevrtp::h264::kNalTypeFuA) {
-    combineFUPacket(packet);
   } else {
-    TEV_WARNING << "CMMRTPSession4SVC::dealPacket payload type is unknown, type = " << static_cast<int>(t);
+    combineFUPacket(packet);
   }
 }
 
@@ -109,21 +124,14 @@ void CMMRTPSession4SVC::forceHandoverPacket(CTevRtpPacket* packet) {
     TEV_ERROR << "CMMRTPSession4SVC::forceHandoverPacket invalid parameter: packet = " << packet;
     return;
   }
-  std::uint8_t t = 0;
-  if (!tevrtp::ReadNalType(*packet, &t)) {
-    TEV_WARNING << "CMMRTPSession4SVC::forceHandoverPacket payload is empty, Seq = "
-                << packet->get_sequence_number();
-    return;
-  }
-  if (t >= 1 && t <= 23) {
+  tevrtp::PayloadKind kind = tevrtp::PayloadKind::kEmpty;
+  if (!readablePayload(packet, "CMMRTPSession4SVC::forceHandoverPacket", &kind)) return;
+  if (kind == tevrtp::PayloadKind::kSingle) {
     deliveSinglePacket(packet);
-  } else if (t == tevrtp::h264::kNalTypeStapA) {
+  } else if (kind == tevrtp::PayloadKind::kAggregation) {
     splitAUPacket(packet);
-  } else if (t == tevrtp::h264::kNalTypeFuA) {
-    forceHandoverFUPacket(packet);
   } else {
-    TEV_WARNING << "CMMRTPSession4SVC::forceHandoverPacket payload type is unknown, type = "
-                << static_cast<int>(t);
+    forceHandoverFUPacket(packet);
   }
 }
 
@@ -141,7 +149,7 @@ void CMMRTPSession4SVC::deliveSinglePacket(CTevRtpPacket* packet) {
 }
 
 void CMMRTPSession4SVC::splitAUPacket(CTevRtpPacket* packet) {
-  AggregationWalk walk(*packet);
+  AggregationWalk walk(*packet, config().codec);
   CTevRtpPacket* out = output_.For(*packet, walk.OutputRoom());
   bool whole = true;
   std::size_t written = 0;
@@ -159,7 +167,7 @@ void CMMRTPSession4SVC::splitAUPacket(CTevRtpPacket* packet) {
 }
 
 void CMMRTPSession4SVC::splitAUPacketEx(CTevRtpPacket* packet) {
-  AggregationWalk walk(*packet);
+  AggregationWalk walk(*packet, config().codec);
   CTevRtpPacket* out = output_.For(*packet, walk.OutputRoom());
   for (;;) {
     tevrtp::ByteReader unit(nullptr, 0);

@@ -1,4 +1,4 @@
-// FU-A reassembly of the SVC session: where NAL units start and end among
+// FU-A and H.265 FU reassembly of the SVC session: where NAL units start and end among
 // the stored packets, and the joining of a unit's fragments into one NAL
 // unit behind a start code.
 #include "mmrtp_session_svc.h"
@@ -7,33 +7,28 @@
 #include <cstdint>
 #include <memory>
 
-#include "h264_payload_headers.h"
 #include "packet_bytes.h"
+#include "payload_format.h"
 #include "receive_caps.h"
 #include "svc_output.h"
 #include "trace_line.h"
 
 namespace {
 
-using tevrtp::h264::FuAHeader;
+using tevrtp::FragmentOf;
+using tevrtp::PayloadKind;
 
-// The FU indicator and FU header of a stored FU-A packet; not whole for a
-// packet too short to have both, which neither starts nor ends a unit and
-// has no fragment.
-FuAHeader FuHeaderOf(CTevRtpPacket& packet) { return FuAHeader(tevrtp::PayloadContent(packet)); }
-
-// Whether the stored packet opens (fuBit FuAHeader::kStartBit) or closes
-// (kEndBit) a NAL unit: single NAL unit and STAP-A packets are units of
-// their own.
-int HasUnitBoundary(CTevRtpPacket* packet, std::uint8_t fuBit) {
+// Whether the stored packet opens (start) or closes (!start) a NAL unit:
+// single NAL unit and aggregation packets are units of their own.
+int HasUnitBoundary(tevrtp::Codec codec, CTevRtpPacket* packet, bool start) {
   if (packet == nullptr) return 0;
   std::uint8_t t = 0;
-  if (!tevrtp::ReadNalType(*packet, &t)) return 0;
-  if ((t >= 1 && t <= 23) || t == tevrtp::h264::kNalTypeStapA) return 1;
-  if (t != tevrtp::h264::kNalTypeFuA) return 0;
-  const FuAHeader fu = FuHeaderOf(*packet);
-  if (!fu.whole()) return 0;
-  return (fu.header() & fuBit) != 0 ? 1 : 0;
+  const PayloadKind kind = tevrtp::KindOf(codec, *packet, &t);
+  if (kind == PayloadKind::kSingle || kind == PayloadKind::kAggregation) return 1;
+  if (kind != PayloadKind::kFragment) return 0;
+  const tevrtp::FragmentView fu = FragmentOf(codec, *packet);
+  if (!fu.whole) return 0;
+  return (start ? fu.start : fu.end) ? 1 : 0;
 }
 
 int RunLength(unsigned short start, unsigned short end) {
@@ -43,11 +38,11 @@ int RunLength(unsigned short start, unsigned short end) {
 }  // namespace
 
 int CMMRTPSession4SVC::isUnitStart(unsigned short seq) {
-  return HasUnitBoundary(getMediaPacket(seq), FuAHeader::kStartBit);
+  return HasUnitBoundary(config().codec, getMediaPacket(seq), true);
 }
 
 int CMMRTPSession4SVC::isUnitEnd(unsigned short seq) {
-  return HasUnitBoundary(getMediaPacket(seq), FuAHeader::kEndBit);
+  return HasUnitBoundary(config().codec, getMediaPacket(seq), false);
 }
 
 int CMMRTPSession4SVC::findUnitStartSeq(unsigned short seq, unsigned short* start) {
@@ -101,7 +96,7 @@ int CMMRTPSession4SVC::getFUPacketsPayloadSize(unsigned short start, unsigned sh
       TEV_WARNING << "CMMRTPSession4SVC::getFUPacketsPayloadSize can't find packet, seq = " << s;
       break;
     }
-    total += static_cast<long long>(FuHeaderOf(*packet).fragment().size());
+    total += static_cast<long long>(FragmentOf(config().codec, *packet).fragment.size());
   }
   // A unit larger than any picture is joined only up to the bound.
   return static_cast<int>(std::min<long long>(total, tevrtp::kMaxUnitBytes));
@@ -110,16 +105,18 @@ int CMMRTPSession4SVC::getFUPacketsPayloadSize(unsigned short start, unsigned sh
 void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end, int complete) {
   CTevRtpPacket* first = getMediaPacket(start);
   if (first == nullptr) return;
-  const FuAHeader firstFu = FuHeaderOf(*first);
-  if (!firstFu.whole()) return;
-  const int size = getFUPacketsPayloadSize(start, end) + static_cast<int>(tevrtp::kStartCodeBytes) + 1;
+  const tevrtp::FragmentView firstFu = FragmentOf(config().codec, *first);
+  if (!firstFu.whole) return;
+  const int size = getFUPacketsPayloadSize(start, end) + static_cast<int>(tevrtp::kStartCodeBytes) +
+                   static_cast<int>(firstFu.unit_header_bytes);
   CTevRtpPacket* out = output_.For(*first, size);
   out->set_payload_size(size);
   const tevrtp::ByteWriter writer = tevrtp::PacketWriter(*out);
   std::size_t at = static_cast<std::size_t>(out->get_header_size());
   writer.Copy(at, CMMRTPSession4SVC::START_CODE, tevrtp::kStartCodeBytes);
   at += tevrtp::kStartCodeBytes;
-  writer.U8(at++, firstFu.unit_header());
+  writer.Copy(at, firstFu.unit_header, firstFu.unit_header_bytes);
+  at += firstFu.unit_header_bytes;
   const int n = RunLength(start, end);
   for (int i = 0; i < n; ++i) {
     const unsigned short s = static_cast<unsigned short>(start + i);
@@ -128,7 +125,7 @@ void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end,
       TEV_WARNING << "CMMRTPSession4SVC::deliveFUPacket can't find packet, seq = " << s;
       break;
     }
-    const tevrtp::ByteReader fragment = FuHeaderOf(*packet).fragment();
+    const tevrtp::ByteReader fragment = FragmentOf(config().codec, *packet).fragment;
     if (!writer.Copy(at, fragment.data(), fragment.size())) {
       TEV_WARNING << "CMMRTPSession4SVC::deliveFUPacket unit is larger than the bound, cut at seq = " << s
                   << ", maxBytes = " << tevrtp::kMaxUnitBytes;

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "h264_payload_headers.h"
+#include "h265_payload_headers.h"
 #include "packet_bytes.h"
+#include "payload_format.h"
 #include "trace_line.h"
 
 namespace {
@@ -13,7 +15,6 @@ using tevrtp::h264::FuAHeader;
 using tevrtp::h264::StapAReader;
 
 constexpr int kMaxStapUnitSize = 0xFFFF;
-constexpr int kFuHeaderBytes = static_cast<int>(FuAHeader::kSize);
 constexpr int kSizeFieldBytes = static_cast<int>(StapAReader::kSizeFieldSize);
 
 int Nri(unsigned char header) { return (header >> 5) & 3; }
@@ -65,13 +66,14 @@ int CMMRTPSession4SVC::checkPacketPayload(int index, int count, int len, const u
   return -1;
 }
 
-// A single NAL unit packet: the unit itself, its header byte first. The
-// unit's header byte is read, so an empty unit is refused.
+// A single NAL unit packet: the unit itself, its header first. The unit's
+// header (one byte, H.265 two) is read, so a shorter unit is refused.
 int CMMRTPSession4SVC::checkSinglePayload(int len, const unsigned char* data, CTevRtpPacket* packet, int headerSize,
                                           std::int64_t* payloadSize) {
   static const char kOperation[] = "CMMRTPSession4SVC::setSinglePayload";
   if (!ArgumentsValid(kOperation, packet, data)) return -1;
-  if (!LengthValid(kOperation, len, 1) || !PayloadFits(kOperation, *packet, headerSize, len)) return -1;
+  const int least = static_cast<int>(tevrtp::NalHeaderBytes(config().codec));
+  if (!LengthValid(kOperation, len, least) || !PayloadFits(kOperation, *packet, headerSize, len)) return -1;
   *payloadSize = len;
   return 0;
 }
@@ -83,21 +85,24 @@ int CMMRTPSession4SVC::setSinglePayload(int len, unsigned char* data, CTevRtpPac
     return -1;
   }
   NalHeader = data[0];
+  if (config().codec == tevrtp::Codec::kH265) NalHeader2 = data[1];
   tevrtp::PayloadArea(*packet).Copy(0, data, static_cast<std::size_t>(len));
   packet->set_payload_size(len);
   return 0;
 }
 
-// One FU-A fragment (h264_payload_headers.h). The first fragment begins
-// with the unit's own header byte, which travels in the two FU bytes
-// instead of the payload.
+// One FU-A fragment (h264_payload_headers.h; H.265: one FU,
+// h265_payload_headers.h). The first fragment begins with the unit's own
+// header, which travels in the FU bytes instead of the payload.
 int CMMRTPSession4SVC::checkFUPayload(int index, int len, const unsigned char* data, CTevRtpPacket* packet,
                                       int headerSize, std::int64_t* payloadSize) {
   static const char kOperation[] = "CMMRTPSession4SVC::setFUPayload";
   if (!ArgumentsValid(kOperation, packet, data)) return -1;
   const bool first = index == 1;
-  if (!LengthValid(kOperation, len, first ? 1 : 0)) return -1;
-  const std::int64_t size = static_cast<std::int64_t>(first ? len - 1 : len) + kFuHeaderBytes;
+  const int header = static_cast<int>(tevrtp::NalHeaderBytes(config().codec));
+  if (!LengthValid(kOperation, len, first ? header : 0)) return -1;
+  const std::int64_t size = static_cast<std::int64_t>(first ? len - header : len) +
+                            static_cast<std::int64_t>(tevrtp::FuBytes(config().codec));
   if (!PayloadFits(kOperation, *packet, headerSize, size)) return -1;
   *payloadSize = size;
   return 0;
@@ -110,34 +115,45 @@ int CMMRTPSession4SVC::setFUPayload(int index, int count, int len, unsigned char
     return -1;
   }
   const bool first = index == 1;
-  const int fragmentLen = first ? len - 1 : len;
+  const bool h265 = config().codec == tevrtp::Codec::kH265;
+  const int header = static_cast<int>(tevrtp::NalHeaderBytes(config().codec));
+  const int fragmentLen = first ? len - header : len;
   if (first) {
     NalHeader = data[0];
-    data += 1;
+    if (h265) NalHeader2 = data[1];
+    data += header;
   }
   const tevrtp::ByteWriter out = tevrtp::PayloadArea(*packet);
-  FuAHeader::Write(out, NalHeader, first, index == count);
-  out.Copy(FuAHeader::kSize, data, static_cast<std::size_t>(fragmentLen));
-  packet->set_payload_size(fragmentLen + kFuHeaderBytes);
+  const std::size_t fuBytes = tevrtp::FuBytes(config().codec);
+  if (h265) {
+    tevrtp::h265::FuHeader::Write(out, tevrtp::h265::NalHeader{NalHeader, NalHeader2}, first, index == count);
+  } else {
+    FuAHeader::Write(out, NalHeader, first, index == count);
+  }
+  out.Copy(fuBytes, data, static_cast<std::size_t>(fragmentLen));
+  packet->set_payload_size(fragmentLen + static_cast<int>(fuBytes));
   return 0;
 }
 
 // A STAP-A packet (h264_payload_headers.h), built unit by unit. Its header
 // byte carries the F and NRI of the first unit with the highest NRI (the
 // aggregate is as important as its most important unit), rewritten with
-// every unit so the last write holds.
+// every unit so the last write holds. An H.265 aggregation packet takes a
+// two-byte payload header folded from its units' (h265_payload_headers.h)
+// and the same size fields.
 int CMMRTPSession4SVC::checkAUPayload(int index, int len, const unsigned char* data, CTevRtpPacket* packet,
                                       int headerSize, std::int64_t* payloadSize) {
   static const char kOperation[] = "CMMRTPSession4SVC::setAUPayload";
   if (!ArgumentsValid(kOperation, packet, data)) return -1;
-  if (!LengthValid(kOperation, len, 1)) return -1;
+  const int header = static_cast<int>(tevrtp::NalHeaderBytes(config().codec));
+  if (!LengthValid(kOperation, len, header)) return -1;
   if (len > kMaxStapUnitSize) {
     // The 16-bit size field cannot describe it; a cut size would corrupt
     // every unit behind it at the receiver.
     TEV_ERROR << kOperation << " unit is too long for a STAP-A size field, len = " << len;
     return -1;
   }
-  const std::int64_t offset = *payloadSize + (index == 1 ? 1 : 0);
+  const std::int64_t offset = *payloadSize + (index == 1 ? header : 0);
   const std::int64_t size = offset + kSizeFieldBytes + len;
   if (offset < 0 || !PayloadFits(kOperation, *packet, headerSize, size)) return -1;
   *payloadSize = size;
@@ -153,8 +169,16 @@ int CMMRTPSession4SVC::setAUPayload(int index, int len, unsigned char* data, CTe
   const bool first = index == 1;
   const std::size_t at = static_cast<std::size_t>(size) - kSizeFieldBytes - static_cast<std::size_t>(len);
   const unsigned char h = data[0];
-  if (first || Nri(h) > Nri(NalHeader)) NalHeader = tevrtp::h264::WrapperHeader(h, tevrtp::h264::kNalTypeStapA);
   const tevrtp::ByteWriter out = tevrtp::PayloadArea(*packet);
+  if (config().codec == tevrtp::Codec::kH265) {
+    const tevrtp::h265::NalHeader folded = tevrtp::h265::FoldAggregationHeader(
+        first, tevrtp::h265::NalHeader{NalHeader, NalHeader2}, tevrtp::h265::NalHeader{h, data[1]});
+    NalHeader = folded.b0;
+    NalHeader2 = folded.b1;
+    out.U8(1, NalHeader2);
+  } else if (first || Nri(h) > Nri(NalHeader)) {
+    NalHeader = tevrtp::h264::WrapperHeader(h, tevrtp::h264::kNalTypeStapA);
+  }
   out.U8(0, NalHeader);
   tevrtp::WriteCursor units(out.Sub(at, out.size() - at));
   StapAReader::Append(units, data, static_cast<std::size_t>(len));

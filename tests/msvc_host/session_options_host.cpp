@@ -12,7 +12,7 @@ unsigned char nal[3000];
 host::RecordingSink sink;
 
 // The layout every side of the boundary must agree on.
-static_assert(sizeof(TevRTPSessionOptions) == 40, "options layout");
+static_assert(sizeof(TevRTPSessionOptions) == 44, "options layout");
 static_assert(sizeof(TevRTPSessionStatistics) == 104, "statistics layout");
 
 void OptionsAndStatistics() {

@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "annexb_units.h"
+#include "framed_packets.h"
 #include "receive_test_util.h"
 #include "rtp_fec_packet.h"
 #include "rtp_rs_packet.h"
@@ -28,42 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 bool RunQuietly(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
-
-Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// ITU-T H.264 Annex B: NAL units behind 00 00 01 or 00 00 00 01.
-std::vector<Bytes> SplitAnnexB(const Bytes& stream) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i + 3 <= stream.size(); ++i) {
-    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) starts.push_back(i + 3);
-  }
-  std::vector<Bytes> units;
-  for (std::size_t n = 0; n < starts.size(); ++n) {
-    std::size_t end = n + 1 < starts.size() ? starts[n + 1] - 3 : stream.size();
-    while (end > starts[n] && stream[end - 1] == 0) --end;  // the next start code's leading zero
-    units.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(starts[n]),
-                       stream.begin() + static_cast<std::ptrdiff_t>(end));
-  }
-  return units;
-}
-
-// RFC 4571 framing, as rtpstreampay writes it: each packet behind its
-// 16-bit big-endian length.
-std::vector<Bytes> SplitFramed(const Bytes& framed) {
-  std::vector<Bytes> packets;
-  std::size_t i = 0;
-  while (i + 2 <= framed.size()) {
-    const std::size_t n = static_cast<std::size_t>((framed[i] << 8) | framed[i + 1]);
-    if (n > framed.size() - i - 2) break;
-    packets.emplace_back(framed.begin() + static_cast<std::ptrdiff_t>(i + 2),
-                         framed.begin() + static_cast<std::ptrdiff_t>(i + 2 + n));
-    i += 2 + n;
-  }
-  return packets;
-}
 
 // "type:size" per unit, for failure messages that can be read.
 std::vector<std::string> Outline(const std::vector<Bytes>& units) {
@@ -106,8 +70,8 @@ class GstInteropTest : public ::testing::Test {
         return;
       }
     }
-    stream_ = new std::vector<Bytes>(SplitAnnexB(ReadFile(h264)));
-    packets_ = new std::vector<Bytes>(SplitFramed(ReadFile(*dir_ / "framed.bin")));
+    stream_ = new std::vector<Bytes>(tevrtp_test::SplitAnnexB(tevrtp_test::ReadFileBytes(h264)));
+    packets_ = new std::vector<Bytes>(tevrtp_test::SplitFramed(tevrtp_test::ReadFileBytes(*dir_ / "framed.bin")));
     if (stream_->empty() || packets_->empty()) {
       setup_ = new std::string("fail: GStreamer gave " + std::to_string(stream_->size()) + " NAL units and " +
                                std::to_string(packets_->size()) + " RTP packets");
