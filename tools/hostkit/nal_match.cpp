@@ -1,6 +1,7 @@
 #include "nal_match.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "h264_nal.h"
 
@@ -19,7 +20,9 @@ bool LooksLike(const Bytes& damaged, const Bytes& ref) {
          (damaged.size() == ref.size() && !ref.empty() && damaged[0] == ref[0]);
 }
 
-class Matcher {
+}  // namespace
+
+class NalMatcher::Matcher {
  public:
   Matcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units)
       : ref_(reference), units_(units) {
@@ -40,21 +43,22 @@ class Matcher {
     for (const DeliveredNal& d : frame) TakeUnit(units_[au], d, cursor);
   }
 
-  MatchResult Finish() {
-    for (NalFate f : result_.fates) {
-      if (f == NalFate::kIntact) result_.intact += 1;
-      if (f == NalFate::kDamaged) result_.damaged += 1;
-      if (f == NalFate::kMissing) result_.missing += 1;
+  MatchResult Finish() const {
+    MatchResult r = result_;
+    for (NalFate f : r.fates) {
+      if (f == NalFate::kIntact) r.intact += 1;
+      if (f == NalFate::kDamaged) r.damaged += 1;
+      if (f == NalFate::kMissing) r.missing += 1;
     }
-    result_.frames_total = units_.size();
+    r.frames_total = units_.size();
     for (const AccessUnit& au : units_) {
       bool whole = au.count > 0;
-      for (size_t i = au.first; i < au.first + au.count && i < result_.fates.size(); ++i) {
-        whole = whole && result_.fates[i] == NalFate::kIntact;
+      for (size_t i = au.first; i < au.first + au.count && i < r.fates.size(); ++i) {
+        whole = whole && r.fates[i] == NalFate::kIntact;
       }
-      if (whole) result_.frames_complete += 1;
+      if (whole) r.frames_complete += 1;
     }
-    return result_;
+    return r;
   }
 
  private:
@@ -129,11 +133,18 @@ class Matcher {
   MatchResult result_;
 };
 
-}  // namespace
+NalMatcher::NalMatcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units)
+    : matcher_(std::make_unique<Matcher>(reference, units)) {}
+
+NalMatcher::~NalMatcher() = default;
+
+void NalMatcher::TakeFrame(const DeliveredFrame& frame) { matcher_->TakeFrame(frame); }
+
+MatchResult NalMatcher::Finish() const { return matcher_->Finish(); }
 
 MatchResult MatchNalUnits(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units,
                           const std::vector<DeliveredFrame>& delivered) {
-  Matcher matcher(reference, units);
+  NalMatcher matcher(reference, units);
   for (const DeliveredFrame& frame : delivered) matcher.TakeFrame(frame);
   return matcher.Finish();
 }
