@@ -30,6 +30,39 @@ TEST(MatchNalUnits, AllIntact) {
   EXPECT_EQ(m.errors + m.damaged + m.missing + m.extras + m.unmatched, 0u);
 }
 
+TEST(NalMatcher, FrameByFrameGivesTheWholeRunsFigures) {
+  DeliveredFrame partial_idr = Frame({0, 1, 2, 3});
+  partial_idr[3].complete = false;
+  DeliveredFrame wrong_p = Frame({4, 5, 6});
+  wrong_p[1].bytes.back() ^= 1;
+  const std::vector<std::vector<DeliveredFrame>> runs = {
+      {Frame({0, 1, 2, 3}), Frame({4, 5, 6}), Frame({7, 8})},
+      {Frame({0, 1, 2, 3}), Frame({7, 8})},
+      {partial_idr, wrong_p, Frame({7, 8}), Frame({5})},
+      {},
+  };
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const MatchResult whole = MatchNalUnits(kRef, Units(), runs[i]);
+    const std::vector<AccessUnit> units = Units();
+    NalMatcher matcher(kRef, units);
+    for (const DeliveredFrame& f : runs[i]) matcher.TakeFrame(f);
+    const MatchResult first = matcher.Finish();
+    const MatchResult again = matcher.Finish();
+    for (const MatchResult* m : {&first, &again}) {
+      EXPECT_EQ(m->intact, whole.intact) << "run " << i;
+      EXPECT_EQ(m->damaged, whole.damaged) << "run " << i;
+      EXPECT_EQ(m->missing, whole.missing) << "run " << i;
+      EXPECT_EQ(m->errors, whole.errors) << "run " << i;
+      EXPECT_EQ(m->unmatched, whole.unmatched) << "run " << i;
+      EXPECT_EQ(m->frames_complete, whole.frames_complete) << "run " << i;
+      EXPECT_EQ(m->fates, whole.fates) << "run " << i;
+    }
+  }
+  const std::vector<AccessUnit> units = Units();
+  NalMatcher matcher(kRef, units);
+  EXPECT_EQ(matcher.Finish().missing, kRef.size()) << "before any frame every unit is missing";
+}
+
 TEST(MatchNalUnits, LostFrameIsSkippedByItsSlicesNotByItsDelimiter) {
   // The middle frame is lost whole; the third frame's AUD equals the
   // second's and must still be tied to the third access unit.
