@@ -207,6 +207,21 @@ TEST(Report, TextAndJsonCarryTheFigures) {
   EXPECT_NE(json.find("\"fec_lost\": null"), std::string::npos) << "unknown figures are null";
 }
 
+TEST(Report, SaysHowManyFecChoicesTheLibraryNoLongerKeeps) {
+  RunReport r;
+  r.program = "tevrtp-send";
+  r.fec_choices = {FecChoice{1000, 10, 2, 1, 0.01, 1.0}, FecChoice{2000, 10, 0, 1, 0.0, 1.0}};
+  r.fec_choices_dropped = 4094;
+  const std::string text = FormatReportText(r);
+  EXPECT_NE(text.find("FEC choices over time (rs:auto)\n  (4094 earlier choices not kept, the latest 2 follow)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(FormatReportJson(r).find("\"fec_choices_dropped\": 4094"), std::string::npos) << FormatReportJson(r);
+  r.fec_choices_dropped = 0;
+  EXPECT_EQ(FormatReportText(r).find("not kept"), std::string::npos) << "nothing dropped, nothing said";
+  EXPECT_NE(FormatReportJson(r).find("\"fec_choices_dropped\": 0"), std::string::npos) << FormatReportJson(r);
+}
+
 }  // namespace
 }  // namespace hostkit
 

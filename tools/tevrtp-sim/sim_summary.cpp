@@ -126,7 +126,10 @@ void Simulation::Summarize(SimResult& result) {
   r.rtcp.form = "documented";  // both ends are tevrtp
   if (!r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   r.rtx = Retransmission();
-  if (config_.fec.adaptive) r.fec_choices = hostkit::FecChoices(*repair_sender_);
+  if (config_.fec.adaptive) {
+    r.fec_choices = hostkit::FecChoices(*repair_sender_);
+    r.fec_choices_dropped = hostkit::FecChoicesDropped(*repair_sender_, r.fec_choices.size());
+  }
   result.output = receiver_.AnnexB();
 }
 
