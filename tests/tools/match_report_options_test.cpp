@@ -112,6 +112,30 @@ TEST(MatchNalUnits, CompleteButDifferentIsAnError) {
   EXPECT_EQ(m.missing, 2u);
 }
 
+TEST(MatchNalUnits, AFrameLikeNothingOfTheStreamTakesNoAccessUnit) {
+  // Frames of a spoofer of the stream's SSRC (random units, one frame per
+  // packet) come between the stream's: the stream's frames still find
+  // their access units, and the spoofer's units are unmatched.
+  const DeliveredFrame spoof = {DeliveredNal{Bytes{0x41, 0x55, 0x66, 0x77, 0x88, 0x99}, true},
+                                DeliveredNal{Bytes{0x27, 0x01}, true}};
+  std::vector<DeliveredFrame> run = {Frame({0, 1, 2, 3})};
+  for (int i = 0; i < 70; ++i) run.push_back(spoof);  // more than the 64-unit window
+  run.push_back(Frame({4, 5, 6}));
+  run.push_back(spoof);
+  run.push_back(Frame({7, 8}));
+  const MatchResult m = MatchNalUnits(kRef, Units(), run);
+  EXPECT_EQ(m.intact, kRef.size());
+  EXPECT_EQ(m.frames_complete, 3u);
+  EXPECT_EQ(m.unmatched, 2u * 71);
+  EXPECT_EQ(m.errors, 2u * 71);
+  EXPECT_EQ(m.damaged + m.missing + m.extras, 0u);
+  // A frame that only lost its slices still takes its access unit.
+  const MatchResult lost = MatchNalUnits(kRef, Units(), {Frame({0, 1, 2, 3}), Frame({4}), Frame({7, 8})});
+  EXPECT_EQ(lost.fates[4], NalFate::kIntact);
+  EXPECT_EQ(lost.missing, 2u);
+  EXPECT_EQ(lost.unmatched, 0u);
+}
+
 // The options of a small program: a number, a whole number, a flag and a
 // value that only the flag gives a meaning to.
 struct Declared {

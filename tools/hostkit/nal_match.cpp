@@ -33,7 +33,7 @@ class NalMatcher::Matcher {
   }
 
   void TakeFrame(const DeliveredFrame& frame) {
-    if (frame.empty() || next_unit_ >= units_.size()) {
+    if (frame.empty() || next_unit_ >= units_.size() || IsStranger(frame)) {
       for (const DeliveredNal& d : frame) Unmatched(d);
       return;
     }
@@ -72,6 +72,24 @@ class NalMatcher::Matcher {
       }
     }
     return next_unit_;
+  }
+
+  // A frame none of whose units is, or looks like, a unit of the next
+  // access unit, and none of whose slices is one of the window's: what a
+  // spoofer of the stream's SSRC gets delivered. It takes no access unit,
+  // so that it cannot push the stream's own frames out of the window.
+  bool IsStranger(const DeliveredFrame& frame) const {
+    const size_t end = std::min(units_.size(), next_unit_ + kWindow);
+    for (size_t a = next_unit_; a < end; ++a) {
+      if (HoldsSliceOf(units_[a], frame, true)) return false;
+    }
+    const AccessUnit& next = units_[next_unit_];
+    for (const DeliveredNal& d : frame) {
+      for (size_t i = next.first; i < next.first + next.count; ++i) {
+        if (d.bytes == ref_[i] || LooksLike(d.bytes, ref_[i])) return false;
+      }
+    }
+    return true;
   }
 
   bool HoldsSliceOf(const AccessUnit& au, const DeliveredFrame& frame, bool damaged_ok) const {
