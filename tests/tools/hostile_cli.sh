@@ -84,6 +84,31 @@ assert r["channel"].endswith(", 1488 frames closed early (over 512 open)"), r["c
 PY
 echo "receiver under 2000 spoofed packets of its own SSRC: never more than 512 frames open"
 
+# All of one frame (one timestamp): past 32 MiB of delivered units held in
+# open frames the oldest closes at once, and what comes for it after is
+# late, counted and not kept. Each packet is a whole 1188-byte unit, so the
+# frame closes with the unit that takes it over 32 MiB; a build too slow to
+# read the flood whole stays under the cap, and then nothing closes early.
+dir="$work/spoofed-frame" && mkdir -p "$dir"
+start_recv "$dir/port" "$recv" --ssrc 0x7E5E1001 --rtcp-to 0 --latency 10000 --idle 1000 \
+  --json "$dir/recv.json" > "$dir/recv.txt" 2> "$dir/recv.err"
+rx=$rx_pid
+python3 "$flood" spoof-frame 40000 "$rx_port" > /dev/null
+wait_bounded "$rx" || fail "spoofed-frame: tevrtp-recv failed: $(cat "$dir/recv.err")"
+python3 - "$dir/recv.json" <<'PY' || fail "spoofed-frame: $(cat "$dir/recv.txt")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+got, unit, cap = r["media_packets_received"], 1188, 32 << 20
+closing = cap // unit + 1  # the unit that takes the frame over the cap
+if got >= closing:
+    assert r["channel"].endswith(", 1 frames closed early (over 32 MiB held)"), r["channel"]
+    assert r["units_after_deadline"] == got - closing, (r["units_after_deadline"], got)
+else:
+    assert "closed early" not in r["channel"] and r["units_after_deadline"] == 0, r
+print("%d of 40000 read, %s" % (got, "the frame closed at the cap" if got >= closing else "under the cap"))
+PY
+echo "receiver under one spoofed frame of 40000 packets: held to 32 MiB of open frames"
+
 # --- memory that does not grow with the run ----------------------------------
 # The receiver writes each frame to its output as the frame closes and
 # keeps none, so its peak RSS is bounded by caps, not by the length of the
