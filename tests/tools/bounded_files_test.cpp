@@ -125,6 +125,36 @@ TEST(RunOutputs, AnExistingFileIsReplacedOnlyOnPublish) {
   std::remove(path.c_str());
 }
 
+TEST(RunOutputs, AnOutputWrittenAsTheRunGoesAppearsWholeOnlyWhenPublished) {
+  const std::string path = tevrtp_test::ScratchPath("outputs_stream.h264");
+  const std::string dropped = tevrtp_test::ScratchPath("outputs_dropped.h264");
+  std::remove(path.c_str());
+  std::remove(dropped.c_str());
+  std::string error, temp_dropped;
+  {
+    RunOutputs out;
+    ASSERT_TRUE(out.Claim({path, dropped}, error)) << error;
+    EXPECT_FALSE(out.Append(path, Bytes{1}, error)) << "only an opened output takes appends";
+    ASSERT_TRUE(out.Open(path, error)) << error;
+    ASSERT_TRUE(out.Open(dropped, error)) << error;
+    EXPECT_FALSE(out.Open(path, error)) << "an output is opened once";
+    ASSERT_TRUE(out.Append(path, Bytes{'a', 'b'}, error)) << error;
+    ASSERT_TRUE(out.Append(path, Bytes{}, error)) << error;
+    ASSERT_TRUE(out.Append(path, Bytes{'c'}, error)) << error;
+    ASSERT_TRUE(out.Append(dropped, Bytes{'x'}, error)) << error;
+    EXPECT_EQ(Slurp(out.TemporaryName(path)), "abc") << "each append is written at once, not held";
+    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(out.Publish(path, Bytes{'z'}, error)) << "an open output is published as written";
+    ASSERT_TRUE(out.PublishWritten(path, error)) << error;
+    EXPECT_FALSE(out.Append(path, Bytes{'d'}, error)) << "nothing is added once published";
+    temp_dropped = out.TemporaryName(dropped);
+  }  // dropped never published: a failed run
+  EXPECT_EQ(Slurp(path), "abc");
+  EXPECT_FALSE(Exists(dropped));
+  EXPECT_FALSE(Exists(temp_dropped)) << "an open, unpublished output is closed and removed";
+  std::remove(path.c_str());
+}
+
 TEST(RunOutputs, AClaimThatCannotBeWrittenLeavesNothingClaimed) {
   const std::string good = tevrtp_test::ScratchPath("outputs_good.txt");
   const std::string bad = tevrtp_test::ScratchPath("no/such/dir/x.json");

@@ -84,6 +84,102 @@ assert r["channel"].endswith(", 1488 frames closed early (over 512 open)"), r["c
 PY
 echo "receiver under 2000 spoofed packets of its own SSRC: never more than 512 frames open"
 
+# All of one frame (one timestamp): past 32 MiB of delivered units held in
+# open frames the oldest closes at once, and what comes for it after is
+# late, counted and not kept. Each packet is a whole 1188-byte unit, so the
+# frame closes with the unit that takes it over 32 MiB; a build too slow to
+# read the flood whole stays under the cap, and then nothing closes early.
+dir="$work/spoofed-frame" && mkdir -p "$dir"
+start_recv "$dir/port" "$recv" --ssrc 0x7E5E1001 --rtcp-to 0 --latency 10000 --idle 1000 \
+  --json "$dir/recv.json" > "$dir/recv.txt" 2> "$dir/recv.err"
+rx=$rx_pid
+python3 "$flood" spoof-frame 40000 "$rx_port" > /dev/null
+wait_bounded "$rx" || fail "spoofed-frame: tevrtp-recv failed: $(cat "$dir/recv.err")"
+python3 - "$dir/recv.json" <<'PY' || fail "spoofed-frame: $(cat "$dir/recv.txt")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+got, unit, cap = r["media_packets_received"], 1188, 32 << 20
+closing = cap // unit + 1  # the unit that takes the frame over the cap
+if got >= closing:
+    assert r["channel"].endswith(", 1 frames closed early (over 32 MiB held)"), r["channel"]
+    assert r["units_after_deadline"] == got - closing, (r["units_after_deadline"], got)
+else:
+    assert "closed early" not in r["channel"] and r["units_after_deadline"] == 0, r
+print("%d of 40000 read, %s" % (got, "the frame closed at the cap" if got >= closing else "under the cap"))
+PY
+echo "receiver under one spoofed frame of 40000 packets: held to 32 MiB of open frames"
+
+# --- memory that does not grow with the run ----------------------------------
+# The receiver writes each frame to its output as the frame closes and
+# keeps none, so its peak RSS is bounded by caps, not by the length of the
+# run or by what a spoofer of its own SSRC gets delivered. The figures
+# (bench/host_flood_rss.sh; a clean 4 s run peaks at about 7 MiB):
+#  - a genuine 80 s stream at ten times real time: 32 MiB, for the clean
+#    run, the session's 5 s frame window of this stream (8 MB) with as many
+#    spare bytes, and the receiver's records per sequence number (at most
+#    2^16 of each, some 6 MB); holding the stream took 58 MiB;
+#  - 150,000 spoofed datagrams of the stream's SSRC racing the stream: 128
+#    MiB, for the clean run, the session's 64 MiB cap on held packets, the
+#    receiver's 32 MiB cap on open frames and its records; holding what was
+#    delivered took 254 MiB (145 without --output), 168 at 300,000.
+# Under the sanitizers the shadow memory dwarfs these figures: the outputs
+# are still checked, the RSS only reported.
+# name | flood kind | count | sender arguments | peak RSS MiB at most
+memory_cases=(
+  "long-stream|none|0|--loop 20 --rate 10|32"
+  "spoofed-own-ssrc|spoof|150000|--rate 4|128"
+)
+for row in "${memory_cases[@]}"; do
+  IFS='|' read -r name kind count send_args bound <<< "$row"
+  dir="$work/memory-$name" && mkdir -p "$dir"
+  start_recv "$dir/port" /usr/bin/time -f '%M' -o "$dir/rss" "$recv" --rtcp-to 0 --reference "$sample" \
+    --idle 1000 --output "$dir/out.h264" --json "$dir/recv.json" > "$dir/recv.txt" 2> "$dir/recv.err"
+  rx=$rx_pid
+  # shellcheck disable=SC2086
+  timeout 60 "$send" --input "$sample" --port "$rx_port" --rtcp-port 0 $send_args --json "$dir/send.json" \
+    > "$dir/send.txt" 2>&1 &
+  tx=$!
+  [ "$count" = 0 ] || python3 "$flood" "$kind" "$count" "$rx_port" > /dev/null
+  wait_bounded "$tx" || fail "memory-$name: tevrtp-send failed: $(cat "$dir/send.txt")"
+  wait_bounded "$rx" || fail "memory-$name: tevrtp-recv failed: $(cat "$dir/recv.err")"
+  python3 - "$dir/send.json" "$dir/recv.json" "$dir/out.h264" "$sample" "$kind" "$dir/rss" "$bound" \
+    "${TEVRTP_SANITIZED:-}" <<'PY' || fail "memory-$name: $(cat "$dir/recv.txt")"
+import json, sys
+sent, got = json.load(open(sys.argv[1])), json.load(open(sys.argv[2]))
+kind, bound, sanitized = sys.argv[5], int(sys.argv[7]), sys.argv[8] != ""
+
+def nals(path):
+    units = open(path, "rb").read().split(b"\x00\x00\x01")[1:]
+    return [u[:-1] if u.endswith(b"\x00") else u for u in units]
+
+ref, out = nals(sys.argv[4]), nals(sys.argv[3])
+loops = sent["nal_units_input"] // len(ref)
+if kind == "none":
+    # Nothing but the stream: the output is the input, every time round.
+    assert got["media_packets_received"] == sent["media_packets_sent"], got
+    assert out == ref * loops, (len(out), len(ref), loops)
+else:
+    # What the stream got through is in the output as sent: its units,
+    # among the spoofer's, in the input's order and each one whole.
+    known = set(ref)
+    genuine = [u for u in out if u in known]
+    at = 0
+    for u in genuine:
+        while at < len(ref) and ref[at] != u:
+            at += 1
+        assert at < len(ref), "a unit of the stream out of order"
+        at += 1
+    assert len(genuine) >= got["nal_units_intact"] > 0, (len(genuine), got["nal_units_intact"])
+    # The spoofer's packets went through to the session, as they may without SRTP.
+    assert got["media_packets_received"] > sent["media_packets_sent"], got
+rss_mib = int(open(sys.argv[6]).read().split()[-1]) / 1024.0
+print("peak RSS %.1f MiB (at most %d)%s" % (rss_mib, bound, ", not held to it under the sanitizers" if sanitized else ""))
+assert sanitized or rss_mib <= bound, "peak RSS %.1f MiB over %d MiB" % (rss_mib, bound)
+PY
+  no_leftovers "$dir"
+  echo "receiver under $name: output as delivered, memory within its caps"
+done
+
 # --- what the sender hears on its RTCP port ---------------------------------
 claim_port_pair void  # nobody listens there: the sender's media go nowhere
 # name | kind | count

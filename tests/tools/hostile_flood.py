@@ -8,6 +8,8 @@ KIND is one of
   big          RTP of payload type 98, 65000 bytes, a new SSRC each
   spoof        as small, under the stream's own SSRC 0x7E5E1001, any
                sequence number and timestamp (no SRTP: anyone may)
+  spoof-frame  as spoof, but all one frame: one timestamp, sequence numbers
+               in order, each a whole non-IDR slice
   small-one    as small, all of one foreign SSRC, sequence numbers in order
   big-one      as big, all of one foreign SSRC, sequence numbers in order
   not-rtp      5 bytes, or version 0
@@ -57,6 +59,9 @@ def datagram(i):
         return rtp(foreign_ssrc(), 65000)
     if kind == "spoof":
         return rtp(0x7E5E1001, 1200)
+    if kind == "spoof-frame":
+        head = struct.pack("!BBHII", 0x80, 98, (1000 + i) & 0xFFFF, 90000, 0x7E5E1001)
+        return head + bytes([0x41]) + bytes([0x5A]) * 1187
     if kind == "small-one":
         return rtp(0x0BADF00D, 1200, 1000 + i)
     if kind == "big-one":

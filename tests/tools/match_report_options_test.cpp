@@ -30,6 +30,39 @@ TEST(MatchNalUnits, AllIntact) {
   EXPECT_EQ(m.errors + m.damaged + m.missing + m.extras + m.unmatched, 0u);
 }
 
+TEST(NalMatcher, FrameByFrameGivesTheWholeRunsFigures) {
+  DeliveredFrame partial_idr = Frame({0, 1, 2, 3});
+  partial_idr[3].complete = false;
+  DeliveredFrame wrong_p = Frame({4, 5, 6});
+  wrong_p[1].bytes.back() ^= 1;
+  const std::vector<std::vector<DeliveredFrame>> runs = {
+      {Frame({0, 1, 2, 3}), Frame({4, 5, 6}), Frame({7, 8})},
+      {Frame({0, 1, 2, 3}), Frame({7, 8})},
+      {partial_idr, wrong_p, Frame({7, 8}), Frame({5})},
+      {},
+  };
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const MatchResult whole = MatchNalUnits(kRef, Units(), runs[i]);
+    const std::vector<AccessUnit> units = Units();
+    NalMatcher matcher(kRef, units);
+    for (const DeliveredFrame& f : runs[i]) matcher.TakeFrame(f);
+    const MatchResult first = matcher.Finish();
+    const MatchResult again = matcher.Finish();
+    for (const MatchResult* m : {&first, &again}) {
+      EXPECT_EQ(m->intact, whole.intact) << "run " << i;
+      EXPECT_EQ(m->damaged, whole.damaged) << "run " << i;
+      EXPECT_EQ(m->missing, whole.missing) << "run " << i;
+      EXPECT_EQ(m->errors, whole.errors) << "run " << i;
+      EXPECT_EQ(m->unmatched, whole.unmatched) << "run " << i;
+      EXPECT_EQ(m->frames_complete, whole.frames_complete) << "run " << i;
+      EXPECT_EQ(m->fates, whole.fates) << "run " << i;
+    }
+  }
+  const std::vector<AccessUnit> units = Units();
+  NalMatcher matcher(kRef, units);
+  EXPECT_EQ(matcher.Finish().missing, kRef.size()) << "before any frame every unit is missing";
+}
+
 TEST(MatchNalUnits, LostFrameIsSkippedByItsSlicesNotByItsDelimiter) {
   // The middle frame is lost whole; the third frame's AUD equals the
   // second's and must still be tied to the third access unit.
@@ -77,6 +110,30 @@ TEST(MatchNalUnits, CompleteButDifferentIsAnError) {
   EXPECT_EQ(m.damaged, 1u);
   EXPECT_EQ(m.unmatched, 1u);
   EXPECT_EQ(m.missing, 2u);
+}
+
+TEST(MatchNalUnits, AFrameLikeNothingOfTheStreamTakesNoAccessUnit) {
+  // Frames of a spoofer of the stream's SSRC (random units, one frame per
+  // packet) come between the stream's: the stream's frames still find
+  // their access units, and the spoofer's units are unmatched.
+  const DeliveredFrame spoof = {DeliveredNal{Bytes{0x41, 0x55, 0x66, 0x77, 0x88, 0x99}, true},
+                                DeliveredNal{Bytes{0x27, 0x01}, true}};
+  std::vector<DeliveredFrame> run = {Frame({0, 1, 2, 3})};
+  for (int i = 0; i < 70; ++i) run.push_back(spoof);  // more than the 64-unit window
+  run.push_back(Frame({4, 5, 6}));
+  run.push_back(spoof);
+  run.push_back(Frame({7, 8}));
+  const MatchResult m = MatchNalUnits(kRef, Units(), run);
+  EXPECT_EQ(m.intact, kRef.size());
+  EXPECT_EQ(m.frames_complete, 3u);
+  EXPECT_EQ(m.unmatched, 2u * 71);
+  EXPECT_EQ(m.errors, 2u * 71);
+  EXPECT_EQ(m.damaged + m.missing + m.extras, 0u);
+  // A frame that only lost its slices still takes its access unit.
+  const MatchResult lost = MatchNalUnits(kRef, Units(), {Frame({0, 1, 2, 3}), Frame({4}), Frame({7, 8})});
+  EXPECT_EQ(lost.fates[4], NalFate::kIntact);
+  EXPECT_EQ(lost.missing, 2u);
+  EXPECT_EQ(lost.unmatched, 0u);
 }
 
 // The options of a small program: a number, a whole number, a flag and a
@@ -172,6 +229,21 @@ TEST(Report, TextAndJsonCarryTheFigures) {
   const std::string json = FormatReportJson(r);
   EXPECT_NE(json.find("\"residual_lost\": 2"), std::string::npos) << json;
   EXPECT_NE(json.find("\"fec_lost\": null"), std::string::npos) << "unknown figures are null";
+}
+
+TEST(Report, SaysHowManyFecChoicesTheLibraryNoLongerKeeps) {
+  RunReport r;
+  r.program = "tevrtp-send";
+  r.fec_choices = {FecChoice{1000, 10, 2, 1, 0.01, 1.0}, FecChoice{2000, 10, 0, 1, 0.0, 1.0}};
+  r.fec_choices_dropped = 4094;
+  const std::string text = FormatReportText(r);
+  EXPECT_NE(text.find("FEC choices over time (rs:auto)\n  (4094 earlier choices not kept, the latest 2 follow)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(FormatReportJson(r).find("\"fec_choices_dropped\": 4094"), std::string::npos) << FormatReportJson(r);
+  r.fec_choices_dropped = 0;
+  EXPECT_EQ(FormatReportText(r).find("not kept"), std::string::npos) << "nothing dropped, nothing said";
+  EXPECT_NE(FormatReportJson(r).find("\"fec_choices_dropped\": 0"), std::string::npos) << FormatReportJson(r);
 }
 
 }  // namespace

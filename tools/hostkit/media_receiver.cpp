@@ -129,22 +129,40 @@ int MediaReceiver::OnRTPPacket(CTevRtpPacket* packet) {
   const bool late = closed_ts_.count(ts) != 0;
   for (Bytes& unit : SplitDeliveredPayload(bytes, static_cast<size_t>(payload))) {
     int& ordinal = ordinals_[{ts, seq}];
-    UnitDelivery d{ts, seq, ordinal, unit.size(), complete};
-    log_.push_back(d);
+    const int at = ordinal;
     ordinal += 1;
+    NoteDelivery(seq, at, unit.size(), complete);
     if (late) {
       late_ += 1;
       continue;
     }
-    pending_[ts].push_back(Pending{seq, d.ordinal, DeliveredNal{std::move(unit), complete}});
+    pending_bytes_ += unit.size();
+    pending_[ts].push_back(Pending{seq, at, DeliveredNal{std::move(unit), complete}});
   }
   return 0;
+}
+
+void MediaReceiver::NoteDelivery(uint16_t seq, int ordinal, size_t length, bool complete) {
+  SeqDelivery& d = delivered_[seq];
+  if (ordinal != 0) return;
+  d.first_length = std::max(d.first_length, std::max<size_t>(length, 1));
+  d.first_complete = d.first_complete || complete;
+}
+
+void MediaReceiver::RememberClosed(uint32_t ts) {
+  closed_ts_.insert(ts);
+  closed_order_.push_back(ts);
+  if (closed_order_.size() <= kClosedRemembered) return;
+  const uint32_t old = closed_order_.front();
+  closed_order_.pop_front();
+  closed_ts_.erase(old);
+  ordinals_.erase(ordinals_.lower_bound({old, 0}), ordinals_.upper_bound({old, 0xFFFF}));
 }
 
 void MediaReceiver::CloseFrame(uint32_t ts) {
   if (closed_ts_.count(ts) != 0) return;
   if (session_ != nullptr) session_->ForceHandoverFrame(ts);
-  closed_ts_.insert(ts);
+  RememberClosed(ts);
   first_arrival_.erase(ts);
   open_order_.erase(std::remove(open_order_.begin(), open_order_.end(), ts), open_order_.end());
   auto it = pending_.find(ts);
@@ -154,9 +172,16 @@ void MediaReceiver::CloseFrame(uint32_t ts) {
     return a.seq != b.seq ? SeqBefore(a.seq, b.seq) : a.ordinal < b.ordinal;
   });
   DeliveredFrame frame;
-  for (Pending& p : units) frame.push_back(std::move(p.nal));
-  closed_.push_back(std::move(frame));
+  for (Pending& p : units) {
+    pending_bytes_ -= p.nal.bytes.size();
+    frame.push_back(std::move(p.nal));
+  }
   pending_.erase(it);
+  if (sink_) {
+    sink_(frame);
+  } else {
+    closed_.push_back(std::move(frame));
+  }
 }
 
 Bytes MediaReceiver::AnnexB() const {

@@ -2,11 +2,15 @@
 // its arrival time, collects what the sink delivers frame by frame, and closes a frame
 // at its deadline with ForceHandoverFrame, after which the frame's units go
 // to the output in sequence order. Deliveries for a closed frame are late:
-// counted, not written.
+// counted, not written. A host that gives a frame sink gets each closed
+// frame there and keeps none: what it holds then is bounded by the open
+// frames and by the caps below, not by the length of the run.
 #ifndef TEVRTP_HOSTKIT_MEDIA_RECEIVER_H
 #define TEVRTP_HOSTKIT_MEDIA_RECEIVER_H
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -18,15 +22,13 @@
 
 namespace hostkit {
 
-// One unit the sink received: RTP header values of the delivered packet,
-// which unit of that packet it was, and whether the session called it
-// complete.
-struct UnitDelivery {
-  uint32_t ts = 0;
-  uint16_t seq = 0;
-  int ordinal = 0;  // position among the units delivered under seq
-  size_t length = 0;
-  bool complete = false;
+// What the session delivered under one sequence number, summed over every
+// delivery under it: enough to tell which missing packets had their bytes
+// delivered, kept per sequence number so that it never outgrows 2^16
+// entries however long the run.
+struct SeqDelivery {
+  size_t first_length = 0;      // longest first unit (at least 1 once one came), 0: only later units
+  bool first_complete = false;  // some first unit under this number was marked complete
 };
 
 class MediaReceiver : public ITevRTPSessionSink {
@@ -57,9 +59,18 @@ class MediaReceiver : public ITevRTPSessionSink {
 
   int OnRTPPacket(CTevRtpPacket* packet) override;
 
+  // Closed frames go to sink from now on, in closing order, and are not
+  // kept; frames() and AnnexB() then hold only those closed before.
+  void SetFrameSink(std::function<void(DeliveredFrame&)> sink) { sink_ = std::move(sink); }
   const std::vector<DeliveredFrame>& frames() const { return closed_; }
-  const std::vector<UnitDelivery>& deliveries() const { return log_; }
+  const std::map<uint16_t, SeqDelivery>& delivered() const { return delivered_; }
   Bytes AnnexB() const;
+  // Bytes of the units held in open frames, for a host that bounds them.
+  size_t pending_bytes() const { return pending_bytes_; }
+  // Closed frames remembered, so that a delivery for one counts as late:
+  // at 60 frames a second over a minute, far longer than a session holds a
+  // frame; an older timestamp opens a new frame.
+  static constexpr size_t kClosedRemembered = 4096;
   uint32_t media_ssrc() const { return media_ssrc_; }
   bool seen_media() const { return seen_media_; }
   int64_t media_received() const { return media_received_; }
@@ -84,6 +95,8 @@ class MediaReceiver : public ITevRTPSessionSink {
   };
   void NoteMedia(const uint8_t* data, size_t len, bool resent);
   void NoteFrame(uint32_t ts);
+  void NoteDelivery(uint16_t seq, int ordinal, size_t length, bool complete);
+  void RememberClosed(uint32_t ts);
 
   ITevRTPSession* session_ = nullptr;
   uint32_t media_ssrc_ = 0;
@@ -100,9 +113,12 @@ class MediaReceiver : public ITevRTPSessionSink {
   std::map<uint32_t, uint32_t> first_arrival_;
   std::vector<uint32_t> open_order_;
   std::set<uint32_t> closed_ts_;
-  std::map<std::pair<uint32_t, uint16_t>, int> ordinals_;
+  std::deque<uint32_t> closed_order_;  // closed_ts_ oldest first, at most kClosedRemembered
+  std::map<std::pair<uint32_t, uint16_t>, int> ordinals_;  // of open and remembered frames only
   std::vector<DeliveredFrame> closed_;
-  std::vector<UnitDelivery> log_;
+  std::function<void(DeliveredFrame&)> sink_;
+  std::map<uint16_t, SeqDelivery> delivered_;
+  size_t pending_bytes_ = 0;
 };
 
 // Splits a delivered payload at its 00 00 00 01 start codes. The session

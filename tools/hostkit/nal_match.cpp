@@ -1,6 +1,7 @@
 #include "nal_match.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "h264_nal.h"
 
@@ -19,7 +20,9 @@ bool LooksLike(const Bytes& damaged, const Bytes& ref) {
          (damaged.size() == ref.size() && !ref.empty() && damaged[0] == ref[0]);
 }
 
-class Matcher {
+}  // namespace
+
+class NalMatcher::Matcher {
  public:
   Matcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units)
       : ref_(reference), units_(units) {
@@ -30,7 +33,7 @@ class Matcher {
   }
 
   void TakeFrame(const DeliveredFrame& frame) {
-    if (frame.empty() || next_unit_ >= units_.size()) {
+    if (frame.empty() || next_unit_ >= units_.size() || IsStranger(frame)) {
       for (const DeliveredNal& d : frame) Unmatched(d);
       return;
     }
@@ -40,21 +43,22 @@ class Matcher {
     for (const DeliveredNal& d : frame) TakeUnit(units_[au], d, cursor);
   }
 
-  MatchResult Finish() {
-    for (NalFate f : result_.fates) {
-      if (f == NalFate::kIntact) result_.intact += 1;
-      if (f == NalFate::kDamaged) result_.damaged += 1;
-      if (f == NalFate::kMissing) result_.missing += 1;
+  MatchResult Finish() const {
+    MatchResult r = result_;
+    for (NalFate f : r.fates) {
+      if (f == NalFate::kIntact) r.intact += 1;
+      if (f == NalFate::kDamaged) r.damaged += 1;
+      if (f == NalFate::kMissing) r.missing += 1;
     }
-    result_.frames_total = units_.size();
+    r.frames_total = units_.size();
     for (const AccessUnit& au : units_) {
       bool whole = au.count > 0;
-      for (size_t i = au.first; i < au.first + au.count && i < result_.fates.size(); ++i) {
-        whole = whole && result_.fates[i] == NalFate::kIntact;
+      for (size_t i = au.first; i < au.first + au.count && i < r.fates.size(); ++i) {
+        whole = whole && r.fates[i] == NalFate::kIntact;
       }
-      if (whole) result_.frames_complete += 1;
+      if (whole) r.frames_complete += 1;
     }
-    return result_;
+    return r;
   }
 
  private:
@@ -68,6 +72,24 @@ class Matcher {
       }
     }
     return next_unit_;
+  }
+
+  // A frame none of whose units is, or looks like, a unit of the next
+  // access unit, and none of whose slices is one of the window's: what a
+  // spoofer of the stream's SSRC gets delivered. It takes no access unit,
+  // so that it cannot push the stream's own frames out of the window.
+  bool IsStranger(const DeliveredFrame& frame) const {
+    const size_t end = std::min(units_.size(), next_unit_ + kWindow);
+    for (size_t a = next_unit_; a < end; ++a) {
+      if (HoldsSliceOf(units_[a], frame, true)) return false;
+    }
+    const AccessUnit& next = units_[next_unit_];
+    for (const DeliveredNal& d : frame) {
+      for (size_t i = next.first; i < next.first + next.count; ++i) {
+        if (d.bytes == ref_[i] || LooksLike(d.bytes, ref_[i])) return false;
+      }
+    }
+    return true;
   }
 
   bool HoldsSliceOf(const AccessUnit& au, const DeliveredFrame& frame, bool damaged_ok) const {
@@ -129,11 +151,18 @@ class Matcher {
   MatchResult result_;
 };
 
-}  // namespace
+NalMatcher::NalMatcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units)
+    : matcher_(std::make_unique<Matcher>(reference, units)) {}
+
+NalMatcher::~NalMatcher() = default;
+
+void NalMatcher::TakeFrame(const DeliveredFrame& frame) { matcher_->TakeFrame(frame); }
+
+MatchResult NalMatcher::Finish() const { return matcher_->Finish(); }
 
 MatchResult MatchNalUnits(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units,
                           const std::vector<DeliveredFrame>& delivered) {
-  Matcher matcher(reference, units);
+  NalMatcher matcher(reference, units);
   for (const DeliveredFrame& frame : delivered) matcher.TakeFrame(frame);
   return matcher.Finish();
 }

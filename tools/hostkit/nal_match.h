@@ -7,6 +7,7 @@
 #define TEVRTP_HOSTKIT_NAL_MATCH_H
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "access_unit.h"
@@ -48,6 +49,25 @@ using DeliveredFrame = std::vector<DeliveredNal>;
 // Reference units nothing matched are missing.
 MatchResult MatchNalUnits(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units,
                           const std::vector<DeliveredFrame>& delivered);
+
+// The same match, one delivered frame at a time, for a receiver that keeps
+// no frame once it is written: what it holds is one fate per reference unit
+// (the reference itself is read within its size cap), whatever the length
+// of the run. reference and units must outlive it.
+class NalMatcher {
+ public:
+  NalMatcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units);
+  ~NalMatcher();
+  NalMatcher(const NalMatcher&) = delete;
+  NalMatcher& operator=(const NalMatcher&) = delete;
+  void TakeFrame(const DeliveredFrame& frame);
+  // The figures of the frames taken so far; it may be asked again.
+  MatchResult Finish() const;
+
+ private:
+  class Matcher;
+  std::unique_ptr<Matcher> matcher_;
+};
 
 // The NAL unit and frame lines of a report from a match against an input
 // of input_nals units.

@@ -12,13 +12,13 @@ constexpr int kMaxFragments = 4096;  // a walk never runs further than a unit ca
 int64_t EstimateRebuilt(const MediaReceiver& receiver, uint32_t first_seq, uint32_t expected) {
   const auto& arrived = receiver.arrived();
   std::set<uint16_t> covered;
-  for (const UnitDelivery& d : receiver.deliveries()) {
-    covered.insert(d.seq);
-    if (!d.complete || d.ordinal != 0) continue;
-    auto first = arrived.find(d.seq);
+  for (const auto& [seq, d] : receiver.delivered()) {
+    covered.insert(seq);
+    if (!d.first_complete) continue;
+    auto first = arrived.find(seq);
     if (first != arrived.end() && (first->second & MediaReceiver::kUnitEnd)) continue;
     for (int i = 1; i < kMaxFragments; ++i) {
-      const uint16_t s = static_cast<uint16_t>(d.seq + i);
+      const uint16_t s = static_cast<uint16_t>(seq + i);
       auto a = arrived.find(s);
       if (a == arrived.end()) {
         covered.insert(s);

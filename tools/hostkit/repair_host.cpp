@@ -106,6 +106,10 @@ std::vector<FecChoice> FecChoices(ITevRepairSender& sender) {
   return out;
 }
 
+int64_t FecChoicesDropped(ITevRepairSender& sender, size_t kept) {
+  return std::max<int64_t>(0, CountersOf(sender).fec_choices - static_cast<int64_t>(kept));
+}
+
 tev_repair_sender_counters_t CountersOf(ITevRepairSender& sender) {
   tev_repair_sender_counters_t c{};
   c.size = sizeof(c);

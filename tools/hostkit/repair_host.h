@@ -46,8 +46,12 @@ bool Unwrap(ITevRepairReceiver& receiver, const uint8_t* data, size_t len, int64
 
 // The sender's current FEC plan for the blocks to come (adaptive FEC).
 void ApplyFecPlan(ITevRepairSender& sender, MediaSender& media);
-// Every plan kept, for the report.
+// Every plan kept, for the report: the library keeps the latest ones only
+// (an hour of reports at one a second), so that a receiver reporting as
+// fast as it likes cannot grow the sender.
 std::vector<FecChoice> FecChoices(ITevRepairSender& sender);
+// The plans made and no longer kept, of which kept are the latest.
+int64_t FecChoicesDropped(ITevRepairSender& sender, size_t kept);
 tev_repair_sender_counters_t CountersOf(ITevRepairSender& sender);
 tev_repair_receiver_counters_t CountersOf(ITevRepairReceiver& receiver);
 

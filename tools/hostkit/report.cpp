@@ -89,8 +89,10 @@ std::string RetransmissionText(const RetransmissionFigures& x) {
   return out;
 }
 
-std::string ChoicesText(const std::vector<FecChoice>& choices) {
+std::string ChoicesText(const std::vector<FecChoice>& choices, int64_t dropped) {
   std::string out = "FEC choices over time (rs:auto)\n";
+  if (dropped > 0) out += "  (" + std::to_string(dropped) + " earlier choices not kept, the latest " +
+                          std::to_string(choices.size()) + " follow)\n";
   for (const FecChoice& c : choices) {
     char buf[160];
     char scheme[64];
@@ -184,7 +186,7 @@ std::string FormatReportText(const RunReport& r) {
     out += RetransmissionText(r.rtx);
     out += Line("total overhead (FEC + resent)", Pct(TotalOverheadPercent(r)));
   }
-  if (!r.fec_choices.empty()) out += ChoicesText(r.fec_choices);
+  if (!r.fec_choices.empty()) out += ChoicesText(r.fec_choices, r.fec_choices_dropped);
   out += RtcpText(r.rtcp);
   out += SrtpText(r.srtp);
   out += RefusedText(r);
@@ -235,7 +237,10 @@ std::string FormatReportJson(const RunReport& r) {
   o["rtcp"] = std::move(rtcp);
   o["srtp"] = SrtpJson(r.srtp);
   o["retransmission"] = RetransmissionJson(r.rtx);
-  if (!r.fec_choices.empty()) o["fec_choices"] = ChoicesJson(r.fec_choices);
+  if (!r.fec_choices.empty()) {
+    o["fec_choices"] = ChoicesJson(r.fec_choices);
+    o["fec_choices_dropped"] = r.fec_choices_dropped;
+  }
   if (!r.media_source.empty()) o["media_source"] = r.media_source;
   if (!r.refused.empty()) o["refused"] = RefusedJson(r.refused);
   return DumpJson(o);

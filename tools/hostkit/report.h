@@ -104,6 +104,7 @@ struct RunReport {
   SrtpFigures srtp;
   RetransmissionFigures rtx;
   std::vector<FecChoice> fec_choices;
+  int64_t fec_choices_dropped = 0;     // made, but older than the choices the library keeps
   std::string media_source;            // the RTP source a receiver took; empty: not a receiver
   std::vector<RefusedCount> refused;   // empty: the program does not count them
 };

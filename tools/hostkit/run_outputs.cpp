@@ -54,15 +54,19 @@ bool SetMode(const std::string& path, bool owner_only) {
 }
 #endif
 
-bool WriteAll(const std::string& path, const Bytes& data, std::string& error) {
-  const int fd = OpenNew(path);
-  bool ok = fd >= 0;
-  for (size_t done = 0; ok && done < data.size();) {
+bool WriteTo(int fd, const Bytes& data) {
+  for (size_t done = 0; done < data.size();) {
     const auto n = WriteSome(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+bool WriteAll(const std::string& path, const Bytes& data, std::string& error) {
+  const int fd = OpenNew(path);
+  bool ok = fd >= 0 && WriteTo(fd, data);
   const int err = errno;
   if (fd >= 0 && CloseFd(fd) != 0) ok = false;
   if (!ok) error = std::string(std::strerror(err));
@@ -75,6 +79,7 @@ RunOutputs::~RunOutputs() { Abandon(); }
 
 void RunOutputs::Abandon() {
   for (const Claimed& c : claimed_) {
+    if (c.fd >= 0) CloseFd(c.fd);
     if (!c.published) std::remove(c.temporary.c_str());
   }
   claimed_.clear();
@@ -102,26 +107,80 @@ std::string RunOutputs::TemporaryName(const std::string& path) const {
   return "";
 }
 
+RunOutputs::Claimed* RunOutputs::Find(const std::string& path) {
+  for (Claimed& c : claimed_) {
+    if (c.path == path && !c.published) return &c;
+  }
+  return nullptr;
+}
+
+bool RunOutputs::Rename(Claimed& c, bool owner_only, std::string& error) {
+  if (!SetMode(c.temporary, owner_only)) {
+    error = "cannot write output file '" + c.path + "': " + std::strerror(errno);
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(c.temporary, c.path, ec);
+  if (ec) {
+    error = "cannot rename '" + c.temporary + "' to '" + c.path + "': " + ec.message();
+    return false;
+  }
+  c.published = true;
+  return true;
+}
+
 bool RunOutputs::Publish(const std::string& path, const Bytes& data, std::string& error, bool owner_only) {
   if (path.empty()) return true;
-  for (Claimed& c : claimed_) {
-    if (c.path != path || c.published) continue;
-    std::string why;
-    if (!WriteAll(c.temporary, data, why) || !SetMode(c.temporary, owner_only)) {
-      error = "cannot write output file '" + path + "': " + (why.empty() ? std::strerror(errno) : why);
-      return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(c.temporary, c.path, ec);
-    if (ec) {
-      error = "cannot rename '" + c.temporary + "' to '" + path + "': " + ec.message();
-      return false;
-    }
-    c.published = true;
-    return true;
+  Claimed* c = Find(path);
+  if (c == nullptr || c->fd >= 0) {
+    error = "output file '" + path + "' was not claimed before the run";
+    return false;
   }
-  error = "output file '" + path + "' was not claimed before the run";
+  std::string why;
+  if (!WriteAll(c->temporary, data, why)) {
+    error = "cannot write output file '" + path + "': " + why;
+    return false;
+  }
+  return Rename(*c, owner_only, error);
+}
+
+bool RunOutputs::Open(const std::string& path, std::string& error) {
+  Claimed* c = Find(path);
+  if (c == nullptr || c->fd >= 0) {
+    error = "output file '" + path + "' was not claimed before the run";
+    return false;
+  }
+  c->fd = OpenNew(c->temporary);
+  if (c->fd < 0) error = "cannot open output file '" + path + "': " + std::strerror(errno);
+  return c->fd >= 0;
+}
+
+bool RunOutputs::Append(const std::string& path, const Bytes& data, std::string& error) {
+  Claimed* c = Find(path);
+  if (c == nullptr || c->fd < 0) {
+    error = "output file '" + path + "' is not open";
+    return false;
+  }
+  if (WriteTo(c->fd, data)) return true;
+  error = "cannot write output file '" + path + "': " + std::strerror(errno);
+  CloseFd(c->fd);
+  c->fd = -1;
   return false;
+}
+
+bool RunOutputs::PublishWritten(const std::string& path, std::string& error) {
+  Claimed* c = Find(path);
+  if (c == nullptr || c->fd < 0) {
+    error = "output file '" + path + "' is not open";
+    return false;
+  }
+  const int fd = c->fd;
+  c->fd = -1;
+  if (CloseFd(fd) != 0) {
+    error = "cannot write output file '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  return Rename(*c, false, error);
 }
 
 }  // namespace hostkit

@@ -37,6 +37,16 @@ class RunOutputs {
   // path is nothing to write. False with a message otherwise.
   bool Publish(const std::string& path, const Bytes& data, std::string& error, bool owner_only = false);
 
+  // For an output written as the run goes, not held in memory: Open starts
+  // path's temporary file afresh and keeps it open, Append adds to it, and
+  // PublishWritten closes it and renames it into place. A run that ends
+  // without PublishWritten leaves nothing under path, as with Publish.
+  // False with a message naming path; after a failed Append the file is
+  // closed and nothing more is written.
+  bool Open(const std::string& path, std::string& error);
+  bool Append(const std::string& path, const Bytes& data, std::string& error);
+  bool PublishWritten(const std::string& path, std::string& error);
+
   // The temporary name of a claimed path; empty when it is not claimed.
   std::string TemporaryName(const std::string& path) const;
 
@@ -45,7 +55,10 @@ class RunOutputs {
     std::string path;
     std::string temporary;
     bool published = false;
+    int fd = -1;  // open between Open and PublishWritten
   };
+  Claimed* Find(const std::string& path);
+  bool Rename(Claimed& c, bool owner_only, std::string& error);
   void Abandon();
   std::vector<Claimed> claimed_;
 };

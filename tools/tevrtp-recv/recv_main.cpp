@@ -50,6 +50,11 @@ constexpr size_t kMaxDatagram = 65536;
 // without SRTP may, would open one per packet and make every datagram
 // walk them all.
 constexpr size_t kMaxOpenFrames = 512;
+// Bytes of delivered units held in open frames. A 2 Mbit/s stream holds
+// 2.5 MB at the longest --latency (10 s); a spoofer of the stream's SSRC
+// that stamps every packet with one timestamp would grow one frame for as
+// long as it lasts. Past the cap the oldest frames close at once.
+constexpr size_t kMaxPendingBytes = 32u << 20;
 const char* const kCname = "receiver@tevrtp-recv";
 
 struct Config {
@@ -115,13 +120,52 @@ bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& erro
   return hostkit::CheckSrtpSettings(c.srtp, error);
 }
 
+// Where each closed frame goes: its units appended to the output's
+// temporary file and taken by the reference match, then forgotten, so that
+// the receiver's memory does not grow with the length of the run.
+class FrameOutput {
+ public:
+  FrameOutput(const Config& c, hostkit::RunOutputs& out, const hostkit::InputStream* ref)
+      : path_(c.output), out_(out) {
+    if (ref != nullptr) matcher_ = std::make_unique<hostkit::NalMatcher>(ref->nals, ref->units);
+  }
+  bool Open(std::string& error) { return path_.empty() || out_.Open(path_, error); }
+  void Take(const hostkit::DeliveredFrame& frame) {
+    if (matcher_) matcher_->TakeFrame(frame);
+    if (path_.empty() || !error_.empty()) return;
+    std::vector<hostkit::Bytes> nals;
+    nals.reserve(frame.size());
+    for (const hostkit::DeliveredNal& n : frame) nals.push_back(n.bytes);
+    out_.Append(path_, hostkit::JoinAnnexB(nals), error_);
+  }
+  // The output in place, or the first write that failed.
+  bool Publish(std::string& error) {
+    if (path_.empty()) return true;
+    if (!error_.empty()) {
+      error = error_;
+      return false;
+    }
+    return out_.PublishWritten(path_, error);
+  }
+  const hostkit::NalMatcher* matcher() const { return matcher_.get(); }
+
+ private:
+  std::string path_;
+  hostkit::RunOutputs& out_;
+  std::unique_ptr<hostkit::NalMatcher> matcher_;
+  std::string error_;
+};
+
 class Receiver {
  public:
   // srtp (null: in the clear) stays the caller's.
-  Receiver(const Config& c, hostkit::UdpSocket& sock, ITevRTCPStack* stack, hostkit::SrtpSession* srtp)
+  Receiver(const Config& c, hostkit::UdpSocket& sock, ITevRTCPStack* stack, hostkit::SrtpSession* srtp,
+           FrameOutput& frames)
       : c_(c), sock_(sock), stack_(stack), srtp_(srtp), gate_(c.ssrc, c.nack), start_(Clock::now()),
         dropper_(DropChannel(c), static_cast<uint64_t>(c.drop_seed)),
-        repair_(hostkit::MakeRepairReceiver(RepairConfig(c))) {}
+        repair_(hostkit::MakeRepairReceiver(RepairConfig(c))) {
+    media_.SetFrameSink([&frames](hostkit::DeliveredFrame& f) { frames.Take(f); });
+  }
 
   bool Open(std::string& error) {
     if (!repair_) {
@@ -135,6 +179,7 @@ class Receiver {
   int64_t reports_sent() const { return reports_sent_; }
   int64_t dropped() const { return dropped_; }
   int64_t closed_early() const { return closed_early_; }
+  int64_t closed_heavy() const { return closed_heavy_; }
   int64_t datagrams() const { return datagrams_; }
   const hostkit::SrtpSession* srtp() const { return srtp_; }
   tev_repair_receiver_counters_t repair() const { return hostkit::CountersOf(*repair_); }
@@ -165,6 +210,7 @@ class Receiver {
   hostkit::Channel dropper_;
   int64_t dropped_ = 0;
   int64_t closed_early_ = 0;  // frames closed before their deadline, over kMaxOpenFrames
+  int64_t closed_heavy_ = 0;  // frames closed before their deadline, over kMaxPendingBytes
   int64_t datagrams_ = 0;
   hostkit::RepairReceiver repair_;  // reports, NACKs, RTX: the library's repair loop
 
@@ -192,12 +238,14 @@ class Receiver {
 
 void Receiver::CloseDue(uint32_t now, bool all) {
   const std::vector<uint32_t> open = media_.open_frames();
-  // Oldest first: past the cap the oldest frames close at once.
+  // Oldest first: past either cap the oldest frames close at once.
   size_t over = open.size() > kMaxOpenFrames ? open.size() - kMaxOpenFrames : 0;
   for (uint32_t ts : open) {
     const bool due = all || now - media_.FirstArrival(ts) >= static_cast<uint32_t>(c_.latency_ms);
-    if (!due && over == 0) continue;
-    if (!due) closed_early_ += 1;
+    const bool heavy = media_.pending_bytes() > kMaxPendingBytes;
+    if (!due && over == 0 && !heavy) continue;
+    if (!due && over > 0) closed_early_ += 1;
+    if (!due && over == 0) closed_heavy_ += 1;
     over -= over > 0 ? 1 : 0;
     media_.CloseFrame(ts);
   }
@@ -289,7 +337,8 @@ void Receiver::Loop() {
   MaybeReport(NowMs(), true);
 }
 
-hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, const hostkit::InputStream* ref) {
+hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, const hostkit::InputStream* ref,
+                              const FrameOutput& frames) {
   hostkit::MediaReceiver& m = rx.media();
   hostkit::RunReport r;
   r.program = "tevrtp-recv";
@@ -300,6 +349,10 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, cons
   if (rx.closed_early() > 0) {
     r.channel += ", " + std::to_string(rx.closed_early()) + " frames closed early (over " +
                  std::to_string(kMaxOpenFrames) + " open)";
+  }
+  if (rx.closed_heavy() > 0) {
+    r.channel += ", " + std::to_string(rx.closed_heavy()) + " frames closed early (over " +
+                 std::to_string(kMaxPendingBytes >> 20) + " MiB held)";
   }
   r.media_received = m.media_received();
   const tev_repair_receiver_counters_t k = rx.repair();
@@ -317,8 +370,8 @@ hostkit::RunReport MakeReport(const Config& c, uint16_t port, Receiver& rx, cons
     r.residual = std::max<int64_t>(0, lost - rebuilt - resent);
   }
   r.late_units = m.late_units();
-  if (ref != nullptr) {
-    const hostkit::MatchResult mr = hostkit::MatchNalUnits(ref->nals, ref->units, m.frames());
+  if (ref != nullptr && frames.matcher() != nullptr) {
+    const hostkit::MatchResult mr = frames.matcher()->Finish();
     hostkit::AddMatchFigures(mr, ref->nals.size(), r);
   }
   r.rtcp.reports_sent = rx.reports_sent();
@@ -371,13 +424,14 @@ int NothingArrived(const Config& c, uint16_t port, const Receiver& rx) {
 
 // The report and the outputs hold what arrived, also when a signal ended
 // the reception early; the status then says so.
-int Report(const Config& c, uint16_t port, Receiver& rx, const hostkit::InputStream* ref, hostkit::RunOutputs& out) {
+int Report(const Config& c, uint16_t port, Receiver& rx, const hostkit::InputStream* ref, hostkit::RunOutputs& out,
+           FrameOutput& frames) {
   std::string error;
-  const hostkit::RunReport r = MakeReport(c, port, rx, ref);
+  const hostkit::RunReport r = MakeReport(c, port, rx, ref, frames);
   std::fputs(hostkit::FormatReportText(r).c_str(), stdout);
   std::fflush(stdout);
-  // The joined stream is a copy of everything delivered: made only when asked for.
-  if (!c.output.empty() && !out.Publish(c.output, rx.media().AnnexB(), error)) return Fail(kExitRun, error);
+  // The stream was written as its frames closed; now it takes its name.
+  if (!frames.Publish(error)) return Fail(kExitRun, error);
   const std::string j = hostkit::FormatReportJson(r);
   if (!out.Publish(c.json, hostkit::Bytes(j.begin(), j.end()), error)) return Fail(kExitRun, error);
   if (const int sig = hostkit::StopSignal()) {
@@ -408,15 +462,18 @@ int Run(const Config& c) {
   // The port file appears whole, in one rename, once the socket listens.
   const std::string port = std::to_string(sock.LocalPort()) + "\n";
   if (!outputs.Publish(c.port_file, hostkit::Bytes(port.begin(), port.end()), error)) return Fail(kExitRun, error);
+  const hostkit::InputStream* reference = c.reference.empty() ? nullptr : &ref;
+  FrameOutput frames(c, outputs, reference);
+  if (!frames.Open(error)) return Fail(kExitRun, error);
   ITevRTCPStack* stack = hostkit::CreateRtcpStack(c.rtcp_form);
-  Receiver rx(c, sock, stack, srtp.get());
+  Receiver rx(c, sock, stack, srtp.get(), frames);
   if (stack == nullptr || !rx.Open(error)) {
     DestroyTevRTCPStack(stack);
     return Fail(kExitRun, error.empty() ? "the library gave no RTCP stack" : error);
   }
   rx.Loop();
   DestroyTevRTCPStack(stack);
-  return Report(c, sock.LocalPort(), rx, c.reference.empty() ? nullptr : &ref, outputs);
+  return Report(c, sock.LocalPort(), rx, reference, outputs, frames);
 }
 
 }  // namespace

@@ -367,7 +367,10 @@ hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& strea
   r.rtcp.form = hostkit::RtcpFormName(c.rtcp_form);
   if (link.listen && !r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   r.srtp = hostkit::SrtpReport(link.srtp.get());
-  if (c.fec.adaptive) r.fec_choices = hostkit::FecChoices(*link.repair);
+  if (c.fec.adaptive) {
+    r.fec_choices = hostkit::FecChoices(*link.repair);
+    r.fec_choices_dropped = hostkit::FecChoicesDropped(*link.repair, r.fec_choices.size());
+  }
   if (link.listen) {
     r.refused = {{"rtcp_malformed", "RTCP malformed", link.rtcp_malformed},
                  {"oversize", "over 64 KiB", link.rtcp_oversize}};

@@ -17,12 +17,9 @@ bool Simulation::LostForGood(const SentPacket& p) const {
 // sequence number, a fragment when its unit was delivered at least up to
 // the fragment's end. A packet resent in time counts too.
 int64_t Simulation::CountRebuilt() const {
-  std::map<uint16_t, size_t> longest;  // by delivered sequence number, first unit
-  for (const hostkit::UnitDelivery& d : receiver_.deliveries()) {
-    size_t& l = longest[d.seq];
-    if (d.ordinal == 0 && d.length > l) l = d.length;
-    if (d.ordinal == 0 && l == 0) l = 1;  // an empty unit still marks its packet delivered
-  }
+  // By delivered sequence number, the longest first unit (an empty unit
+  // still marks its packet delivered).
+  const std::map<uint16_t, hostkit::SeqDelivery>& longest = receiver_.delivered();
   std::map<uint16_t, const hostkit::MediaPacketInfo*> by_seq;
   for (const hostkit::MediaPacketInfo& m : info_) by_seq[m.seq] = &m;
   int64_t rebuilt = 0;
@@ -33,7 +30,7 @@ int64_t Simulation::CountRebuilt() const {
     auto l = longest.find(m->second->unit_seq);
     if (l == longest.end()) continue;
     const bool fragment = m->second->kind == hostkit::PacketKind::kFuA;
-    if (!fragment || l->second >= m->second->covers) rebuilt += 1;
+    if (!fragment || l->second.first_length >= m->second->covers) rebuilt += 1;
   }
   return rebuilt;
 }
@@ -129,7 +126,10 @@ void Simulation::Summarize(SimResult& result) {
   r.rtcp.form = "documented";  // both ends are tevrtp
   if (!r.rtcp.reports_received.has_value()) r.rtcp.reports_received = 0;
   r.rtx = Retransmission();
-  if (config_.fec.adaptive) r.fec_choices = hostkit::FecChoices(*repair_sender_);
+  if (config_.fec.adaptive) {
+    r.fec_choices = hostkit::FecChoices(*repair_sender_);
+    r.fec_choices_dropped = hostkit::FecChoicesDropped(*repair_sender_, r.fec_choices.size());
+  }
   result.output = receiver_.AnnexB();
 }
 
