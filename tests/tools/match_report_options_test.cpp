@@ -136,6 +136,41 @@ TEST(MatchNalUnits, AFrameLikeNothingOfTheStreamTakesNoAccessUnit) {
   EXPECT_EQ(lost.unmatched, 0u);
 }
 
+// An IDR frame whose slices were all lost, after a P frame lost whole:
+// what arrives of it, its delimiter and parameter sets, belongs to the IDR
+// access unit and not to the lost one next in line, whose delimiter differs.
+// [AUD-P P1] [AUD-P P2] [AUD-I SPS PPS IDR] [AUD-P P3]
+const std::vector<Bytes> kIdrAfterLoss = {{0x09, 0x30}, {0x41, 0x9A, 7}, {0x09, 0x30}, {0x41, 0x9B, 8},
+                                          {0x09, 0x10}, {0x67, 1, 2},    {0x68, 3},    {0x65, 0x88, 1, 2, 3},
+                                          {0x09, 0x30}, {0x41, 0x9C, 9, 9}};
+
+DeliveredFrame FrameOf(const std::vector<Bytes>& ref, std::initializer_list<size_t> idx) {
+  DeliveredFrame f;
+  for (size_t i : idx) f.push_back(DeliveredNal{ref[i], true});
+  return f;
+}
+
+TEST(MatchNalUnits, SlicelessFrameIsTiedByItsOwnUnitsNotByItsPlaceInLine) {
+  const std::vector<AccessUnit> units = GroupAccessUnits(kIdrAfterLoss);
+  ASSERT_EQ(units.size(), 4u);
+  const MatchResult m = MatchNalUnits(
+      kIdrAfterLoss, units,
+      {FrameOf(kIdrAfterLoss, {0, 1}), FrameOf(kIdrAfterLoss, {4, 5, 6}), FrameOf(kIdrAfterLoss, {8, 9})});
+  EXPECT_EQ(m.errors, 0u) << "identical units delivered complete are no error";
+  for (size_t i : {4, 5, 6}) EXPECT_EQ(m.fates[i], NalFate::kIntact) << "unit " << i;
+  for (size_t i : {2, 3, 7}) EXPECT_EQ(m.fates[i], NalFate::kMissing) << "unit " << i;
+  EXPECT_EQ(m.intact, 7u);
+  EXPECT_EQ(m.frames_complete, 2u);
+  EXPECT_EQ(m.extras + m.damaged + m.unmatched, 0u);
+
+  // A delimiter no access unit holds still ties nowhere and is still an error.
+  DeliveredFrame altered = FrameOf(kIdrAfterLoss, {4, 5, 6});
+  altered[0].bytes = Bytes{0x09, 0x50};
+  const MatchResult bad =
+      MatchNalUnits(kIdrAfterLoss, units, {FrameOf(kIdrAfterLoss, {0, 1}), altered, FrameOf(kIdrAfterLoss, {8, 9})});
+  EXPECT_EQ(bad.errors, 1u);
+}
+
 // The options of a small program: a number, a whole number, a flag and a
 // value that only the flag gives a meaning to.
 struct Declared {

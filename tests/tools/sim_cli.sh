@@ -86,6 +86,13 @@ run --fec rs:10,4 --loss 0.1 --burst 3 --jitter 20 --reorder 0.05 --seed 10 --js
 ! same "$work/a.json" "$work/c.json" || fail "another seed gave the very same report"
 
 field() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$1" "$2"; }
+# This channel loses a P frame whole and then every slice of the IDR frame
+# after it; what arrives of the IDR (delimiter, SPS, PPS) is its own and
+# byte-identical, and must not be counted against the lost P frame.
+rc=0
+run --burst 3 --loss 0.2 --seed 20 --json "$work/idr.json" > "$work/idr.txt" || rc=$?
+[ "$rc" = 0 ] || fail "a slice-less IDR frame after a lost frame: exit $rc: $(cat "$work/idr.txt")"
+[ "$(field "$work/idr.json" nal_unit_errors)" = 0 ] || fail "slice-less IDR frame: $(cat "$work/idr.txt")"
 
 run --fec rs:10,4 --loss 0.05 --seed 1 --json "$work/main.json" --output "$work/out.h264" > "$work/main.txt"
 [ "$(field "$work/main.json" media_lost)" -gt 0 ] || fail "the channel lost nothing; the check would prove nothing"

@@ -63,13 +63,20 @@ class NalMatcher::Matcher {
 
  private:
   // Slices are unique in a stream; delimiters and parameter sets repeat, so
-  // only slices tie a frame to its access unit.
+  // slices tie a frame to its access unit first. A frame whose slices were
+  // all lost still carries its delimiter and parameter sets: an IDR's
+  // delimiter and SPS differ from a P frame's, so it goes to the first unit
+  // that holds each of them byte for byte, not to the next unit in line,
+  // which may have been lost whole and hold other bytes.
   size_t FindAccessUnit(const DeliveredFrame& frame) const {
     const size_t end = std::min(units_.size(), next_unit_ + kWindow);
     for (int pass = 0; pass < 2; ++pass) {
       for (size_t a = next_unit_; a < end; ++a) {
         if (HoldsSliceOf(units_[a], frame, pass == 1)) return a;
       }
+    }
+    for (size_t a = next_unit_; a < end; ++a) {
+      if (HoldsCompleteUnitsOf(units_[a], frame)) return a;
     }
     return next_unit_;
   }
@@ -81,7 +88,7 @@ class NalMatcher::Matcher {
   bool IsStranger(const DeliveredFrame& frame) const {
     const size_t end = std::min(units_.size(), next_unit_ + kWindow);
     for (size_t a = next_unit_; a < end; ++a) {
-      if (HoldsSliceOf(units_[a], frame, true)) return false;
+      if (HoldsSliceOf(units_[a], frame, true) || HoldsCompleteUnitsOf(units_[a], frame)) return false;
     }
     const AccessUnit& next = units_[next_unit_];
     for (const DeliveredNal& d : frame) {
@@ -90,6 +97,24 @@ class NalMatcher::Matcher {
       }
     }
     return true;
+  }
+
+  // Whether every unit the frame holds as complete equals a unit of the
+  // access unit, leaving aside parameter sets of the input the payloader
+  // may have repeated; a frame that matches none ties to nothing.
+  bool HoldsCompleteUnitsOf(const AccessUnit& au, const DeliveredFrame& frame) const {
+    const auto first = ref_.begin() + static_cast<std::ptrdiff_t>(au.first);
+    const auto last = first + static_cast<std::ptrdiff_t>(au.count);
+    bool any = false;
+    for (const DeliveredNal& d : frame) {
+      if (!d.complete) continue;
+      if (std::find(first, last, d.bytes) != last) {
+        any = true;
+      } else if (!IsInputParameterSet(d.bytes)) {
+        return false;
+      }
+    }
+    return any;
   }
 
   bool HoldsSliceOf(const AccessUnit& au, const DeliveredFrame& frame, bool damaged_ok) const {
