@@ -55,6 +55,15 @@ struct TevRTPSessionOptions {
   // dropped with it. 0 (default): each unit as it completes, as with
   // CreateTevRTPSession.
   uint32_t decodingOrder;
+  // Milliseconds after a frame's first packet during which FEC that covers
+  // its packets may still arrive (1 ... frameLifetimeMs). Past it the
+  // payloads of the frame's complete, delivered units leave the session
+  // and FEC for the frame is let go; their numbers still refuse duplicates
+  // until the frame's lifetime ends. Memory then follows bitrate times the
+  // horizon rather than times the lifetime. 0 (default): the frame
+  // lifetime, as with CreateTevRTPSession. A host whose size ends before
+  // this field gets the default.
+  uint32_t repairHorizonMs;
 };
 
 // Every counter of a session, modulo 2^32. Datagrams count once as

@@ -194,6 +194,7 @@ void ReceiveStore::Clear() {
   ages_.Clear();
   unreleased_.Clear();
   released_.Fill(false);
+  releasedMarkers_.Fill(false);
   heldBytes_ = 0;
   recoveredBytes_ = 0;
   fecPlaceNodes_.EraseAll(fecPlaces_);

@@ -65,6 +65,11 @@ class ReceiveStore {
   // Whether a media packet numbered seq is in the window: stored, or let
   // go past the repair horizon while its frame lives.
   bool Seen(unsigned short seq) const { return media_.Get(seq) != nullptr || released_.Test(seq); }
+  // Whether seq was let go past the repair horizon while its frame lives,
+  // and whether it carried the marker: what decoding order asks of a
+  // packet that is no longer held.
+  bool Released(unsigned short seq) const { return released_.Test(seq); }
+  bool ReleasedMarker(unsigned short seq) const { return releasedMarkers_.Test(seq); }
   CTevRtpPacket* Fec(unsigned short seq) const;
   CTevRtpPacket* Recovered(unsigned short seq) const;
   std::size_t MediaCount() const { return media_.size(); }
@@ -215,6 +220,8 @@ class ReceiveStore {
   FrameAges unreleased_;
   // Numbers of media packets let go past the horizon whose frames live.
   SeqBitset released_;
+  // Those of them that carried the marker: where the next frame starts.
+  SeqBitset releasedMarkers_;
   unsigned int horizonMs_ = kHorizonIsLifetime;
   std::map<unsigned short, KeptFecPlace> fecPlaces_;
   std::list<unsigned short> fecOrder_;

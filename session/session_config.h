@@ -23,6 +23,8 @@ struct SessionConfig {
   std::uint32_t frameLifetimeMs = 5000;
   // A frame's units reach the sink in sequence order (decoding order).
   bool decodingOrder = false;
+  // How long FEC may still arrive for a frame; 0: the frame lifetime.
+  std::uint32_t repairHorizonMs = 0;
 };
 
 // Counted where each event happens; read through GetTevRTPSessionStatistics.

@@ -13,8 +13,9 @@ namespace {
 
 // The structs cross the boundary: every field a 32-bit integer, no padding,
 // so every compiler and ABI lays them out alike.
-static_assert(sizeof(TevRTPSessionOptions) == 10 * 4, "options are ten 32-bit fields");
+static_assert(sizeof(TevRTPSessionOptions) == 11 * 4, "options are eleven 32-bit fields");
 static_assert(offsetof(TevRTPSessionOptions, frameLifetimeMs) == 8 * 4, "options field order");
+static_assert(offsetof(TevRTPSessionOptions, repairHorizonMs) == 10 * 4, "options field order");
 static_assert(sizeof(TevRTPSessionStatistics) == 26 * 4, "statistics are 26 32-bit fields");
 static_assert(offsetof(TevRTPSessionStatistics, unitBoundCuts) == 24 * 4, "statistics field order");
 
@@ -26,7 +27,8 @@ static_assert(tevrtp::SessionConfig{}.frameLifetimeMs == CMMRTPSessionBase::kFra
 
 // The first version of the options ends with decodingOrder; a host's
 // struct may be no shorter, and no longer than this library knows.
-constexpr std::size_t kFirstOptionsSize = sizeof(TevRTPSessionOptions);
+constexpr std::size_t kFirstOptionsSize = offsetof(TevRTPSessionOptions, decodingOrder) + 4;
+static_assert(kFirstOptionsSize == 10 * 4, "the first version is ten fields");
 constexpr std::uint32_t kMaxPayloadType = 127;
 constexpr std::uint32_t kMaxFrameLifetimeMs = 600000;
 // Room for size and one counter at least: a smaller struct reads nothing.
@@ -37,11 +39,24 @@ bool PayloadTypesValid(const TevRTPSessionOptions& o) {
   return m <= kMaxPayloadType && x <= kMaxPayloadType && r <= kMaxPayloadType && m != x && m != r && x != r;
 }
 
-bool OptionsValid(const TevRTPSessionOptions* o) {
-  if (o->size < kFirstOptionsSize || o->size > sizeof(TevRTPSessionOptions)) {
-    TEV_ERROR << "CreateTevRTPSessionWithOptions options size isn't support, size = " << o->size;
+bool SizeKnown(std::uint32_t size) {
+  if (size < kFirstOptionsSize || size > sizeof(TevRTPSessionOptions)) {
+    TEV_ERROR << "CreateTevRTPSessionWithOptions options size isn't support, size = " << size;
     return false;
   }
+  return true;
+}
+
+// The host's struct as far as its size reaches, the defaults beyond: a
+// host built with an older, shorter struct owns no bytes past its size.
+TevRTPSessionOptions HostOptions(const TevRTPSessionOptions* host) {
+  TevRTPSessionOptions o;
+  InitTevRTPSessionOptions(&o);
+  std::memcpy(&o, host, host->size);
+  return o;
+}
+
+bool OptionsValid(const TevRTPSessionOptions* o) {
   if (!PayloadTypesValid(*o)) {
     TEV_ERROR << "CreateTevRTPSessionWithOptions invalid payload types, media = " << o->mediaPayloadType
               << ", xor = " << o->xorFecPayloadType << ", rs = " << o->rsFecPayloadType;
@@ -51,6 +66,11 @@ bool OptionsValid(const TevRTPSessionOptions* o) {
       o->frameLifetimeMs > kMaxFrameLifetimeMs) {
     TEV_ERROR << "CreateTevRTPSessionWithOptions invalid option, filterSource = " << o->filterSource
               << ", frameLifetimeMs = " << o->frameLifetimeMs << ", decodingOrder = " << o->decodingOrder;
+    return false;
+  }
+  if (o->repairHorizonMs > o->frameLifetimeMs) {
+    TEV_ERROR << "CreateTevRTPSessionWithOptions invalid option, repairHorizonMs = " << o->repairHorizonMs
+              << ", frameLifetimeMs = " << o->frameLifetimeMs;
     return false;
   }
   return true;
@@ -67,6 +87,7 @@ tevrtp::SessionConfig ConfigOf(const TevRTPSessionOptions& o) {
   c.acceptedFecSource = o.acceptedFecSource;
   c.frameLifetimeMs = o.frameLifetimeMs;
   c.decodingOrder = o.decodingOrder == 1;
+  c.repairHorizonMs = o.repairHorizonMs;
   return c;
 }
 
@@ -123,11 +144,13 @@ int CreateTevRTPSessionWithOptions(ITevRTPSession** out, ITevRTPSessionSink* sin
     return -1;
   }
   *out = nullptr;
-  if (!OptionsValid(options)) return -1;
+  if (!SizeKnown(options->size)) return -1;
+  const TevRTPSessionOptions known = HostOptions(options);
+  if (!OptionsValid(&known)) return -1;
   return tevrtp::GuardedCall("CreateTevRTPSessionWithOptions", -1, [&] {
-    auto* session = new (std::nothrow) CMMRTPSession4SVC(sink, options->sourceId);
+    auto* session = new (std::nothrow) CMMRTPSession4SVC(sink, known.sourceId);
     if (session == nullptr) return -1;
-    session->configure(ConfigOf(*options));
+    session->configure(ConfigOf(known));
     *out = session;
     return 0;
   });
