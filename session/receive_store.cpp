@@ -194,7 +194,7 @@ void ReceiveStore::Clear() {
   ages_.Clear();
   unreleased_.Clear();
   released_.Fill(false);
-  releasedMarkers_.Fill(false);
+  releasedMarkers_.Clear();
   heldBytes_ = 0;
   recoveredBytes_ = 0;
   fecPlaceNodes_.EraseAll(fecPlaces_);

@@ -24,6 +24,7 @@
 #include "packet_pool.h"
 #include "receive_records.h"
 #include "seq_bitset.h"
+#include "seq_marks.h"
 #include "session_clock.h"
 #include "spare_nodes.h"
 #include "tev_rtp_packet.h"
@@ -221,7 +222,10 @@ class ReceiveStore {
   // Numbers of media packets let go past the horizon whose frames live.
   SeqBitset released_;
   // Those of them that carried the marker: where the next frame starts.
-  SeqBitset releasedMarkers_;
+  // Few and close together, so held in pages; one that finds no memory is
+  // not recorded, and the next frame's start is then unknown, as after a
+  // lost marker packet.
+  SeqMarks releasedMarkers_;
   unsigned int horizonMs_ = kHorizonIsLifetime;
   std::map<unsigned short, KeptFecPlace> fecPlaces_;
   std::list<unsigned short> fecOrder_;

@@ -123,7 +123,7 @@ void ReceiveStore::DropFrame(FrameMap::iterator entry) {
   for (unsigned short seq : frame->mediaSeqList) {
     DropMedia(seq);
     released_.Clear(seq);
-    releasedMarkers_.Clear(seq);
+    releasedMarkers_.Remove(seq);
   }
   frame->mediaSeqList.clear();
   if (frame->mediaSeqList.capacity() > kSpareFrameListRoom) std::vector<unsigned short>().swap(frame->mediaSeqList);

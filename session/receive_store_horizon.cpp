@@ -39,7 +39,7 @@ void ReceiveStore::ReleaseFrame(unsigned int ts, frame_info_t& frame) {
       const auto seq = static_cast<unsigned short>(unit.startSeq + i);
       CTevRtpPacket* packet = media_.Get(seq);
       if (packet == nullptr || packet->get_timestamp() != ts) continue;
-      if (packet->get_marker_flag()) releasedMarkers_.Set(seq);
+      if (packet->get_marker_flag()) releasedMarkers_.Put(seq);
       DropMedia(seq);
       released_.Set(seq);
     }
