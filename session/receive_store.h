@@ -219,12 +219,13 @@ class ReceiveStore {
   FrameAges ages_;
   // The frames not yet past the repair horizon, in the same order.
   FrameAges unreleased_;
-  // Numbers of media packets let go past the horizon whose frames live.
-  SeqBitset released_;
+  // Numbers of media packets let go past the horizon whose frames live:
+  // those of the window, so held in pages (a packet whose page finds no
+  // memory stays held instead).
+  SeqMarks released_;
   // Those of them that carried the marker: where the next frame starts.
-  // Few and close together, so held in pages; one that finds no memory is
-  // not recorded, and the next frame's start is then unknown, as after a
-  // lost marker packet.
+  // One whose page finds no memory is not recorded, and the next frame's
+  // start is then unknown, as after a lost marker packet.
   SeqMarks releasedMarkers_;
   unsigned int horizonMs_ = kHorizonIsLifetime;
   std::map<unsigned short, KeptFecPlace> fecPlaces_;

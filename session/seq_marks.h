@@ -3,14 +3,15 @@
 // and given up when their last number leaves: the numbers of a session's
 // window take a page or two (512 bytes each) instead of a bitmap of all
 // 65,536. Putting a number may find no memory for its page; it then stays
-// out and Put says so, since what the set records is a hint its owner can
-// do without (the owner falls back to what it does for a number never put).
+// out and Put says so, and its owner chooses what stands in for it.
 #ifndef TEVRTP_SESSION_SEQ_MARKS_H
 #define TEVRTP_SESSION_SEQ_MARKS_H
 
 #include <array>
 #include <cstdint>
 #include <memory>
+
+#include "prefetch.h"
 
 namespace tevrtp {
 
@@ -19,6 +20,12 @@ class SeqMarks {
   bool Test(unsigned short s) const {
     const Page* page = pages_[s >> kPageBits].get();
     return page != nullptr && ((page->words[(s & kPageMask) >> 6] >> (s & 63)) & 1u) != 0;
+  }
+  // The page entry of s and, when the page is there, the word of s, about
+  // to be read.
+  void PrefetchNear(unsigned short s) const {
+    const Page* page = pages_[s >> kPageBits].get();
+    if (page != nullptr) Prefetch(&page->words[(s & kPageMask) >> 6]);
   }
   // False when the number's page could not be made.
   bool Put(unsigned short s);
