@@ -62,6 +62,15 @@ struct TevRTPSessionOptions {
   // aggregation packets, fragmentation units, no DONL fields). A host
   // struct that ends before this field makes an H.264 session.
   uint32_t codec;
+  // Milliseconds after a frame's first packet during which FEC that covers
+  // its packets may still arrive (1 ... frameLifetimeMs). Past it the
+  // payloads of the frame's complete, delivered units leave the session
+  // and FEC for the frame is let go; their numbers still refuse duplicates
+  // until the frame's lifetime ends. Memory then follows bitrate times the
+  // horizon rather than times the lifetime. 0 (default): the frame
+  // lifetime, as with CreateTevRTPSession. A host whose size ends before
+  // this field gets the default.
+  uint32_t repairHorizonMs;
 };
 
 #define TEVRTP_CODEC_H264 0u

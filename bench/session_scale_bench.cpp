@@ -28,10 +28,10 @@
 
 #include "bench_alloc_counter.h"
 #include "gst_depayloader.h"
-#include "mmrtp_session_base.h"
 #include "receiving_session.h"
 #include "scale_streams.h"
 #include "session_bench_measure.h"
+#include "tev_rtp_session_options.h"
 
 namespace {
 
@@ -60,9 +60,12 @@ class SessionFleet {
  public:
   SessionFleet(int n, unsigned int horizonMs) : sinks_(static_cast<std::size_t>(n)) {
     for (int s = 0; s < n; ++s) {
+      TevRTPSessionOptions options;
+      InitTevRTPSessionOptions(&options);
+      options.sourceId = 0x5CA1E000u + static_cast<unsigned>(s);
+      options.repairHorizonMs = horizonMs;
       ITevRTPSession* session = nullptr;
-      CreateTevRTPSession(&session, &sinks_[static_cast<std::size_t>(s)], 0x5CA1E000u + static_cast<unsigned>(s), 2);
-      static_cast<CMMRTPSessionBase*>(session)->setRepairHorizon(horizonMs);
+      CreateTevRTPSessionWithOptions(&session, &sinks_[static_cast<std::size_t>(s)], &options);
       sessions_.push_back(session);
     }
   }

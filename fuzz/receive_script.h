@@ -24,8 +24,10 @@
 //                   again, (count % 4096) + 1 times, its sequence number
 //                   (bytes 2-3) moved by seq step and the clock by ms step
 //                   before each copy
-// A script plays at most kMaxScriptDatagrams datagrams, so that floods of
-// many thousand packets fit in a short input and still end.
+// A script plays at most kMaxScriptDatagrams datagrams, so that a flood
+// fits in a short input and still ends, and an execution costs at most that
+// many calls: the fuzz build's caps (receive_caps.h) are small enough for
+// that many datagrams to reach each of them.
 // Offsets are taken from the running media sequence counter (the number
 // after the latest media record); ts step moves the running timestamp by
 // step * 3000. flags: bit 7 marker; with bit 6 set, bits 5-0 replace the
@@ -48,7 +50,7 @@ struct ScriptActions {
   std::function<void(uint32_t timestamp)> handover;
 };
 
-constexpr int kMaxScriptDatagrams = 8192;
+constexpr int kMaxScriptDatagrams = 512;
 
 // Decodes the script and calls the actions in order; stops after
 // max_records records.

@@ -37,8 +37,34 @@ bool CMMRTPSessionBase::frameStart(unsigned int ts, unsigned short* start) {
   }
   *start = lowest;
   if (haveFirstMedia_ && ts == firstMediaTs_) return true;
-  CTevRtpPacket* before = getMediaPacket(static_cast<unsigned short>(lowest - 1));
-  return before != nullptr && before->get_timestamp() != ts && before->get_marker_flag();
+  const auto previous = static_cast<unsigned short>(lowest - 1);
+  const CTevRtpPacket* before = getMediaPacket(previous);
+  if (before != nullptr) return before->get_timestamp() != ts && before->get_marker_flag();
+  // Let go past the repair horizon: another frame's, since the frame lists
+  // every number it held, and whether it was marked is kept.
+  return receiveStore().ReleasedMarker(previous);
+}
+
+unit_info_t* CMMRTPSessionBase::releasedUnit(unsigned int ts, unsigned short seq) {
+  if (!receiveStore().Released(seq)) return nullptr;
+  unit_info_t* unit = receiveStore().Unit(ts, seq);
+  if (unit == nullptr || unit->startSeq != seq || unit->complete == 0 || unit->delivered == 0) return nullptr;
+  return unit;
+}
+
+int CMMRTPSessionBase::stepInFrame(unsigned int ts, unsigned short seq) {
+  const CTevRtpPacket* packet = getMediaPacket(seq);
+  if (packet != nullptr) return packet->get_timestamp() == ts ? 1 : 0;
+  const unit_info_t* unit = releasedUnit(ts, seq);
+  return unit == nullptr ? 0 : unit->packetCount;
+}
+
+bool CMMRTPSessionBase::markerAt(unsigned int ts, unsigned short seq) {
+  const CTevRtpPacket* packet = getMediaPacket(seq);
+  if (packet != nullptr) return packet->get_timestamp() == ts && packet->get_marker_flag();
+  // Let go: only the packets of a frame's own timestamp leave with it, and
+  // the walks reach seq through frame ts's units.
+  return receiveStore().ReleasedMarker(seq);
 }
 
 // Walks the frame's units in sequence order and deals with each complete
@@ -51,9 +77,14 @@ void CMMRTPSessionBase::releaseInOrder(unsigned int ts) {
   // Resume where the last walk of this frame stopped while the packet
   // before that point is still the frame's: a frame arriving in order is
   // walked once in all, not once per packet.
-  const CTevRtpPacket* reached =
-      haveReleased_ && releasedTs_ == ts ? getMediaPacket(static_cast<unsigned short>(releasedNext_ - 1)) : nullptr;
-  if (reached != nullptr && reached->get_timestamp() == ts) {
+  // A reached packet that left past the horizon belongs to a frame that
+  // still lives; the walk from there checks each unit against this frame.
+  const auto last = static_cast<unsigned short>(releasedNext_ - 1);
+  const CTevRtpPacket* reached = getMediaPacket(last);
+  const bool resume = haveReleased_ && releasedTs_ == ts &&
+                      (reached != nullptr ? reached->get_timestamp() == ts
+                                          : receiveStore().Released(last) && receiveStore().PastRepairHorizon(ts));
+  if (resume) {
     start = releasedStart_;
     seq = releasedNext_;
   } else if (frameStart(ts, &start)) {
@@ -63,10 +94,18 @@ void CMMRTPSessionBase::releaseInOrder(unsigned int ts) {
   }
   for (int walked = 0; walked < kMaxFrameWalk;) {
     CTevRtpPacket* packet = getMediaPacket(seq);
-    if (packet == nullptr || packet->get_timestamp() != ts) break;
-    unit_info_t* unit = getUnitInfo(ts, seq);
-    if (unit == nullptr || unit->startSeq != seq || unit->complete == 0) break;
-    if (unit->delivered == 0) dealPacket(packet);
+    unit_info_t* unit = nullptr;
+    if (packet == nullptr) {
+      // Units that left past the repair horizon were delivered already.
+      unit = releasedUnit(ts, seq);
+      if (unit == nullptr) break;
+    } else {
+      if (packet->get_timestamp() != ts) break;
+      unit = getUnitInfo(ts, seq);
+      if (unit == nullptr || unit->startSeq != seq || unit->complete == 0) break;
+      if (unit->delivered == 0) dealPacket(packet);
+    }
+    if (unit->packetCount <= 0) break;
     walked += unit->packetCount;
     seq = static_cast<unsigned short>(seq + unit->packetCount);
     haveReleased_ = true;
@@ -117,8 +156,8 @@ void CMMRTPSessionBase::releaseWaitingUnits(unsigned int ts) {
 
 bool CMMRTPSessionBase::frameWhole(unsigned int ts, unsigned short start, unsigned short next) {
   const frame_info_t* frame = receiveStore().Frame(ts);
-  const CTevRtpPacket* last = getMediaPacket(static_cast<unsigned short>(next - 1));
-  if (frame == nullptr || last == nullptr || last->get_timestamp() != ts || !last->get_marker_flag()) return false;
+  // The walks reached next through this frame's packets and units.
+  if (frame == nullptr || next == start || !markerAt(ts, static_cast<unsigned short>(next - 1))) return false;
   const std::size_t span = static_cast<unsigned short>(next - start);
   return span != 0 && span == frame->mediaSeqList.size();
 }
@@ -129,10 +168,11 @@ int CMMRTPSessionBase::frameComplete(unsigned int ts) {
   unsigned short start = 0;
   if (!frameStart(ts, &start)) return 0;
   unsigned short seq = start;
-  for (int walked = 0; walked < kMaxFrameWalk; ++walked) {
-    CTevRtpPacket* packet = getMediaPacket(seq);
-    if (packet == nullptr || packet->get_timestamp() != ts) break;
-    seq = static_cast<unsigned short>(seq + 1);
+  for (int walked = 0; walked < kMaxFrameWalk;) {
+    const int step = stepInFrame(ts, seq);
+    if (step <= 0) break;
+    walked += step;
+    seq = static_cast<unsigned short>(seq + step);
   }
   return frameWhole(ts, start, seq) ? 1 : 0;
 }

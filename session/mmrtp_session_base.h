@@ -174,6 +174,16 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // True when the packets from start up to next (excluded) are all the
   // frame holds and the last of them carries the marker.
   bool frameWhole(unsigned int ts, unsigned short start, unsigned short next);
+  // How many numbers from seq on the walks may step over in frame ts: 1
+  // for a held packet of the frame, a whole unit for one whose packets
+  // left past the repair horizon (complete and delivered), 0 to stop.
+  int stepInFrame(unsigned int ts, unsigned short seq);
+  // The unit of frame ts starting at seq whose packets left past the
+  // repair horizon, or null.
+  unit_info_t* releasedUnit(unsigned int ts, unsigned short seq);
+  // Whether the packet of frame ts numbered seq carries the marker, held
+  // or let go past the repair horizon.
+  bool markerAt(unsigned int ts, unsigned short seq);
   // Everything the receive side holds; tests read it and plant packets
   // through its operations.
   tevrtp::ReceiveStore& receiveStore() { return store_; }

@@ -193,7 +193,8 @@ void ReceiveStore::Clear() {
   retry_.Clear();
   ages_.Clear();
   unreleased_.Clear();
-  released_.Fill(false);
+  released_.Clear();
+  releasedMarkers_.Clear();
   heldBytes_ = 0;
   recoveredBytes_ = 0;
   fecPlaceNodes_.EraseAll(fecPlaces_);

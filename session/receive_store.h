@@ -24,6 +24,7 @@
 #include "packet_pool.h"
 #include "receive_records.h"
 #include "seq_bitset.h"
+#include "seq_marks.h"
 #include "session_clock.h"
 #include "spare_nodes.h"
 #include "tev_rtp_packet.h"
@@ -65,6 +66,11 @@ class ReceiveStore {
   // Whether a media packet numbered seq is in the window: stored, or let
   // go past the repair horizon while its frame lives.
   bool Seen(unsigned short seq) const { return media_.Get(seq) != nullptr || released_.Test(seq); }
+  // Whether seq was let go past the repair horizon while its frame lives,
+  // and whether it carried the marker: what decoding order asks of a
+  // packet that is no longer held.
+  bool Released(unsigned short seq) const { return released_.Test(seq); }
+  bool ReleasedMarker(unsigned short seq) const { return releasedMarkers_.Test(seq); }
   CTevRtpPacket* Fec(unsigned short seq) const;
   CTevRtpPacket* Recovered(unsigned short seq) const;
   std::size_t MediaCount() const { return media_.size(); }
@@ -216,8 +222,14 @@ class ReceiveStore {
   FrameAges ages_;
   // The frames not yet past the repair horizon, in the same order.
   FrameAges unreleased_;
-  // Numbers of media packets let go past the horizon whose frames live.
-  SeqBitset released_;
+  // Numbers of media packets let go past the horizon whose frames live:
+  // those of the window, so held in pages (a packet whose page finds no
+  // memory stays held instead).
+  SeqMarks released_;
+  // Those of them that carried the marker: where the next frame starts.
+  // One whose page finds no memory is not recorded, and the next frame's
+  // start is then unknown, as after a lost marker packet.
+  SeqMarks releasedMarkers_;
   unsigned int horizonMs_ = kHorizonIsLifetime;
   std::map<unsigned short, KeptFecPlace> fecPlaces_;
   std::list<unsigned short> fecOrder_;

@@ -122,7 +122,8 @@ void ReceiveStore::DropFrame(FrameMap::iterator entry) {
   unitNodes_.EraseAll(frame->unitMap);
   for (unsigned short seq : frame->mediaSeqList) {
     DropMedia(seq);
-    released_.Clear(seq);
+    released_.Remove(seq);
+    releasedMarkers_.Remove(seq);
   }
   frame->mediaSeqList.clear();
   if (frame->mediaSeqList.capacity() > kSpareFrameListRoom) std::vector<unsigned short>().swap(frame->mediaSeqList);

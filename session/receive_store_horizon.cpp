@@ -39,8 +39,11 @@ void ReceiveStore::ReleaseFrame(unsigned int ts, frame_info_t& frame) {
       const auto seq = static_cast<unsigned short>(unit.startSeq + i);
       CTevRtpPacket* packet = media_.Get(seq);
       if (packet == nullptr || packet->get_timestamp() != ts) continue;
+      // A number whose page finds no memory keeps its packet, held as
+      // before the horizon: what leaves must still refuse its duplicates.
+      if (!released_.Put(seq)) continue;
+      if (packet->get_marker_flag()) releasedMarkers_.Put(seq);
       DropMedia(seq);
-      released_.Set(seq);
     }
   }
   DropKeptFecOf(frame);

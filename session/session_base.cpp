@@ -76,6 +76,8 @@ int CMMRTPSessionBase::setPacketHeader(unsigned int timestamp, CTevRtpPacket* pa
 void CMMRTPSessionBase::configure(const tevrtp::SessionConfig& config) {
   config_ = config;
   MediaPayloadType = static_cast<int>(config.mediaPayloadType);
+  store_.SetRepairHorizon(config.repairHorizonMs == 0 ? tevrtp::ReceiveStore::kHorizonIsLifetime
+                                                      : config.repairHorizonMs);
 }
 
 int CMMRTPSessionBase::getRandomNumber() { return tevrtp::SeededRand(randomSeedFlag); }

@@ -27,6 +27,8 @@ struct SessionConfig {
   // A frame's units reach the sink in sequence order (decoding order).
   bool decodingOrder = false;
   Codec codec = Codec::kH264;
+  // How long FEC may still arrive for a frame; 0: the frame lifetime.
+  std::uint32_t repairHorizonMs = 0;
 };
 
 // Counted where each event happens; read through GetTevRTPSessionStatistics.

@@ -13,9 +13,10 @@ namespace {
 
 // The structs cross the boundary: every field a 32-bit integer, no padding,
 // so every compiler and ABI lays them out alike.
-static_assert(sizeof(TevRTPSessionOptions) == 11 * 4, "options are eleven 32-bit fields");
+static_assert(sizeof(TevRTPSessionOptions) == 12 * 4, "options are twelve 32-bit fields");
 static_assert(offsetof(TevRTPSessionOptions, codec) == 10 * 4, "the codec follows the first version's fields");
 static_assert(offsetof(TevRTPSessionOptions, frameLifetimeMs) == 8 * 4, "options field order");
+static_assert(offsetof(TevRTPSessionOptions, repairHorizonMs) == 11 * 4, "options field order");
 static_assert(sizeof(TevRTPSessionStatistics) == 26 * 4, "statistics are 26 32-bit fields");
 static_assert(offsetof(TevRTPSessionStatistics, unitBoundCuts) == 24 * 4, "statistics field order");
 
@@ -27,7 +28,8 @@ static_assert(tevrtp::SessionConfig{}.frameLifetimeMs == CMMRTPSessionBase::kFra
 
 // The first version of the options ends with decodingOrder; a host's
 // struct may be no shorter, and no longer than this library knows.
-constexpr std::size_t kFirstOptionsSize = offsetof(TevRTPSessionOptions, codec);
+constexpr std::size_t kFirstOptionsSize = offsetof(TevRTPSessionOptions, decodingOrder) + 4;
+static_assert(kFirstOptionsSize == 10 * 4, "the first version is ten fields");
 constexpr std::uint32_t kMaxPayloadType = 127;
 constexpr std::uint32_t kMaxFrameLifetimeMs = 600000;
 // Room for size and one counter at least: a smaller struct reads nothing.
@@ -52,6 +54,11 @@ bool OptionsValid(const TevRTPSessionOptions* o) {
   }
   if (o->codec > TEVRTP_CODEC_H265) {
     TEV_ERROR << "CreateTevRTPSessionWithOptions invalid codec, codec = " << o->codec;
+    return false;
+  }
+  if (o->repairHorizonMs > o->frameLifetimeMs) {
+    TEV_ERROR << "CreateTevRTPSessionWithOptions invalid option, repairHorizonMs = " << o->repairHorizonMs
+              << ", frameLifetimeMs = " << o->frameLifetimeMs;
     return false;
   }
   return true;
@@ -80,6 +87,7 @@ tevrtp::SessionConfig ConfigOf(const TevRTPSessionOptions& o) {
   c.frameLifetimeMs = o.frameLifetimeMs;
   c.decodingOrder = o.decodingOrder == 1;
   c.codec = o.codec == TEVRTP_CODEC_H265 ? tevrtp::Codec::kH265 : tevrtp::Codec::kH264;
+  c.repairHorizonMs = o.repairHorizonMs;
   return c;
 }
 

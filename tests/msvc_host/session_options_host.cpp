@@ -12,7 +12,7 @@ unsigned char nal[3000];
 host::RecordingSink sink;
 
 // The layout every side of the boundary must agree on.
-static_assert(sizeof(TevRTPSessionOptions) == 44, "options layout");
+static_assert(sizeof(TevRTPSessionOptions) == 48, "options layout");
 static_assert(sizeof(TevRTPSessionStatistics) == 104, "statistics layout");
 
 void OptionsAndStatistics() {
@@ -23,7 +23,7 @@ void OptionsAndStatistics() {
   memset(&o, 0xEE, sizeof(o));
   InitTevRTPSessionOptions(&o);
   HOST_CHECK(o.size == sizeof(o) && o.mediaPayloadType == 98 && o.frameLifetimeMs == 5000 && o.filterSource == 0);
-  HOST_CHECK(o.decodingOrder == 0 && o.acceptedFecSource == 0);
+  HOST_CHECK(o.decodingOrder == 0 && o.acceptedFecSource == 0 && o.repairHorizonMs == 0);
   o.mediaPayloadType = 96;
   o.xorFecPayloadType = 120;
   o.sourceId = 0xABCD;

@@ -1,8 +1,9 @@
 // The two-level bitmap against a plain array of flags: random sets and
 // clears from a fixed seed, every nearest-member query in both directions,
 // with and without wrapping, around word and summary boundaries, and the
-// count of members in a window.
+// count of members in a window; and the paged marks against the same flags.
 #include "seq_bitset.h"
+#include "seq_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,47 @@ TEST(SeqBitsetTest, EmptyAndFullSets) {
   full.Set(3);
   EXPECT_EQ(full.FindForwardCyclic(9), 3);
   EXPECT_EQ(full.FindBackwardCyclic(2), 3);
+}
+
+
+// The paged marks against the same plain flags: random puts and removes
+// from a fixed seed across page edges and 65535, every answer compared,
+// and pages given up as their last number leaves.
+TEST(SeqMarks, AnswersAsFlagsAndHoldsPagesOnlyForItsNumbers) {
+  tevrtp::SeqMarks marks;
+  Flags flags;
+  std::mt19937 rng(26);
+  const int centres[] = {0, 4095, 4096, 30000, 65535};
+  for (int round = 0; round < 4000; ++round) {
+    const int s = (centres[rng() % 5] + static_cast<int>(rng() % 64) - 32 + 65536) % 65536;
+    const auto seq = static_cast<unsigned short>(s);
+    if (rng() % 3 == 0) {
+      marks.Remove(seq);
+      flags.on[s] = false;
+    } else {
+      ASSERT_TRUE(marks.Put(seq));
+      flags.on[s] = true;
+    }
+    ASSERT_EQ(marks.Test(seq), flags.on[s]) << s;
+  }
+  int pages = 0;
+  for (int page = 0; page < 16; ++page) {
+    bool any = false;
+    for (int s = page * 4096; s < (page + 1) * 4096; ++s) {
+      ASSERT_EQ(marks.Test(static_cast<unsigned short>(s)), flags.on[s]) << s;
+      any = any || flags.on[s];
+    }
+    pages += any ? 1 : 0;
+  }
+  EXPECT_EQ(marks.Pages(), pages);
+  for (int s = 0; s < 65536; ++s) {
+    if (flags.on[s]) marks.Remove(static_cast<unsigned short>(s));
+  }
+  EXPECT_EQ(marks.Pages(), 0);
+  ASSERT_TRUE(marks.Put(7));
+  marks.Clear();
+  EXPECT_FALSE(marks.Test(7));
+  EXPECT_EQ(marks.Pages(), 0);
 }
 
 }  // namespace

@@ -163,5 +163,70 @@ TEST_F(RepairHorizonTest, FecOfAFramePastTheHorizonIsLetGo) {
   EXPECT_EQ(store().FecCount(), 0u);
 }
 
+// Decoding order with a short horizon: the walks that release a frame's
+// units in order step over what left past the horizon, as they step over
+// held packets with the lifetime as horizon. A frame whose previous frame
+// has left starts after its marker packet; a unit completed late walks
+// past the delivered units that left before it.
+struct OrderedStep {
+  Bytes datagram;
+  unsigned int at;
+};
+
+struct OrderedCase {
+  const char* what;
+  std::vector<OrderedStep> steps;
+  std::vector<std::uint16_t> delivered;
+  std::uint32_t frame;              // a frame that must end complete
+  std::uint32_t framesCompleted;    // all frames seen whole
+  std::uint16_t releasedAtHorizon;  // a number that left at 500 ms
+};
+
+TEST_F(RepairHorizonTest, DecodingOrderWalksOverWhatLeftAtTheHorizon) {
+  const std::vector<Bytes> fu = FuUnit(61, 900);
+  const OrderedCase cases[] = {
+      {"the next frame after one that left",
+       {{Rtp(50, 800, Payload(0x41, 10, 1)), kStart},
+        {Rtp(51, 800, Payload(0x41, 10, 2), kMediaPt, true), kStart},
+        {Rtp(52, 810, Payload(0x41, 10, 3)), kStart + 600},
+        {Rtp(53, 810, Payload(0x41, 10, 4), kMediaPt, true), kStart + 600}},
+       {50, 51, 52, 53},
+       810,
+       2,
+       51},
+      {"a unit completed past the horizon",
+       {{Rtp(60, 900, Payload(0x41, 10, 1)), kStart},
+        {fu[0], kStart},
+        {fu[2], kStart},
+        {Rtp(64, 900, Payload(0x41, 10, 5), kMediaPt, true), kStart},
+        {Rtp(70, 990, Payload(0x41, 4, 6)), kStart + 600},
+        {fu[1], kStart + 700}},
+       {60, 61, 64},
+       900,
+       1,
+       60},
+  };
+  for (const OrderedCase& c : cases) {
+    for (unsigned int horizon : {0u, 500u}) {
+      SCOPED_TRACE(std::string(c.what) + (horizon == 0 ? ", horizon the lifetime" : ", horizon 500 ms"));
+      RecordingSink caseSink;
+      CMMRTPSession4SVC s(&caseSink, 3);
+      tevrtp::SessionConfig config;
+      config.decodingOrder = true;
+      config.repairHorizonMs = horizon;
+      s.configure(config);
+      for (const OrderedStep& step : c.steps) Feed(s, step.datagram, step.at);
+      std::vector<std::uint16_t> seqs;
+      for (const Delivered& d : caseSink.got) seqs.push_back(d.seq);
+      EXPECT_EQ(seqs, c.delivered);
+      EXPECT_EQ(s.frameComplete(c.frame), 1);
+      EXPECT_EQ(s.counters().framesCompleted, c.framesCompleted);
+      // The walk had packets that left to step over, or none.
+      EXPECT_EQ(s.receiveStore().Media(c.releasedAtHorizon) == nullptr, horizon != 0);
+      EXPECT_TRUE(s.receiveStore().Seen(c.releasedAtHorizon));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rx_test

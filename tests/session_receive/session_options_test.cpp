@@ -63,6 +63,7 @@ TEST(SessionOptions, DefaultsAreTheDocumentedSessionsBehaviour) {
   EXPECT_EQ(o.acceptedFecSource, 0u);
   EXPECT_EQ(o.frameLifetimeMs, 5000u);
   EXPECT_EQ(o.decodingOrder, 0u);
+  EXPECT_EQ(o.repairHorizonMs, 0u);
 }
 
 struct BadOptions {
@@ -95,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{"FilterNeitherZeroNorOne", [](TevRTPSessionOptions& o) { o.filterSource = 2; }},
         BadOptions{"DecodingOrderNeitherZeroNorOne", [](TevRTPSessionOptions& o) { o.decodingOrder = 2; }},
         BadOptions{"LifetimeZero", [](TevRTPSessionOptions& o) { o.frameLifetimeMs = 0; }},
-        BadOptions{"LifetimeAboveTenMinutes", [](TevRTPSessionOptions& o) { o.frameLifetimeMs = 600001; }}),
+        BadOptions{"LifetimeAboveTenMinutes", [](TevRTPSessionOptions& o) { o.frameLifetimeMs = 600001; }},
+        BadOptions{"HorizonBeyondTheLifetime",
+                   [](TevRTPSessionOptions& o) {
+                     o.frameLifetimeMs = 200;
+                     o.repairHorizonMs = 201;
+                   }}),
     [](const ::testing::TestParamInfo<BadOptions>& info) { return info.param.name; });
 
 TEST(SessionOptions, NullArgumentsAreRefused) {
@@ -254,6 +260,58 @@ TEST(SessionOptions, FrameLifetimeIsTheOption) {
   EXPECT_EQ(rx->ForceHandoverFrame(100), 1);
   Lines();
 }
+
+struct HorizonCase {
+  const char* what;
+  std::uint32_t size;     // the host's struct size
+  std::size_t bytes;      // how many bytes of it the host owns
+  std::uint32_t horizon;  // in the bytes past decodingOrder, when owned
+  unsigned int fecAfter;  // ms after the frame's first packet
+  std::uint32_t rebuilt;
+};
+
+class RepairHorizonOption : public ::testing::TestWithParam<HorizonCase> {};
+
+// An XOR packet over 40-42, where 42 is lost, comes fecAfter ms after the
+// frame: within the horizon it rebuilds 42, past it the packets it needs
+// have left and it rebuilds nothing. A host whose struct ends before the
+// field keeps the lifetime as horizon, whatever follows its bytes; its
+// struct lies at the end of a block of its own size, so that a read past
+// it is caught under the sanitizers.
+TEST_P(RepairHorizonOption, FecServesWithinTheHorizonOnly) {
+  const HorizonCase& c = GetParam();
+  TevRTPSessionOptions full = Defaults(0x6666);
+  full.repairHorizonMs = c.horizon;
+  full.size = c.size;
+  std::vector<unsigned char> host(c.bytes);
+  std::memcpy(host.data(), &full, c.bytes);
+  RecordingSink sink;
+  ITevRTPSession* made = nullptr;
+  ASSERT_EQ(CreateTevRTPSessionWithOptions(&made, &sink, reinterpret_cast<TevRTPSessionOptions*>(host.data())), 0);
+  Session rx(made);
+  const std::vector<Bytes> media = {Rtp(40, 300, Payload(0x41, 9, 1)), Rtp(41, 300, Payload(0x41, 9, 2)),
+                                    Rtp(42, 300, Payload(0x41, 9, 3))};
+  EXPECT_EQ(Feed(*rx, media[0], 1000), 0);
+  EXPECT_EQ(Feed(*rx, media[1], 1000), 0);
+  EXPECT_EQ(Feed(*rx, XorFec(90, 300, 40, 0xE00000u, media), 1000 + c.fecAfter), 0);
+  const TevRTPSessionStatistics t = Stats(rx.get());
+  EXPECT_EQ(t.recoveredMediaPackets, c.rebuilt);
+  EXPECT_EQ(t.deliveredUnits, 2u + c.rebuilt);
+  Lines();
+}
+
+constexpr std::uint32_t kFullSize = sizeof(TevRTPSessionOptions);
+constexpr std::uint32_t kFirstSize = 40;  // up to decodingOrder
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepairHorizonOption,
+    ::testing::Values(HorizonCase{"ZeroIsTheLifetime", kFullSize, kFullSize, 0, 4000, 1},
+                      HorizonCase{"AtTheHorizon", kFullSize, kFullSize, 500, 500, 1},
+                      HorizonCase{"PastTheHorizon", kFullSize, kFullSize, 500, 501, 0},
+                      HorizonCase{"HorizonOfTheLifetime", kFullSize, kFullSize, 5000, 4000, 1},
+                      HorizonCase{"OlderHostWithBytesAfterIt", kFirstSize, kFullSize, 500, 4000, 1},
+                      HorizonCase{"OlderHostsBytesOnly", kFirstSize, kFirstSize, 500, 4000, 1}),
+    [](const ::testing::TestParamInfo<HorizonCase>& info) { return info.param.what; });
 
 // One frame: an FU-A unit of three packets (100-102) whose middle fragment
 // is lost, then two single NAL units (103, 104 with the marker), and the

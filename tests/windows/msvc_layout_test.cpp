@@ -145,6 +145,7 @@ std::vector<Field> OurFields() {
       FieldOf("TevRTPSessionOptions", "frameLifetimeMs", &TevRTPSessionOptions::frameLifetimeMs),
       FieldOf("TevRTPSessionOptions", "decodingOrder", &TevRTPSessionOptions::decodingOrder),
       FieldOf("TevRTPSessionOptions", "codec", &TevRTPSessionOptions::codec),
+      FieldOf("TevRTPSessionOptions", "repairHorizonMs", &TevRTPSessionOptions::repairHorizonMs),
       FieldOf("TevRTPSessionStatistics", "size", &TevRTPSessionStatistics::size),
       FieldOf("TevRTPSessionStatistics", "createdMediaPackets", &TevRTPSessionStatistics::createdMediaPackets),
       FieldOf("TevRTPSessionStatistics", "createdFecPackets", &TevRTPSessionStatistics::createdFecPackets),
