@@ -22,6 +22,17 @@ std::shared_mutex& RouteLock() {
   return lock;
 }
 
+// A reader-preferring lock would let writers of lines on busy threads keep
+// a swap waiting without end (minutes with eight writers on two cores): a
+// swap in progress holds this mutex and raises the count, and lines that
+// find it raised wait on the mutex before taking the shared side, so the
+// lines already on their way finish and the swap goes through.
+std::mutex& SwapLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::atomic<int> g_swapping{0};
+
 // Whether a function is set: lines for the trace library, the usual case,
 // pass without touching the lock, which sessions on many threads writing
 // lines at once would otherwise contend for.
@@ -38,6 +49,7 @@ namespace tevrtp {
 
 void RouteTraceLine(int level, const char* line) {
   if (g_routed.load(std::memory_order_acquire)) {
+    if (g_swapping.load(std::memory_order_acquire) != 0) std::lock_guard<std::mutex> wait(SwapLock());
     std::shared_lock<std::shared_mutex> guard(RouteLock());
     const LogRoute& route = Route();
     if (route.function != nullptr) {
@@ -51,8 +63,13 @@ void RouteTraceLine(int level, const char* line) {
 }  // namespace tevrtp
 
 void SetTevRTPLogFunction(TevRTPLogFunction function, void* context) {
-  std::unique_lock<std::shared_mutex> guard(RouteLock());
-  Route().function = function;
-  Route().context = context;
-  g_routed.store(function != nullptr, std::memory_order_release);
+  std::lock_guard<std::mutex> one(SwapLock());
+  g_swapping.fetch_add(1, std::memory_order_acq_rel);
+  {
+    std::unique_lock<std::shared_mutex> guard(RouteLock());
+    Route().function = function;
+    Route().context = context;
+    g_routed.store(function != nullptr, std::memory_order_release);
+  }
+  g_swapping.fetch_sub(1, std::memory_order_acq_rel);
 }
