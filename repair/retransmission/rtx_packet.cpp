@@ -35,9 +35,9 @@ bool RtxOriginalSeq(const std::uint8_t* data, std::size_t len, std::uint16_t& os
 
 bool UnwrapRtxPacket(const std::uint8_t* data, std::size_t len, std::uint8_t media_pt, std::uint32_t media_ssrc,
                      Bytes& out) {
-  std::uint16_t osn = 0;
-  if (!RtxOriginalSeq(data, len, osn)) return false;
   const std::size_t header = RtpHeaderSize(data, len);
+  if (header == 0 || len - header < kOsnBytes) return false;
+  const std::uint16_t osn = Read16(data + header);
   out.assign(data, data + header);
   out.insert(out.end(), data + header + kOsnBytes, data + len);
   Restamp(out, media_pt, osn, media_ssrc);
