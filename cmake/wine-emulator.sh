@@ -38,12 +38,17 @@ fi
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 attempts=6
-# The same holds when wine could not start the program at all under load
-# (its loader falls back to start.exe, which reports "ShellExecuteEx
-# failed" and exits): the program printed nothing and never ran.
+# The same holds when wine could not start the program at all under load:
+# its loader falls back to start.exe, which writes "Application could not
+# be started ..." and "ShellExecuteEx failed: ..." to standard output, not
+# standard error, and exits. The program never ran when those two lines
+# are all there is on standard output.
+start_failure='^(Application could not be started|ShellExecuteEx failed)'
 wine_failed() {
   [ "$status" = 139 ] && return 0
-  [ "$status" != 0 ] && [ ! -s "$out" ] && grep -q "ShellExecuteEx failed" "$err"
+  [ "$status" != 0 ] || return 1
+  grep -q "ShellExecuteEx failed" "$out" "$err" || return 1
+  ! tr -d '\r' < "$out" | grep -Ev "$start_failure" | grep -q .
 }
 for attempt in $(seq 1 $attempts); do
   wine "$@" > "$out" 2> "$err"
