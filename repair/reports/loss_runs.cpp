@@ -28,8 +28,8 @@ LossRuns LossRunCounter::Take() {
 
 Bytes BuildLossRunsApp(ITevRTCPStack& stack, std::uint32_t own_ssrc, const LossRuns& runs) {
   std::uint8_t data[8];
-  Write32(data, runs.lost);
-  Write32(data + 4, runs.runs);
+  StoreBE32(data, runs.lost);
+  StoreBE32(data + 4, runs.runs);
   unsigned char app[20];
   int app_len = sizeof(app);
   const auto* name = reinterpret_cast<const unsigned char*>(kLossRunsName);
@@ -48,8 +48,8 @@ bool ReadLossRunsApp(ITevRTCPStack& stack, const unsigned char* packet, int len,
       data_len < 8) {
     return false;
   }
-  out.lost = Read32(data);
-  out.runs = Read32(data + 4);
+  out.lost = LoadBE32(data);
+  out.runs = LoadBE32(data + 4);
   return true;
 }
 

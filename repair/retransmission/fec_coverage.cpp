@@ -1,45 +1,52 @@
 #include "fec_coverage.h"
 
 #include "repair_wire.h"
+#include "rs_fec_header.h"
+#include "rtp_fixed_header.h"
+#include "wire_bytes.h"
+#include "xor_fec_header.h"
 
 namespace tevrtp {
 namespace repair {
 namespace {
 
-constexpr std::size_t kRsHeaderBytes = 8;
-constexpr std::size_t kXorHeaderEnd = 24;  // 12-byte RTP header + 12-byte FEC header
-
-// The XOR mask names packets SN base + i for bit 0x800000 >> i; the sender
-// selects a run from the base, so the highest bit set bounds the group.
-int XorCount(std::uint32_t mask) {
-  for (int i = 23; i >= 0; --i) {
-    if (mask & (0x800000u >> i)) return i + 1;
+// The XOR mask names packets SN base + i; the sender selects a run from the
+// base, so the highest of those bits bounds the group.
+int XorCount(const rtp::XorFecHeader& fec) {
+  for (int i = rtp::kXorMaskBits - 1; i >= 0; --i) {
+    if (fec.protects(i)) return i + 1;
   }
   return 0;
+}
+
+bool ReadRsCoverage(const std::uint8_t* data, std::size_t len, FecCoverage& out) {
+  // The RS header sits after the RTP header, which the sender keeps plain.
+  const std::size_t header = RtpHeaderSize(data, len);
+  if (header == 0) return false;
+  const rtp::RsFecHeader fec = rtp::RsFecHeader::At(ByteReader(data, len).From(header));
+  if (!fec.whole()) return false;
+  const FecCoverage c{fec.sn_base(), fec.source_count(), fec.parity_count()};
+  if (c.count <= 0 || c.parity <= 0) return false;
+  out = c;
+  return true;
+}
+
+bool ReadXorCoverage(const std::uint8_t* data, std::size_t len, FecCoverage& out) {
+  const rtp::XorFecHeader fec = rtp::XorFecHeader::In(ByteReader(data, len));
+  if (!fec.whole()) return false;
+  const FecCoverage c{fec.sn_base(), XorCount(fec), 1};
+  if (c.count <= 0) return false;
+  out = c;
+  return true;
 }
 
 }  // namespace
 
 bool ReadFecCoverage(const std::uint8_t* data, std::size_t len, FecCoverage& out) {
-  if (data == nullptr || len < kRtpFixedHeader) return false;
-  const unsigned pt = data[1] & 0x7F;
-  if (pt == kRsPayloadType) {
-    // The RS header sits after the RTP header, which the sender keeps plain.
-    const std::size_t header = RtpHeaderSize(data, len);
-    if (header == 0 || len - header < kRsHeaderBytes) return false;
-    const FecCoverage c{Read16(data + header), data[header + 6], data[header + 5]};
-    if (c.count <= 0 || c.parity <= 0) return false;
-    out = c;
-    return true;
-  }
-  if (pt == kXorPayloadType && len >= kXorHeaderEnd) {
-    const std::uint32_t mask =
-        static_cast<std::uint32_t>(data[17]) << 16 | static_cast<std::uint32_t>(data[18]) << 8 | data[19];
-    const FecCoverage c{Read16(data + 12), XorCount(mask), 1};
-    if (c.count <= 0) return false;
-    out = c;
-    return true;
-  }
+  if (data == nullptr || len < rtp::kFixedHeaderSize) return false;
+  const unsigned pt = rtp::FixedHeader(ByteReader(data, len)).payload_type();
+  if (pt == kRsPayloadType) return ReadRsCoverage(data, len, out);
+  if (pt == kXorPayloadType) return ReadXorCoverage(data, len, out);
   return false;
 }
 

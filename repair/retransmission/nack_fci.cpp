@@ -42,8 +42,8 @@ std::vector<std::uint16_t> UnpackGenericNack(const std::uint8_t* fci, std::size_
   std::vector<std::uint16_t> seqs;
   if (fci == nullptr) return seqs;
   for (std::size_t at = 0; len - at >= kNackEntryBytes && seqs.size() < max_seqs; at += kNackEntryBytes) {
-    const std::uint16_t pid = Read16(fci + at);
-    const std::uint16_t blp = Read16(fci + at + 2);
+    const std::uint16_t pid = LoadBE16(fci + at);
+    const std::uint16_t blp = LoadBE16(fci + at + 2);
     seqs.push_back(pid);
     for (unsigned b = 0; b < 16 && seqs.size() < max_seqs; ++b) {
       if ((blp >> b) & 1u) seqs.push_back(static_cast<std::uint16_t>(pid + b + 1));

@@ -1,14 +1,18 @@
 #include "rtx_packet.h"
 
+#include "rtp_fixed_header.h"
+#include "wire_bytes.h"
+
 namespace tevrtp {
 namespace repair {
 namespace {
 
 // Payload type (keeping the marker bit), sequence number and SSRC.
 void Restamp(Bytes& packet, std::uint8_t pt, std::uint16_t seq, std::uint32_t ssrc) {
-  packet[1] = static_cast<std::uint8_t>((packet[1] & 0x80) | (pt & 0x7F));
-  Write16(packet.data() + 2, seq);
-  Write32(packet.data() + 8, ssrc);
+  rtp::FixedHeader fields(ByteWriter(packet.data(), packet.size()));
+  fields.set_payload_type(pt);
+  fields.set_sequence_number(seq);
+  fields.set_ssrc(ssrc);
 }
 
 }  // namespace
@@ -29,7 +33,7 @@ Bytes BuildRtxPacket(const Bytes& original, const RtxStamp& stamp) {
 bool RtxOriginalSeq(const std::uint8_t* data, std::size_t len, std::uint16_t& osn) {
   const std::size_t header = RtpHeaderSize(data, len);
   if (header == 0 || len - header < kOsnBytes) return false;
-  osn = Read16(data + header);
+  osn = LoadBE16(data + header);
   return true;
 }
 
@@ -37,7 +41,7 @@ bool UnwrapRtxPacket(const std::uint8_t* data, std::size_t len, std::uint8_t med
                      Bytes& out) {
   const std::size_t header = RtpHeaderSize(data, len);
   if (header == 0 || len - header < kOsnBytes) return false;
-  const std::uint16_t osn = Read16(data + header);
+  const std::uint16_t osn = LoadBE16(data + header);
   out.assign(data, data + header);
   out.insert(out.end(), data + header + kOsnBytes, data + len);
   Restamp(out, media_pt, osn, media_ssrc);
