@@ -3,7 +3,7 @@
 // fragments, and walks over a completely filled sequence space.
 #include <gtest/gtest.h>
 
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 #include "receive_test_util.h"
 
 namespace rx_test {

@@ -2,7 +2,7 @@
 // copied into a packet object, sorted into the media or the FEC store, and
 // followed by delivery, FEC recovery, the merge of rebuilt packets and the
 // expiry of old frames.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -241,10 +241,10 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
   return merged;
 }
 
-// Merging and re-scanning alternate until a merge adds nothing. The loop
-// takes the place of the mutual calls between the merge and the re-scan, so
-// a long chain of recoveries cannot exhaust the stack; the order of
-// deliveries and the single expiry pass at the end are the same.
+// Merging and re-scanning alternate until a merge adds nothing. A loop,
+// not calls from the merge to the re-scan and back, so that a long chain
+// of recoveries, each making the next possible, takes no stack depth; the
+// deliveries keep the order of the chain, and expiry runs once at the end.
 void CMMRTPSessionBase::dealRecoverPacketList() {
   bool mergedAny = false;
   while (mergeRecoveredPackets() > 0) {

@@ -1,5 +1,5 @@
 // The send side's payloads of the SVC session: single NAL unit, FU-A and STAP-A.
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The session's frame operations: each lists a stored packet in the frame
 // of its timestamp, keeps the record of the NAL unit it belongs to, or
 // drops old frames, through the receive store.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 // Counts the packets present from the unit's start up to the first gap and
 // notes whether the unit's last packet was reached. A complete unit is

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 #include "packet_bytes.h"
 #include "tev_rtp_packet.h"
 

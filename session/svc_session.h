@@ -2,10 +2,10 @@
 // the H.264 RTP payload structures of RFC 6184 (single NAL unit, STAP-A,
 // FU-A), or for an H.265 session those of RFC 7798 (single NAL unit, AP,
 // FU), and delivers NAL units in byte-stream form, each behind START_CODE.
-#ifndef TEVRTP_MMRTP_SESSION_SVC_H
-#define TEVRTP_MMRTP_SESSION_SVC_H
+#ifndef TEVRTP_SESSION_SVC_SESSION_H
+#define TEVRTP_SESSION_SVC_SESSION_H
 
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 #include "payload_format.h"
 #include "svc_output_packet.h"
 
@@ -63,4 +63,4 @@ class CMMRTPSession4SVC : public CMMRTPSessionBase {
   tevrtp::OutputPacket output_;
 };
 
-#endif  // TEVRTP_MMRTP_SESSION_SVC_H
+#endif  // TEVRTP_SESSION_SVC_SESSION_H

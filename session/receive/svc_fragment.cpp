@@ -1,7 +1,7 @@
 // FU-A and H.265 FU reassembly of the SVC session: where NAL units start and end among
 // the stored packets, and the joining of a unit's fragments into one NAL
 // unit behind a start code.
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 
 #include <algorithm>
 #include <cstdint>

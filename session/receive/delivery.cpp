@@ -1,6 +1,6 @@
 // The end of the receive path: handing packets to the host's sink, the
 // host's forced handover of a late frame, and the statistics lines.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include "boundary_guard.h"
 #include "packet_bytes.h"

@@ -1,6 +1,6 @@
 // XOR FEC recovery: rebuilds the one missing packet among those an XOR FEC
 // packet protects, from the FEC packet and the protected packets at hand.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // XOR FEC generation: one parity packet over the media packets a mask selects.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include <cstddef>
 #include <cstdint>
