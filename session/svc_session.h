@@ -7,7 +7,7 @@
 
 #include "session_base.h"
 #include "payload_format.h"
-#include "svc_output_packet.h"
+#include "output_packet.h"
 
 class CMMRTPSession4SVC : public CMMRTPSessionBase {
  public:

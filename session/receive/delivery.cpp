@@ -1,5 +1,5 @@
-// The end of the receive path: handing packets to the host's sink, the
-// host's forced handover of a late frame, and the statistics lines.
+// The end of the receive path: handing packets to the host's sink, and the
+// host's forced handover of a late frame.
 #include "session_base.h"
 
 #include "boundary_guard.h"
@@ -59,38 +59,4 @@ int CMMRTPSessionBase::handOverFrame(unsigned int timestamp) {
     handed = 1;
   }
   return handed == 1 ? 0 : 1;
-}
-
-int CMMRTPSessionBase::findUnitStartSeq(unsigned short seq, unsigned short* start) {
-  *start = seq;
-  return 1;
-}
-
-int CMMRTPSessionBase::findUnitEndSeq(unsigned short seq, unsigned short* end) {
-  *end = seq;
-  return 1;
-}
-
-int CMMRTPSessionBase::isUnitStart(unsigned short) { return 1; }
-
-int CMMRTPSessionBase::isUnitEnd(unsigned short) { return 1; }
-
-void CMMRTPSessionBase::displayStatisticInfo() {
-  if (CreatedMediaPacketNumber != 0) {
-    TEV_INFO << "CMMRTPSessionBase::displayStatisticInfo SourceID = " << SourceID
-             << ", CreatedMediaPacketNumber = " << CreatedMediaPacketNumber
-             << ", CreatedFECPacketNumber = " << CreatedFECPacketNumber;
-  }
-  if (ReceivedPacketNumber != 0) {
-    const unsigned int receivedTime = LastReceivedTime - FirstReceivedTime;
-    TEV_INFO << "CMMRTPSessionBase::displayStatisticInfo SourceID = " << SourceID << ", ReceivedTime = "
-             << receivedTime << " ms" << ", ReceivedPacketNumber = " << ReceivedPacketNumber
-             << ", ReceivedPacketBytes = " << ReceivedPacketBytes
-             << ", ReceivedMediaPacketNumber = " << ReceivedMediaPacketNumber
-             << ", ReceivedValidMediaPacketNumber = " << ReceivedValidMediaPacketNumber
-             << ", ReceivedFECPacketNumber = " << ReceivedFECPacketNumber
-             << ", ReceivedValidFECPacketNumber = " << ReceivedValidFECPacketNumber
-             << ", RecoveredMediaPacketNumber = " << RecoveredMediaPacketNumber
-             << ", DeliveredDataBytes = " << DeliveredDataBytes;
-  }
 }

@@ -254,31 +254,6 @@ void CMMRTPSessionBase::dealRecoverPacketList() {
   if (mergedAny) removeTimeoutFrames();
 }
 
-CTevRtpPacket* CMMRTPSessionBase::getMediaPacket(unsigned short seq) { return store_.Media(seq); }
-
-CTevRtpPacket* CMMRTPSessionBase::getFECPacket(unsigned short seq) { return store_.Fec(seq); }
-
-CTevRtpPacket* CMMRTPSessionBase::getRecoveredPacket(unsigned short seq) { return store_.Recovered(seq); }
-
-// Asked once the packet is stored: the unit operations read it from there.
-void CMMRTPSessionBase::storeMediaPacket(unsigned short seq, CTevRtpPacket* packet) {
-  store_.PutMedia(seq, packet);
-  store_.SetEdges(seq, isUnitStart(seq) != 0, isUnitEnd(seq) != 0);
-}
-
-void CMMRTPSessionBase::storeRecoveredPacket(unsigned short seq, CTevRtpPacket* packet) {
-  store_.PutRecovered(seq, packet);
-}
-
-void CMMRTPSessionBase::storeFECPacket(unsigned short seq, CTevRtpPacket* fecPacket) {
-  store_.PutFec(seq, fecPacket, lastFecWait_);
-  addFECPacketToFrame(fecPacket->get_timestamp(), seq);
-}
-
-void CMMRTPSessionBase::noteFECWaiting(unsigned short base, int span, unsigned short fecBase, int fecSpan) {
-  lastFecWait_ = tevrtp::FecWait{true, base, span, fecBase, fecSpan};
-}
-
 int CMMRTPSessionBase::isFECPayloadType(unsigned int payloadType) {
   return (payloadType == config_.xorFecPayloadType || payloadType == config_.rsFecPayloadType) ? 1 : 0;
 }

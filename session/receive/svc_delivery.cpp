@@ -10,7 +10,7 @@
 #include "h264_payload_headers.h"
 #include "packet_bytes.h"
 #include "payload_format.h"
-#include "svc_output.h"
+#include "start_code.h"
 #include "trace_line.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// FU-A and H.265 FU reassembly of the SVC session: where NAL units start and end among
-// the stored packets, and the joining of a unit's fragments into one NAL
-// unit behind a start code.
+// FU-A and H.265 FU reassembly of the SVC session: the joining of a unit's
+// fragments, from its first stored packet to its last (unit_walks.cpp
+// finds them), into one NAL unit behind a start code.
 #include "svc_session.h"
 
 #include <algorithm>
@@ -10,50 +10,18 @@
 #include "packet_bytes.h"
 #include "payload_format.h"
 #include "receive_caps.h"
-#include "svc_output.h"
+#include "start_code.h"
 #include "trace_line.h"
 
 namespace {
 
 using tevrtp::FragmentOf;
-using tevrtp::PayloadKind;
-
-// Whether the stored packet opens (start) or closes (!start) a NAL unit:
-// single NAL unit and aggregation packets are units of their own.
-int HasUnitBoundary(tevrtp::Codec codec, CTevRtpPacket* packet, bool start) {
-  if (packet == nullptr) return 0;
-  std::uint8_t t = 0;
-  const PayloadKind kind = tevrtp::KindOf(codec, *packet, &t);
-  if (kind == PayloadKind::kSingle || kind == PayloadKind::kAggregation) return 1;
-  if (kind != PayloadKind::kFragment) return 0;
-  const tevrtp::FragmentView fu = FragmentOf(codec, *packet);
-  if (!fu.whole) return 0;
-  return (start ? fu.start : fu.end) ? 1 : 0;
-}
 
 int RunLength(unsigned short start, unsigned short end) {
   return static_cast<int>(static_cast<unsigned short>(end - start)) + 1;
 }
 
 }  // namespace
-
-int CMMRTPSession4SVC::isUnitStart(unsigned short seq) {
-  return HasUnitBoundary(config().codec, getMediaPacket(seq), true);
-}
-
-int CMMRTPSession4SVC::isUnitEnd(unsigned short seq) {
-  return HasUnitBoundary(config().codec, getMediaPacket(seq), false);
-}
-
-int CMMRTPSession4SVC::findUnitStartSeq(unsigned short seq, unsigned short* start) {
-  tevrtp::ReceiveWalks* walks = referenceWalks();
-  return walks != nullptr ? walks->UnitStart(*this, seq, start) : indexedUnitStartSeq(seq, start);
-}
-
-int CMMRTPSession4SVC::findUnitEndSeq(unsigned short seq, unsigned short* end) {
-  tevrtp::ReceiveWalks* walks = referenceWalks();
-  return walks != nullptr ? walks->UnitEnd(*this, seq, end) : indexedUnitEndSeq(seq, end);
-}
 
 int CMMRTPSession4SVC::getFUPacketsInfoBySeq(unsigned short seq, int* complete, unsigned short* start,
                                              unsigned short* end) {

@@ -44,11 +44,6 @@ bool ArgumentsValid(const char* operation, const CTevRtpPacket* packet, const un
 
 }  // namespace
 
-CMMRTPSession4SVC::CMMRTPSession4SVC(ITevRTPSessionSink* sink, unsigned int sourceId)
-    : CMMRTPSessionBase(sink, sourceId), NalHeader(0) {}
-
-CMMRTPSession4SVC::~CMMRTPSession4SVC() = default;
-
 int CMMRTPSession4SVC::setPacketPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet) {
   if (count == 0) return setAUPayload(index, len, data, packet);
   if (count == 1) return setSinglePayload(len, data, packet);
