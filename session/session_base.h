@@ -117,6 +117,9 @@ class CMMRTPSessionBase : public ITevRTPSession {
   void recoverPacketWithXORFEC(CTevRtpPacket* fecPacket, int* pKeep);
   void recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pKeep);
   void delivePacket(CTevRtpPacket* packet);
+  // The same for a packet whose unit record the caller has just found
+  // (null when it has none), so that a delivery looks its unit up once.
+  void delivePacket(CTevRtpPacket* packet, unit_info_t* unit);
   void displayStatisticInfo();
   // ---- Receive side: frames, units and the store --------------------------
   // Recounts an incomplete unit's packets from its start up to the first gap.

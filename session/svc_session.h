@@ -60,6 +60,14 @@ class CMMRTPSession4SVC : public CMMRTPSessionBase {
   unsigned char NalHeader2 = 0;
 
  private:
+  // The unit record of the stored fragment numbered seq, in the frame of
+  // its timestamp *ts, or null.
+  unit_info_t* fragmentUnit(unsigned short seq, unsigned int* ts);
+  // deliveFUPacket, handing the joined unit over with unit (frame ts) when
+  // the first fragment is of that frame, so that the sink's side looks it
+  // up no second time.
+  void joinFragments(unsigned short start, unsigned short end, int complete, unit_info_t* unit, unsigned int ts);
+
   tevrtp::OutputPacket output_;
 };
 

@@ -6,17 +6,26 @@
 #include "packet_bytes.h"
 #include "trace_line.h"
 
+namespace {
+
+// A header whose extension length wraps the 16-bit header size moves when
+// the payload is written; a host trusting such sizes would read past the
+// packet, so it is not handed over.
+bool Deliverable(ITevRTPSessionSink* sink, CTevRtpPacket* packet) {
+  return sink != nullptr && packet != nullptr && tevrtp::PacketIsWhole(*packet) &&
+         packet->get_header_size() + packet->get_payload_size() == packet->get_packet_size();
+}
+
+}  // namespace
+
 void CMMRTPSessionBase::delivePacket(CTevRtpPacket* packet) {
-  if (sink == nullptr || packet == nullptr) return;
-  // A header whose extension length wraps the 16-bit header size moves when
-  // the payload is written; a host trusting such sizes would read past the
-  // packet, so it is not handed over.
-  if (!tevrtp::PacketIsWhole(*packet) ||
-      packet->get_header_size() + packet->get_payload_size() != packet->get_packet_size()) {
-    return;
-  }
+  if (!Deliverable(sink, packet)) return;
+  delivePacket(packet, getUnitInfo(packet->get_timestamp(), packet->get_sequence_number()));
+}
+
+void CMMRTPSessionBase::delivePacket(CTevRtpPacket* packet, unit_info_t* unit) {
+  if (!Deliverable(sink, packet)) return;
   DeliveredDataBytes += static_cast<unsigned int>(packet->get_payload_size());
-  unit_info_t* unit = getUnitInfo(packet->get_timestamp(), packet->get_sequence_number());
   if (unit != nullptr && unit->delivered == 0) unit->delivered = 1;
   if (packet->get_packet_type() == packet_type_complete) {
     counters_.deliveredUnits += 1;

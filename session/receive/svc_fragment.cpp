@@ -17,41 +17,50 @@ namespace {
 
 using tevrtp::FragmentOf;
 
+// The number of a unit's last packet reached so far.
+unsigned short UnitEnd(const unit_info_t& unit) {
+  return static_cast<unsigned short>(unit.startSeq + unit.packetCount - 1);
+}
+
 int RunLength(unsigned short start, unsigned short end) {
   return static_cast<int>(static_cast<unsigned short>(end - start)) + 1;
 }
 
 }  // namespace
 
+unit_info_t* CMMRTPSession4SVC::fragmentUnit(unsigned short seq, unsigned int* ts) {
+  CTevRtpPacket* packet = getMediaPacket(seq);
+  if (packet == nullptr) return nullptr;
+  *ts = packet->get_timestamp();
+  return getUnitInfo(*ts, seq);
+}
+
 int CMMRTPSession4SVC::getFUPacketsInfoBySeq(unsigned short seq, int* complete, unsigned short* start,
                                              unsigned short* end) {
   *complete = 0;
   *start = 0;
   *end = 0;
-  CTevRtpPacket* packet = getMediaPacket(seq);
-  if (packet == nullptr) return 1;
-  unit_info_t* unit = getUnitInfo(packet->get_timestamp(), seq);
+  unsigned int ts = 0;
+  const unit_info_t* unit = fragmentUnit(seq, &ts);
   if (unit == nullptr) return 1;
   *start = unit->startSeq;
-  *end = static_cast<unsigned short>(unit->startSeq + unit->packetCount - 1);
+  *end = UnitEnd(*unit);
   *complete = unit->complete;
   return 0;
 }
 
 void CMMRTPSession4SVC::combineFUPacket(CTevRtpPacket* packet) {
-  int complete = 0;
-  unsigned short start = 0;
-  unsigned short end = 0;
-  if (getFUPacketsInfoBySeq(packet->get_sequence_number(), &complete, &start, &end) != 0 || complete == 0) return;
-  deliveFUPacket(start, end, complete);
+  unsigned int ts = 0;
+  unit_info_t* unit = fragmentUnit(packet->get_sequence_number(), &ts);
+  if (unit == nullptr || unit->complete == 0) return;
+  joinFragments(unit->startSeq, UnitEnd(*unit), unit->complete, unit, ts);
 }
 
 void CMMRTPSession4SVC::forceHandoverFUPacket(CTevRtpPacket* packet) {
-  int complete = 0;
-  unsigned short start = 0;
-  unsigned short end = 0;
-  if (getFUPacketsInfoBySeq(packet->get_sequence_number(), &complete, &start, &end) != 0) return;
-  deliveFUPacket(start, end, complete);
+  unsigned int ts = 0;
+  unit_info_t* unit = fragmentUnit(packet->get_sequence_number(), &ts);
+  if (unit == nullptr) return;
+  joinFragments(unit->startSeq, UnitEnd(*unit), unit->complete, unit, ts);
 }
 
 int CMMRTPSession4SVC::getFUPacketsPayloadSize(unsigned short start, unsigned short end) {
@@ -71,6 +80,11 @@ int CMMRTPSession4SVC::getFUPacketsPayloadSize(unsigned short start, unsigned sh
 }
 
 void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end, int complete) {
+  joinFragments(start, end, complete, nullptr, 0);
+}
+
+void CMMRTPSession4SVC::joinFragments(unsigned short start, unsigned short end, int complete, unit_info_t* unit,
+                                      unsigned int ts) {
   CTevRtpPacket* first = getMediaPacket(start);
   if (first == nullptr) return;
   const tevrtp::FragmentView firstFu = FragmentOf(config().codec, *first);
@@ -105,5 +119,12 @@ void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end,
     at += fragment.size();
   }
   if (complete != 0) out->set_packet_type(packet_type_complete);
-  delivePacket(out);
+  // The joined unit carries its first fragment's header, so the record the
+  // sink's side would look up is unit's whenever that fragment is of unit's
+  // frame (a stream may give a unit's fragments different timestamps).
+  if (unit != nullptr && first->get_timestamp() == ts) {
+    delivePacket(out, unit);
+  } else {
+    delivePacket(out);
+  }
 }
