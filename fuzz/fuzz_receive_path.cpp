@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "fuzz_input.h"
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 #include "receive_caps.h"
 #include "receive_script.h"
 #include "tev_rtp_packet.h"

@@ -1,5 +1,5 @@
 // The session base's life cycle, header stamping, sequence number draws and serial comparisons.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include "rs_model_cache.h"
 #include "rtp_fixed_header.h"

@@ -1,6 +1,7 @@
 // What a session is made with and the counters the documented statistics
 // fields leave out. The documented factory makes a session with the
-// defaults, which are exactly the behaviour it has always had.
+// defaults, so that a host that names no option meets every one at its
+// default.
 #ifndef TEVRTP_SESSION_SESSION_CONFIG_H
 #define TEVRTP_SESSION_SESSION_CONFIG_H
 

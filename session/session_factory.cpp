@@ -3,7 +3,7 @@
 #include <new>
 
 #include "boundary_guard.h"
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 #include "trace_line.h"
 
 void CreateTevRTPSession(ITevRTPSession** out, ITevRTPSessionSink* sink, unsigned int sourceId, int version) {

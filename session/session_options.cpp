@@ -5,7 +5,7 @@
 #include <new>
 
 #include "boundary_guard.h"
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 #include "tev_rtp_session_options.h"
 #include "trace_line.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flood_datagrams.h"
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 #include "receive_caps.h"
 #include "stream_harness.h"
 

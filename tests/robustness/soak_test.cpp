@@ -36,7 +36,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #include <deque>
 #include <numeric>
 
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 #include "soak_stream.h"
 #include "stream_harness.h"
 

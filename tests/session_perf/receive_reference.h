@@ -4,7 +4,7 @@
 #ifndef TEVRTP_TESTS_SESSION_PERF_RECEIVE_REFERENCE_H
 #define TEVRTP_TESTS_SESSION_PERF_RECEIVE_REFERENCE_H
 
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 #include "receive_walks.h"
 
 namespace perf_test {

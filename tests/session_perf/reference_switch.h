@@ -3,7 +3,7 @@
 #ifndef TEVRTP_TESTS_SESSION_PERF_REFERENCE_SWITCH_H
 #define TEVRTP_TESTS_SESSION_PERF_REFERENCE_SWITCH_H
 
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 #include "receive_reference.h"
 
 struct ReceiveReferenceSwitch {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 namespace perf_test {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 #include "random_streams.h"
 #include "reference_switch.h"
 #include "session_snapshot.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 #include "random_streams.h"
 #include "receive_reference.h"
 #include "session_snapshot.h"

@@ -8,7 +8,7 @@
 
 #include <random>
 
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 #include "receive_test_util.h"
 
 namespace rx_test {

@@ -4,7 +4,7 @@
 // complete stay; FEC packets of the frame, kept or late, are let go.
 #include <gtest/gtest.h>
 
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 #include "receive_test_util.h"
 
 namespace rx_test {

@@ -3,7 +3,7 @@
 // aggregation payloads included.
 #include <gtest/gtest.h>
 
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 #include "receive_test_util.h"
 
 namespace rx_test {

@@ -3,7 +3,7 @@
 // fragments, and walks over a completely filled sequence space.
 #include <gtest/gtest.h>
 
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 #include "receive_test_util.h"
 
 namespace rx_test {
@@ -67,6 +67,23 @@ TEST_F(SvcFragmentTest, EveryArrivalOrderDeliversTheUnitOnceWhole) {
     EXPECT_EQ(own.got[0].payload, Concat({{0, 0, 0, 1, 0x65}, kA, kB, kC}));
     EXPECT_EQ(own.got[0].type, packet_type_complete);
   }
+}
+
+// The joined unit carries its first fragment's header, so the record it
+// marks delivered is the one in that fragment's frame, even when the
+// fragment that completed the unit came with another timestamp and found
+// the unit's record of its own frame.
+TEST_F(SvcFragmentTest, UnitOverTwoTimestampsIsMarkedInItsFirstFragmentsFrame) {
+  Feed(session, Fragment(10, true, false, kA, 1000), 0);
+  Feed(session, Fragment(11, false, true, kB, 2000), 1);
+  ASSERT_EQ(sink.got.size(), 1u);
+  EXPECT_EQ(sink.got[0].seq, 10);
+  EXPECT_EQ(sink.got[0].payload, Concat({{0, 0, 0, 1, 0x65}, kA, kB}));
+  ASSERT_NE(Unit(10, 1000), nullptr);
+  ASSERT_NE(Unit(10, 2000), nullptr);
+  EXPECT_EQ(Unit(10, 2000)->complete, 1);
+  EXPECT_EQ(Unit(10, 1000)->delivered, 1);
+  EXPECT_EQ(Unit(10, 2000)->delivered, 0);
 }
 
 TEST_F(SvcFragmentTest, NalHeaderIsRebuiltFromIndicatorAndFuHeader) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 #include "receive_test_util.h"
 #include "rtp_fec_packet.h"
 

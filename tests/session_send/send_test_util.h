@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 #include "tev_rtp_packet.h"
 #include "trace_capture.h"
 

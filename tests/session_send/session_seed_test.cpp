@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The SRTP options that tevrtp-send and tevrtp-recv share, and the steps
 // from them to a working SrtpSession. Without --srtp-key-file a program
-// runs in the clear, as before.
+// runs in the clear: SRTP is asked for, never assumed.
 #ifndef TEVRTP_HOSTKIT_SRTP_OPTIONS_H
 #define TEVRTP_HOSTKIT_SRTP_OPTIONS_H
 

@@ -2,12 +2,12 @@
 // the H.264 RTP payload structures of RFC 6184 (single NAL unit, STAP-A,
 // FU-A), or for an H.265 session those of RFC 7798 (single NAL unit, AP,
 // FU), and delivers NAL units in byte-stream form, each behind START_CODE.
-#ifndef TEVRTP_MMRTP_SESSION_SVC_H
-#define TEVRTP_MMRTP_SESSION_SVC_H
+#ifndef TEVRTP_SESSION_SVC_SESSION_H
+#define TEVRTP_SESSION_SVC_SESSION_H
 
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 #include "payload_format.h"
-#include "svc_output_packet.h"
+#include "output_packet.h"
 
 class CMMRTPSession4SVC : public CMMRTPSessionBase {
  public:
@@ -60,7 +60,15 @@ class CMMRTPSession4SVC : public CMMRTPSessionBase {
   unsigned char NalHeader2 = 0;
 
  private:
+  // The unit record of the stored fragment numbered seq, in the frame of
+  // its timestamp *ts, or null.
+  unit_info_t* fragmentUnit(unsigned short seq, unsigned int* ts);
+  // deliveFUPacket, handing the joined unit over with unit (frame ts) when
+  // the first fragment is of that frame, so that the sink's side looks it
+  // up no second time.
+  void joinFragments(unsigned short start, unsigned short end, int complete, unit_info_t* unit, unsigned int ts);
+
   tevrtp::OutputPacket output_;
 };
 
-#endif  // TEVRTP_MMRTP_SESSION_SVC_H
+#endif  // TEVRTP_SESSION_SVC_SESSION_H

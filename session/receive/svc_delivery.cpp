@@ -2,7 +2,7 @@
 // byte-stream form, each behind a start code. Single NAL unit packets go
 // out at once, STAP-A (H.265: AP) packets are split into their units, FU-A
 // (H.265: FU) fragments are joined (svc_fragment.cpp).
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +10,7 @@
 #include "h264_payload_headers.h"
 #include "packet_bytes.h"
 #include "payload_format.h"
-#include "svc_output.h"
+#include "start_code.h"
 #include "trace_line.h"
 
 namespace {

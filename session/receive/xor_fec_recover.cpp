@@ -1,6 +1,6 @@
 // XOR FEC recovery: rebuilds the one missing packet among those an XOR FEC
 // packet protects, from the FEC packet and the protected packets at hand.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include <algorithm>
 #include <array>
@@ -87,26 +87,6 @@ CTevRtpPacket* FinishRebuilt(unsigned short seq, CTevRtpPacket& fec, const XorAc
 }
 
 }  // namespace
-
-void CMMRTPSessionBase::recoverPacketWithFEC(CTevRtpPacket* fecPacket, int* pKeep) {
-  *pKeep = 0;
-  lastFecWait_.waiting = false;
-  if (fecPacket == nullptr) {
-    TEV_ERROR << "CMMRTPSessionBase::recoverPacketWithFEC invalid parameter: fecPacket = " << fecPacket;
-    return;
-  }
-  const unsigned int pt = fecPacket->get_payload_type();
-  if (pt == config_.xorFecPayloadType) {
-    recoverPacketWithXORFEC(fecPacket, pKeep);
-  } else if (pt == config_.rsFecPayloadType) {
-    recoverPacketWithRSFEC(fecPacket, pKeep);
-  }
-}
-
-CTevRtpPacket* CMMRTPSessionBase::getPresentPacket(unsigned short seq) {
-  CTevRtpPacket* packet = getMediaPacket(seq);
-  return packet != nullptr ? packet : getRecoveredPacket(seq);
-}
 
 void CMMRTPSessionBase::recoverPacketWithXORFEC(CTevRtpPacket* fecPacket, int* pKeep) {
   *pKeep = 0;

@@ -2,7 +2,7 @@
 // copied into a packet object, sorted into the media or the FEC store, and
 // followed by delivery, FEC recovery, the merge of rebuilt packets and the
 // expiry of old frames.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -241,10 +241,10 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
   return merged;
 }
 
-// Merging and re-scanning alternate until a merge adds nothing. The loop
-// takes the place of the mutual calls between the merge and the re-scan, so
-// a long chain of recoveries cannot exhaust the stack; the order of
-// deliveries and the single expiry pass at the end are the same.
+// Merging and re-scanning alternate until a merge adds nothing. A loop,
+// not calls from the merge to the re-scan and back, so that a long chain
+// of recoveries, each making the next possible, takes no stack depth; the
+// deliveries keep the order of the chain, and expiry runs once at the end.
 void CMMRTPSessionBase::dealRecoverPacketList() {
   bool mergedAny = false;
   while (mergeRecoveredPackets() > 0) {
@@ -252,31 +252,6 @@ void CMMRTPSessionBase::dealRecoverPacketList() {
     retryKeptFECPackets();
   }
   if (mergedAny) removeTimeoutFrames();
-}
-
-CTevRtpPacket* CMMRTPSessionBase::getMediaPacket(unsigned short seq) { return store_.Media(seq); }
-
-CTevRtpPacket* CMMRTPSessionBase::getFECPacket(unsigned short seq) { return store_.Fec(seq); }
-
-CTevRtpPacket* CMMRTPSessionBase::getRecoveredPacket(unsigned short seq) { return store_.Recovered(seq); }
-
-// Asked once the packet is stored: the unit operations read it from there.
-void CMMRTPSessionBase::storeMediaPacket(unsigned short seq, CTevRtpPacket* packet) {
-  store_.PutMedia(seq, packet);
-  store_.SetEdges(seq, isUnitStart(seq) != 0, isUnitEnd(seq) != 0);
-}
-
-void CMMRTPSessionBase::storeRecoveredPacket(unsigned short seq, CTevRtpPacket* packet) {
-  store_.PutRecovered(seq, packet);
-}
-
-void CMMRTPSessionBase::storeFECPacket(unsigned short seq, CTevRtpPacket* fecPacket) {
-  store_.PutFec(seq, fecPacket, lastFecWait_);
-  addFECPacketToFrame(fecPacket->get_timestamp(), seq);
-}
-
-void CMMRTPSessionBase::noteFECWaiting(unsigned short base, int span, unsigned short fecBase, int fecSpan) {
-  lastFecWait_ = tevrtp::FecWait{true, base, span, fecBase, fecSpan};
 }
 
 int CMMRTPSessionBase::isFECPayloadType(unsigned int payloadType) {

@@ -10,8 +10,8 @@
 // Ownership: the receive store (receive_store.h) owns every packet and
 // record of the receive side; packets enter it only on the receive path.
 // The send side only reads the host's packets.
-#ifndef TEVRTP_MMRTP_SESSION_BASE_H
-#define TEVRTP_MMRTP_SESSION_BASE_H
+#ifndef TEVRTP_SESSION_SESSION_BASE_H
+#define TEVRTP_SESSION_SESSION_BASE_H
 
 #include <cstdint>
 #include <memory>
@@ -117,6 +117,9 @@ class CMMRTPSessionBase : public ITevRTPSession {
   void recoverPacketWithXORFEC(CTevRtpPacket* fecPacket, int* pKeep);
   void recoverPacketWithRSFEC(CTevRtpPacket* fecPacket, int* pKeep);
   void delivePacket(CTevRtpPacket* packet);
+  // The same for a packet whose unit record the caller has just found
+  // (null when it has none), so that a delivery looks its unit up once.
+  void delivePacket(CTevRtpPacket* packet, unit_info_t* unit);
   void displayStatisticInfo();
   // ---- Receive side: frames, units and the store --------------------------
   // Recounts an incomplete unit's packets from its start up to the first gap.
@@ -200,8 +203,8 @@ class CMMRTPSessionBase : public ITevRTPSession {
   unsigned short FECSequenceNumber;
 
  private:
-  // The media, FEC and rebuilt packets and the frame records, in the place
-  // of the four stores.
+  // The media, FEC and rebuilt packets and the frame records, in one
+  // object, so that the indexes beside them change only with them.
   tevrtp::ReceiveStore store_;
 
  public:
@@ -255,4 +258,4 @@ class CMMRTPSessionBase : public ITevRTPSession {
   tevrtp::SessionCounters counters_;
 };
 
-#endif  // TEVRTP_MMRTP_SESSION_BASE_H
+#endif  // TEVRTP_SESSION_SESSION_BASE_H

@@ -1,5 +1,5 @@
 // The send side's packetizers: single NAL unit, STAP-A and FU-A packets of one unit or access unit.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include <cstdint>
 

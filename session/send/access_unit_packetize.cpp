@@ -5,7 +5,7 @@
 
 #include "access_unit_plan.h"
 #include "boundary_guard.h"
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 #include "tev_rtp_access_unit.h"
 #include "trace_line.h"
 

@@ -1,5 +1,5 @@
 // Reed-Solomon FEC generation: the m parity packets of a block of k media packets.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include <cstdint>
 #include <memory>

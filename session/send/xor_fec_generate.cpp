@@ -1,5 +1,5 @@
 // XOR FEC generation: one parity packet over the media packets a mask selects.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -131,23 +131,6 @@ XorRecovery AccumulateParity(CTevRtpPacket* packets, int packetNum, unsigned int
 }
 
 }  // namespace
-
-void CMMRTPSessionBase::xorBuffers(unsigned char* dst, const unsigned char* a, const unsigned char* b, int n) {
-  if (n <= 0) return;
-  const std::size_t total = static_cast<std::size_t>(n);
-  std::size_t i = 0;
-  // Eight bytes at a time through memcpy: no alignment or aliasing
-  // assumptions, and compilers turn it into wide loads and stores.
-  for (; i + 8 <= total; i += 8) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    x ^= y;
-    std::memcpy(dst + i, &x, 8);
-  }
-  for (; i < total; ++i) dst[i] = static_cast<unsigned char>(a[i] ^ b[i]);
-}
 
 // The parity packet: its RTP header, the XOR FEC header and the XOR of the
 // selected packets' bytes behind their fixed headers, as long as the

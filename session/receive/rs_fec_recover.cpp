@@ -1,6 +1,6 @@
 // Reed-Solomon FEC recovery: once any k of a block's k + m packets are at
 // hand, every missing media packet of the block is rebuilt in one decoding.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-// FU-A and H.265 FU reassembly of the SVC session: where NAL units start and end among
-// the stored packets, and the joining of a unit's fragments into one NAL
-// unit behind a start code.
-#include "mmrtp_session_svc.h"
+// FU-A and H.265 FU reassembly of the SVC session: the joining of a unit's
+// fragments, from its first stored packet to its last (unit_walks.cpp
+// finds them), into one NAL unit behind a start code.
+#include "svc_session.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,25 +10,16 @@
 #include "packet_bytes.h"
 #include "payload_format.h"
 #include "receive_caps.h"
-#include "svc_output.h"
+#include "start_code.h"
 #include "trace_line.h"
 
 namespace {
 
 using tevrtp::FragmentOf;
-using tevrtp::PayloadKind;
 
-// Whether the stored packet opens (start) or closes (!start) a NAL unit:
-// single NAL unit and aggregation packets are units of their own.
-int HasUnitBoundary(tevrtp::Codec codec, CTevRtpPacket* packet, bool start) {
-  if (packet == nullptr) return 0;
-  std::uint8_t t = 0;
-  const PayloadKind kind = tevrtp::KindOf(codec, *packet, &t);
-  if (kind == PayloadKind::kSingle || kind == PayloadKind::kAggregation) return 1;
-  if (kind != PayloadKind::kFragment) return 0;
-  const tevrtp::FragmentView fu = FragmentOf(codec, *packet);
-  if (!fu.whole) return 0;
-  return (start ? fu.start : fu.end) ? 1 : 0;
+// The number of a unit's last packet reached so far.
+unsigned short UnitEnd(const unit_info_t& unit) {
+  return static_cast<unsigned short>(unit.startSeq + unit.packetCount - 1);
 }
 
 int RunLength(unsigned short start, unsigned short end) {
@@ -37,22 +28,11 @@ int RunLength(unsigned short start, unsigned short end) {
 
 }  // namespace
 
-int CMMRTPSession4SVC::isUnitStart(unsigned short seq) {
-  return HasUnitBoundary(config().codec, getMediaPacket(seq), true);
-}
-
-int CMMRTPSession4SVC::isUnitEnd(unsigned short seq) {
-  return HasUnitBoundary(config().codec, getMediaPacket(seq), false);
-}
-
-int CMMRTPSession4SVC::findUnitStartSeq(unsigned short seq, unsigned short* start) {
-  tevrtp::ReceiveWalks* walks = referenceWalks();
-  return walks != nullptr ? walks->UnitStart(*this, seq, start) : indexedUnitStartSeq(seq, start);
-}
-
-int CMMRTPSession4SVC::findUnitEndSeq(unsigned short seq, unsigned short* end) {
-  tevrtp::ReceiveWalks* walks = referenceWalks();
-  return walks != nullptr ? walks->UnitEnd(*this, seq, end) : indexedUnitEndSeq(seq, end);
+unit_info_t* CMMRTPSession4SVC::fragmentUnit(unsigned short seq, unsigned int* ts) {
+  CTevRtpPacket* packet = getMediaPacket(seq);
+  if (packet == nullptr) return nullptr;
+  *ts = packet->get_timestamp();
+  return getUnitInfo(*ts, seq);
 }
 
 int CMMRTPSession4SVC::getFUPacketsInfoBySeq(unsigned short seq, int* complete, unsigned short* start,
@@ -60,30 +40,27 @@ int CMMRTPSession4SVC::getFUPacketsInfoBySeq(unsigned short seq, int* complete, 
   *complete = 0;
   *start = 0;
   *end = 0;
-  CTevRtpPacket* packet = getMediaPacket(seq);
-  if (packet == nullptr) return 1;
-  unit_info_t* unit = getUnitInfo(packet->get_timestamp(), seq);
+  unsigned int ts = 0;
+  const unit_info_t* unit = fragmentUnit(seq, &ts);
   if (unit == nullptr) return 1;
   *start = unit->startSeq;
-  *end = static_cast<unsigned short>(unit->startSeq + unit->packetCount - 1);
+  *end = UnitEnd(*unit);
   *complete = unit->complete;
   return 0;
 }
 
 void CMMRTPSession4SVC::combineFUPacket(CTevRtpPacket* packet) {
-  int complete = 0;
-  unsigned short start = 0;
-  unsigned short end = 0;
-  if (getFUPacketsInfoBySeq(packet->get_sequence_number(), &complete, &start, &end) != 0 || complete == 0) return;
-  deliveFUPacket(start, end, complete);
+  unsigned int ts = 0;
+  unit_info_t* unit = fragmentUnit(packet->get_sequence_number(), &ts);
+  if (unit == nullptr || unit->complete == 0) return;
+  joinFragments(unit->startSeq, UnitEnd(*unit), unit->complete, unit, ts);
 }
 
 void CMMRTPSession4SVC::forceHandoverFUPacket(CTevRtpPacket* packet) {
-  int complete = 0;
-  unsigned short start = 0;
-  unsigned short end = 0;
-  if (getFUPacketsInfoBySeq(packet->get_sequence_number(), &complete, &start, &end) != 0) return;
-  deliveFUPacket(start, end, complete);
+  unsigned int ts = 0;
+  unit_info_t* unit = fragmentUnit(packet->get_sequence_number(), &ts);
+  if (unit == nullptr) return;
+  joinFragments(unit->startSeq, UnitEnd(*unit), unit->complete, unit, ts);
 }
 
 int CMMRTPSession4SVC::getFUPacketsPayloadSize(unsigned short start, unsigned short end) {
@@ -103,6 +80,11 @@ int CMMRTPSession4SVC::getFUPacketsPayloadSize(unsigned short start, unsigned sh
 }
 
 void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end, int complete) {
+  joinFragments(start, end, complete, nullptr, 0);
+}
+
+void CMMRTPSession4SVC::joinFragments(unsigned short start, unsigned short end, int complete, unit_info_t* unit,
+                                      unsigned int ts) {
   CTevRtpPacket* first = getMediaPacket(start);
   if (first == nullptr) return;
   const tevrtp::FragmentView firstFu = FragmentOf(config().codec, *first);
@@ -137,5 +119,12 @@ void CMMRTPSession4SVC::deliveFUPacket(unsigned short start, unsigned short end,
     at += fragment.size();
   }
   if (complete != 0) out->set_packet_type(packet_type_complete);
-  delivePacket(out);
+  // The joined unit carries its first fragment's header, so the record the
+  // sink's side would look up is unit's whenever that fragment is of unit's
+  // frame (a stream may give a unit's fragments different timestamps).
+  if (unit != nullptr && first->get_timestamp() == ts) {
+    delivePacket(out, unit);
+  } else {
+    delivePacket(out);
+  }
 }

@@ -2,7 +2,7 @@
 // order, each complete unit only once every packet before it in its frame
 // is held, and a frame is known whole once its marker packet is reached
 // that way.
-#include "mmrtp_session_base.h"
+#include "session_base.h"
 
 #include <vector>
 

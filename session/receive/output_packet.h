@@ -1,6 +1,6 @@
 // The one output packet of a session, which carries every delivery to the sink.
-#ifndef TEVRTP_SESSION_SVC_OUTPUT_PACKET_H
-#define TEVRTP_SESSION_SVC_OUTPUT_PACKET_H
+#ifndef TEVRTP_SESSION_OUTPUT_PACKET_H
+#define TEVRTP_SESSION_OUTPUT_PACKET_H
 
 #include <cstddef>
 #include <memory>
@@ -48,4 +48,4 @@ class OutputPacket {
 
 }  // namespace tevrtp
 
-#endif  // TEVRTP_SESSION_SVC_OUTPUT_PACKET_H
+#endif  // TEVRTP_SESSION_OUTPUT_PACKET_H

@@ -4,7 +4,7 @@
 // number it protects, or (Reed-Solomon) the number of another FEC packet of
 // its block. Until then another attempt would find the same and change
 // nothing, so each re-scan tries only the packets marked for retry, in
-// ascending order as before.
+// ascending order of their numbers, the order recovery is defined in.
 #ifndef TEVRTP_SESSION_FEC_RETRY_INDEX_H
 #define TEVRTP_SESSION_FEC_RETRY_INDEX_H
 

@@ -1,5 +1,5 @@
 // The send side's payloads of the SVC session: single NAL unit, FU-A and STAP-A.
-#include "mmrtp_session_svc.h"
+#include "svc_session.h"
 
 #include <cstdint>
 
@@ -43,11 +43,6 @@ bool ArgumentsValid(const char* operation, const CTevRtpPacket* packet, const un
 }
 
 }  // namespace
-
-CMMRTPSession4SVC::CMMRTPSession4SVC(ITevRTPSessionSink* sink, unsigned int sourceId)
-    : CMMRTPSessionBase(sink, sourceId), NalHeader(0) {}
-
-CMMRTPSession4SVC::~CMMRTPSession4SVC() = default;
 
 int CMMRTPSession4SVC::setPacketPayload(int index, int count, int len, unsigned char* data, CTevRtpPacket* packet) {
   if (count == 0) return setAUPayload(index, len, data, packet);

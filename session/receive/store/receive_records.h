@@ -1,7 +1,8 @@
 // Per-frame bookkeeping of the receive path: one frame_info_t per RTP
 // timestamp, one unit_info_t per NAL unit whose first packet was reached.
-// Plain records in a fixed field order; the session owns them (frameMap owns
-// each frame record, each frame's unitMap owns its unit records).
+// Plain records in a fixed field order; the receive store owns them (its
+// frame map owns each frame record, each frame's unitMap owns its unit
+// records), so that every record leaves with the packets it describes.
 #ifndef TEVRTP_RECEIVE_RECORDS_H
 #define TEVRTP_RECEIVE_RECORDS_H
 
