@@ -10,7 +10,7 @@
 
 #include "mmrtp_session_svc.h"
 #include "tev_rtp_packet.h"
-#include "trace_capture.h"
+#include "captured_lines.h"
 
 namespace send_test {
 
