@@ -69,3 +69,25 @@ function(tevrtp_add_test name)
     add_dependencies(tevrtp_thread_tests ${name})
   endif()
 endfunction()
+
+# tevrtp_stage_public_headers(<dir>)
+# Copies the headers the layers name PUBLIC_HEADERS into <dir>/tevrtp, the
+# shape of the install tree's include directory, and removes any other file
+# found there (a header no longer public must not linger). configure_file
+# writes a copy only when its source changed, and an edited source makes
+# the build configure again, so the copies follow the sources.
+function(tevrtp_stage_public_headers dir)
+  get_property(headers GLOBAL PROPERTY TEVRTP_PUBLIC_HEADERS)
+  set(staged "")
+  foreach(h IN LISTS headers)
+    get_filename_component(name ${h} NAME)
+    configure_file(${h} ${dir}/tevrtp/${name} COPYONLY)
+    list(APPEND staged ${dir}/tevrtp/${name})
+  endforeach()
+  file(GLOB present LIST_DIRECTORIES true ${dir}/tevrtp/*)
+  foreach(f IN LISTS present)
+    if(NOT f IN_LIST staged)
+      file(REMOVE_RECURSE ${f})
+    endif()
+  endforeach()
+endfunction()

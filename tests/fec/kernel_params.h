@@ -1,5 +1,6 @@
-// The kernel variants every kernel-dependent suite runs over; variants this
-// machine cannot run are skipped by the suites themselves.
+// The kernel variants every kernel-dependent suite runs over, and the
+// fixture that forces each in turn; variants this machine cannot run are
+// skipped.
 #ifndef TEVRTP_TESTS_FEC_KERNEL_PARAMS_H
 #define TEVRTP_TESTS_FEC_KERNEL_PARAMS_H
 
@@ -45,6 +46,21 @@ inline auto AllGfKernels() {
 inline std::string GfKernelName(const ::testing::TestParamInfo<tevrtp::fec::GfKernel>& info) {
   return tevrtp::fec::KernelLabel(info.param);
 }
+
+// Runs each case with the kernel variant of its parameter forced, and
+// gives the process back the variant it had, so that a suite's choice
+// never leaks into the next one.
+class ForcedGfKernelTest : public ::testing::TestWithParam<tevrtp::fec::GfKernel> {
+ protected:
+  void SetUp() override {
+    saved_ = tevrtp::fec::ActiveGfKernels().id;
+    if (!tevrtp::fec::ForceGfKernel(GetParam())) GTEST_SKIP() << "kernel not supported here";
+  }
+  void TearDown() override { tevrtp::fec::ForceGfKernel(saved_); }
+
+ private:
+  tevrtp::fec::GfKernel saved_ = tevrtp::fec::GfKernel::kReference;
+};
 
 }  // namespace tevrtp_test
 

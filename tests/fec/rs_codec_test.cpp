@@ -18,8 +18,6 @@
 
 namespace {
 
-using tevrtp::fec::GfKernel;
-
 struct ModelDeleter {
   void operator()(rs_param_* m) const { CRsFec::DeleteRsModel(m); }
 };
@@ -72,14 +70,8 @@ void ExpectRebuilds(rs_param_* model, std::vector<Block>& all, std::vector<int> 
   }
 }
 
-class RsCodecTest : public ::testing::TestWithParam<GfKernel> {
+class RsCodecTest : public tevrtp_test::ForcedGfKernelTest {
  protected:
-  void SetUp() override {
-    saved_ = tevrtp::fec::ActiveGfKernels().id;
-    if (!tevrtp::fec::ForceGfKernel(GetParam())) GTEST_SKIP() << "kernel not supported here";
-  }
-  void TearDown() override { tevrtp::fec::ForceGfKernel(saved_); }
-  GfKernel saved_ = GfKernel::kReference;
   std::mt19937 rng_{20240611};
 };
 

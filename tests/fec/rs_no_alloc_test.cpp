@@ -11,7 +11,6 @@
 #include <numeric>
 #include <vector>
 
-#include "gf_kernels.h"
 #include "kernel_params.h"
 
 namespace {
@@ -41,17 +40,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-using tevrtp::fec::GfKernel;
-
-class RsNoAllocTest : public ::testing::TestWithParam<GfKernel> {
- protected:
-  void SetUp() override {
-    saved_ = tevrtp::fec::ActiveGfKernels().id;
-    if (!tevrtp::fec::ForceGfKernel(GetParam())) GTEST_SKIP() << "kernel not supported here";
-  }
-  void TearDown() override { tevrtp::fec::ForceGfKernel(saved_); }
-  GfKernel saved_ = GfKernel::kReference;
-};
+class RsNoAllocTest : public tevrtp_test::ForcedGfKernelTest {};
 
 TEST_P(RsNoAllocTest, EncodeAndDecodeAllocateNothing) {
   for (auto [k, n] : {std::pair{10, 14}, {48, 64}, {200, 256}}) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "captured_lines.h"
 #include "packet_test_util.h"
 #include "rtp_fec_packet.h"
 #include "tev_rtp_packet.h"
-#include "trace_capture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "trace_capture.h"
+#include "captured_lines.h"
 
 namespace tevrtp_robust {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "captured_lines.h"
 #include "rtcp_parse_cases.h"
 #include "rtcp_stack_fixture.h"
-#include "trace_capture.h"
 #include "tev_rtcp_stack.h"
 
 namespace tevrtp_test {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "captured_lines.h"
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
-#include "trace_capture.h"
 
 namespace rx_test {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "captured_lines.h"
 #include "tev_rtp_access_unit.h"
 #include "tev_rtp_session.h"
-#include "trace_capture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "svc_session.h"
 #include "tev_rtp_packet.h"
-#include "trace_capture.h"
+#include "captured_lines.h"
 
 namespace send_test {
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "rand_draws.h"
 #include "send_test_util.h"
 #include "tev_rtp_session.h"
 
@@ -128,23 +129,12 @@ TEST(SerialComparison, HalfRangeCountsAsLater) {
   }
 }
 
-// The next count nonzero values of the C runtime generator.
-std::vector<int> NextDraws(int count) {
-  std::vector<int> v(static_cast<std::size_t>(count));
-  for (int& x : v) {
-    do {
-      x = std::rand();
-    } while (x == 0);
-  }
-  return v;
-}
-
 // Media then FEC number per session, each the low 16 bits of one draw, and
 // no session seeds the generator again.
 TEST(SessionRandom, SessionsTakeConsecutiveDrawsWithoutReseeding) {
   CMMRTPSessionBase first(nullptr, 1);  // seeds, if nothing did before
   std::srand(4242);
-  const std::vector<int> draws = NextDraws(4);
+  const std::vector<int> draws = tevrtp_test::NextDraws(4);
   std::srand(4242);
   CMMRTPSessionBase a(nullptr, 2);
   CMMRTPSessionBase b(nullptr, 3);

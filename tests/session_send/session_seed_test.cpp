@@ -7,20 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "rand_draws.h"
 #include "session_base.h"
 
 namespace {
-
-// The next count nonzero values of the C runtime generator.
-std::vector<int> NextDraws(int count) {
-  std::vector<int> v(static_cast<std::size_t>(count));
-  for (int& x : v) {
-    do {
-      x = std::rand();
-    } while (x == 0);
-  }
-  return v;
-}
 
 // Two threads create the first sessions of a fresh process at the same
 // moment; then a session made after a known reseed must draw straight from
@@ -31,7 +21,7 @@ void CreateFirstSessionsFromTwoThreadsThenCheck() {
   a.join();
   b.join();
   std::srand(99);
-  const std::vector<int> draws = NextDraws(2);
+  const std::vector<int> draws = tevrtp_test::NextDraws(2);
   std::srand(99);
   CMMRTPSessionBase third(nullptr, 3);
   const bool ok = third.MediaSequenceNumber == static_cast<unsigned short>(draws[0]) &&

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "boundary_guard.h"
-#include "trace_capture.h"
+#include "captured_lines.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "captured_lines.h"
 #include "tev_log.h"
 #include "tev_rtp_session.h"
-#include "trace_capture.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "captured_lines.h"
 #include "tev_log.h"
 #include "tev_rtp_session.h"
-#include "trace_capture.h"
 
 namespace {
 

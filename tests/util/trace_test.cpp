@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "trace_capture.h"
+#include "captured_lines.h"
 #include "trace_line.h"
 
 namespace {

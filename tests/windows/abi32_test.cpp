@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "captured_lines.h"
 #include "rs_fec.h"
 #include "rtp_fec_packet.h"
 #include "rtp_rs_packet.h"
 #include "tev_rtp_packet.h"
 #include "text_formator.h"
-#include "trace_capture.h"
 
 namespace {
 

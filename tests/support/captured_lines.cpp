@@ -1,4 +1,4 @@
-#include "trace_capture.h"
+#include "captured_lines.h"
 
 #include <gtest/gtest.h>
 

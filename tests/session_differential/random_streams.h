@@ -5,14 +5,14 @@
 // lifetime, step back or wrap; and bare media packets of every boundary kind over a narrow
 // window of sequence numbers, so that walks meet gaps, boundaries and the
 // wrap from 65535 to 0.
-#ifndef TEVRTP_TESTS_SESSION_PERF_RANDOM_STREAMS_H
-#define TEVRTP_TESTS_SESSION_PERF_RANDOM_STREAMS_H
+#ifndef TEVRTP_TESTS_SESSION_DIFFERENTIAL_RANDOM_STREAMS_H
+#define TEVRTP_TESTS_SESSION_DIFFERENTIAL_RANDOM_STREAMS_H
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
-namespace perf_test {
+namespace differential_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -30,6 +30,6 @@ std::vector<Arrival> ProtectedStream(std::uint32_t seed, int units);
 // Media packets alone, numbers drawn from [base, base + window).
 std::vector<Arrival> BoundaryStream(std::uint32_t seed, int packets, std::uint16_t base, int window);
 
-}  // namespace perf_test
+}  // namespace differential_test
 
-#endif  // TEVRTP_TESTS_SESSION_PERF_RANDOM_STREAMS_H
+#endif  // TEVRTP_TESTS_SESSION_DIFFERENTIAL_RANDOM_STREAMS_H

@@ -11,7 +11,7 @@
 #include "receive_reference.h"
 #include "session_snapshot.h"
 
-namespace perf_test {
+namespace differential_test {
 namespace {
 
 void ExpectSameWalks(CMMRTPSession4SVC& session, unsigned short seq) {
@@ -73,4 +73,4 @@ TEST(UnitWalkDifferentialTest, AnswersFollowPacketsPlantedAndDropped) {
 }
 
 }  // namespace
-}  // namespace perf_test
+}  // namespace differential_test

@@ -8,7 +8,7 @@
 #include "tev_rtp_packet.h"
 #include "tev_rtp_session.h"
 
-namespace perf_test {
+namespace differential_test {
 namespace {
 
 constexpr unsigned int kSenderSsrc = 0x51DE5EED;
@@ -224,4 +224,4 @@ std::vector<Arrival> BoundaryStream(std::uint32_t seed, int packets, std::uint16
   return out;
 }
 
-}  // namespace perf_test
+}  // namespace differential_test

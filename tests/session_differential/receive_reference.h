@@ -1,13 +1,13 @@
 // The plain unit walks, FEC re-scan and expiry pass, which step through
 // the stores one packet or frame at a time: the oracle for every
 // answer the receive path's indexes give.
-#ifndef TEVRTP_TESTS_SESSION_PERF_RECEIVE_REFERENCE_H
-#define TEVRTP_TESTS_SESSION_PERF_RECEIVE_REFERENCE_H
+#ifndef TEVRTP_TESTS_SESSION_DIFFERENTIAL_RECEIVE_REFERENCE_H
+#define TEVRTP_TESTS_SESSION_DIFFERENTIAL_RECEIVE_REFERENCE_H
 
 #include "session_base.h"
 #include "receive_walks.h"
 
-namespace perf_test {
+namespace differential_test {
 
 // Back from seq over stored packets to the first that starts a unit; 0 at
 // a gap or at a packet that ends another unit.
@@ -30,6 +30,6 @@ class ReferenceWalks : public tevrtp::ReceiveWalks {
   void ExpireFrames(CMMRTPSessionBase& session) override;
 };
 
-}  // namespace perf_test
+}  // namespace differential_test
 
-#endif  // TEVRTP_TESTS_SESSION_PERF_RECEIVE_REFERENCE_H
+#endif  // TEVRTP_TESTS_SESSION_DIFFERENTIAL_RECEIVE_REFERENCE_H

@@ -2,7 +2,7 @@
 
 #include "frame_ages.h"
 
-namespace perf_test {
+namespace differential_test {
 namespace {
 
 // A walk visits each sequence number at most once, so it ends even when
@@ -60,4 +60,4 @@ int WalkUnitEndSeq(CMMRTPSessionBase& session, unsigned short seq, unsigned shor
   return 0;
 }
 
-}  // namespace perf_test
+}  // namespace differential_test

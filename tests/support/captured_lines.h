@@ -1,7 +1,7 @@
 // Access to the lines caught by the capturing trace library that sits beside
 // the test executables (the same file the library itself loads).
-#ifndef TEVRTP_TESTS_TRACE_CAPTURE_H
-#define TEVRTP_TESTS_TRACE_CAPTURE_H
+#ifndef TEVRTP_TESTS_CAPTURED_LINES_H
+#define TEVRTP_TESTS_CAPTURED_LINES_H
 
 #include <string>
 #include <vector>
@@ -25,4 +25,4 @@ void ClearTraceLines();
 
 }  // namespace tevrtp_test
 
-#endif  // TEVRTP_TESTS_TRACE_CAPTURE_H
+#endif  // TEVRTP_TESTS_CAPTURED_LINES_H

@@ -1,8 +1,8 @@
 // Two sessions fed the same arrivals, one indexed and one on the plain
 // reference walks; after every call the results, the trace lines and
 // deliveries in their order, and the snapshots of both must be the same.
-#ifndef TEVRTP_TESTS_SESSION_PERF_SIDE_BY_SIDE_H
-#define TEVRTP_TESTS_SESSION_PERF_SIDE_BY_SIDE_H
+#ifndef TEVRTP_TESTS_SESSION_DIFFERENTIAL_SIDE_BY_SIDE_H
+#define TEVRTP_TESTS_SESSION_DIFFERENTIAL_SIDE_BY_SIDE_H
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "random_streams.h"
 #include "reference_switch.h"
 #include "session_snapshot.h"
-#include "trace_capture.h"
+#include "captured_lines.h"
 
-namespace perf_test {
+namespace differential_test {
 
 class SideBySide {
  public:
@@ -54,6 +54,6 @@ class SideBySide {
   CMMRTPSession4SVC reference_;
 };
 
-}  // namespace perf_test
+}  // namespace differential_test
 
-#endif  // TEVRTP_TESTS_SESSION_PERF_SIDE_BY_SIDE_H
+#endif  // TEVRTP_TESTS_SESSION_DIFFERENTIAL_SIDE_BY_SIDE_H

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "trace_capture.h"
+#include "captured_lines.h"
 
-namespace perf_test {
+namespace differential_test {
 namespace {
 
 template <class Seqs>
@@ -62,4 +62,4 @@ int CopyingSink::OnRTPPacket(CTevRtpPacket* packet) {
   return 0;
 }
 
-}  // namespace perf_test
+}  // namespace differential_test

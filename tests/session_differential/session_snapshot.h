@@ -1,8 +1,8 @@
 // Everything of a session that the host or a test can observe after a call:
 // counters, the keys of the stores, every frame and unit record; and a sink
 // that keeps a copy of every delivered packet.
-#ifndef TEVRTP_TESTS_SESSION_PERF_SESSION_SNAPSHOT_H
-#define TEVRTP_TESTS_SESSION_PERF_SESSION_SNAPSHOT_H
+#ifndef TEVRTP_TESTS_SESSION_DIFFERENTIAL_SESSION_SNAPSHOT_H
+#define TEVRTP_TESTS_SESSION_DIFFERENTIAL_SESSION_SNAPSHOT_H
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "session_base.h"
 
-namespace perf_test {
+namespace differential_test {
 
 struct Snapshot {
   std::vector<unsigned int> counters;
@@ -45,6 +45,6 @@ class CopyingSink : public ITevRTPSessionSink {
   std::vector<std::string> log;
 };
 
-}  // namespace perf_test
+}  // namespace differential_test
 
-#endif  // TEVRTP_TESTS_SESSION_PERF_SESSION_SNAPSHOT_H
+#endif  // TEVRTP_TESTS_SESSION_DIFFERENTIAL_SESSION_SNAPSHOT_H

@@ -9,7 +9,7 @@
 #include "side_by_side.h"
 #include "tev_rtp_session.h"
 
-namespace perf_test {
+namespace differential_test {
 namespace {
 
 TEST(ReceiveDifferentialTest, ProtectedStreamsGiveTheSameResults) {
@@ -77,4 +77,4 @@ TEST(ReceiveDifferentialTest, StoredParityLetsAWaitingPacketDecodeAtTheNextResca
 }
 
 }  // namespace
-}  // namespace perf_test
+}  // namespace differential_test
