@@ -161,7 +161,9 @@ PictureOrder Rank(const std::vector<int64_t>& poc, const std::vector<bool>& idr)
 
 }  // namespace
 
-PictureOrder ComputePictureOrder(const std::vector<Bytes>& nals, const std::vector<AccessUnit>& units) {
+PictureOrder ComputePictureOrder(const std::vector<Bytes>& nals, const std::vector<AccessUnit>& units,
+                                 VideoCodec codec) {
+  if (codec != VideoCodec::kH264) return Identity(units.size());
   std::map<uint32_t, Sps> spss;
   std::map<uint32_t, Pps> ppss;
   PocTracker tracker;

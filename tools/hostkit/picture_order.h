@@ -11,6 +11,7 @@
 
 #include "access_unit.h"
 #include "annexb.h"
+#include "video_codec.h"
 
 namespace hostkit {
 
@@ -24,7 +25,11 @@ struct PictureOrder {
   bool from_poc = false;  // false: decode order kept (no POC type 0, or a parse failure)
 };
 
-PictureOrder ComputePictureOrder(const std::vector<Bytes>& nals, const std::vector<AccessUnit>& units);
+// An H.265 stream keeps its decode order (from_poc false): its picture
+// order counts are not read yet, which is right for streams without
+// B-frames, as the bundled sample is.
+PictureOrder ComputePictureOrder(const std::vector<Bytes>& nals, const std::vector<AccessUnit>& units,
+                                 VideoCodec codec = VideoCodec::kH264);
 
 // The RTP timestamp of access unit i (decode index) in a stream sent loop
 // times: presentation order within each pass, passes back to back.
