@@ -18,8 +18,23 @@
 # With --bframes-test FILE it makes instead the small B-frame stream of the
 # host kit's tests (tests/tools/data/bframes-64x64.h264): encoded into
 # Matroska first, so that ffprobe can tell the presentation order the test
-# expects, then cut back to Annex-B.
+# expects, then cut back to Annex-B. With --h265-bframes-test FILE it makes
+# the H.265 one (tests/tools/data/bframes-64x64.h265) the same way, through
+# libx265 with two B-frames and a closed group of pictures every 7.
 set -euo pipefail
+if [ "${1:-}" = --h265-bframes-test ]; then
+  out=${2:?output file}
+  tmp=$(mktemp --suffix .mkv)
+  trap 'rm -f "$tmp"' EXIT
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=64x64:rate=25:duration=0.56" \
+    -c:v libx265 -preset veryfast \
+    -x265-params "pools=1:frame-threads=1:wpp=0:bframes=2:b-adapt=0:b-pyramid=0:keyint=7:min-keyint=7:scenecut=0:open-gop=0:log-level=error" \
+    -f matroska "$tmp"
+  ffmpeg -hide_banner -loglevel error -y -i "$tmp" -c copy -f hevc "$out"
+  echo "presentation positions in decode order:" \
+    "$(ffprobe -v error -show_packets -show_entries packet=pts -of csv=p=0 "$tmp" | awk '{printf "%d ", $1 / 40}')"
+  exit 0
+fi
 if [ "${1:-}" = --bframes-test ]; then
   out=${2:?output file}
   tmp=$(mktemp --suffix .mkv)

@@ -10,7 +10,9 @@
 #  - refused runs leave no output; SIGINT and SIGTERM end a run with its
 #    report and outputs, exit 130 / 143.
 # The floods are sized to fit the receiver's socket buffer, so that every
-# datagram is read and the counts are exact.
+# datagram is read and the counts are exact. The floods during a stream and
+# the spoofed frame run for an H.264 and (--codec h265, the H.265 sample
+# beside the H.264 one) an H.265 stream.
 # Arguments: tevrtp-send tevrtp-recv sample work-dir
 source "$(dirname "$0")/../interop/common.sh"
 send=$1 recv=$2 sample=$3 work=$4
@@ -35,16 +37,19 @@ recv_cases=(
   "runts-and-version-0|not-rtp|400|not_rtp=400"
   "malformed-rtcp|bad-rtcp|500|rtcp_malformed=500"
 )
+for codec in h264 h265; do
+input=$sample
+[ "$codec" = h265 ] && input=${sample%.h264}.h265
 for row in "${recv_cases[@]}"; do
   IFS='|' read -r name kind count expect <<< "$row"
-  dir="$work/$name" && mkdir -p "$dir"
-  start_recv "$dir/port" "$recv" --rtcp-to "$rtcp" --reference "$sample" --idle 1000 \
+  dir="$work/$codec-$name" && mkdir -p "$dir"
+  start_recv "$dir/port" "$recv" --codec "$codec" --rtcp-to "$rtcp" --reference "$input" --idle 1000 \
     --json "$dir/recv.json" > "$dir/recv.txt" 2> "$dir/recv.err"
   rx=$rx_pid
   # The stranger's one datagram comes before the stream; the floods race it.
   [ "$kind" = stranger ] && python3 "$flood" "$kind" "$count" "$rx_port" > /dev/null
-  timeout 60 "$send" --input "$sample" --port "$rx_port" --rtcp-port "$rtcp" --rate 4 --linger 1500 \
-    --json "$dir/send.json" > "$dir/send.txt" 2>&1 &
+  timeout 60 "$send" --codec "$codec" --input "$input" --port "$rx_port" --rtcp-port "$rtcp" --rate 4 \
+    --linger 1500 --json "$dir/send.json" > "$dir/send.txt" 2>&1 &
   tx=$!
   [ "$kind" = stranger ] || python3 "$flood" "$kind" "$count" "$rx_port" > /dev/null
   wait_bounded "$tx" || fail "$name: tevrtp-send failed: $(cat "$dir/send.txt")"
@@ -64,7 +69,8 @@ assert all(v == 0 for v in others.values()), refused
 assert sent["rtcp"]["reports_received"] >= 1, sent["rtcp"]
 assert sent["refused"] == {"rtcp_malformed": 0, "oversize": 0}, sent["refused"]
 PY
-  echo "receiver under $name ($count $kind): stream intact, strangers counted"
+  echo "$codec receiver under $name ($count $kind): stream intact, strangers counted"
+done
 done
 
 # Without SRTP anyone may send under the stream's own SSRC. Packets with
@@ -89,8 +95,10 @@ echo "receiver under 2000 spoofed packets of its own SSRC: never more than 512 f
 # late, counted and not kept. Each packet is a whole 1188-byte unit, so the
 # frame closes with the unit that takes it over 32 MiB; a build too slow to
 # read the flood whole stays under the cap, and then nothing closes early.
-dir="$work/spoofed-frame" && mkdir -p "$dir"
-start_recv "$dir/port" "$recv" --ssrc 0x7E5E1001 --rtcp-to 0 --latency 10000 --idle 1000 \
+# To an H.265 session the same bytes are single NAL units (type 32) too.
+for codec in h264 h265; do
+dir="$work/$codec-spoofed-frame" && mkdir -p "$dir"
+start_recv "$dir/port" "$recv" --codec "$codec" --ssrc 0x7E5E1001 --rtcp-to 0 --latency 10000 --idle 1000 \
   --json "$dir/recv.json" > "$dir/recv.txt" 2> "$dir/recv.err"
 rx=$rx_pid
 python3 "$flood" spoof-frame 40000 "$rx_port" > /dev/null
@@ -107,7 +115,8 @@ else:
     assert "closed early" not in r["channel"] and r["units_after_deadline"] == 0, r
 print("%d of 40000 read, %s" % (got, "the frame closed at the cap" if got >= closing else "under the cap"))
 PY
-echo "receiver under one spoofed frame of 40000 packets: held to 32 MiB of open frames"
+echo "$codec receiver under one spoofed frame of 40000 packets: held to 32 MiB of open frames"
+done
 
 # --- memory that does not grow with the run ----------------------------------
 # The receiver writes each frame to its output as the frame closes and

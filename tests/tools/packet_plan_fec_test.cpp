@@ -10,17 +10,33 @@
 namespace hostkit {
 namespace {
 
+const VideoCodec kCodecs[] = {VideoCodec::kH264, VideoCodec::kH265};
+
 TEST(FuACount, IsTheFewestPacketsThatFit) {
-  for (size_t mtu : {64u, 100u, 1200u, 1400u}) {
-    for (size_t size = mtu + 1; size < 6 * mtu; size += 7) {
-      const int n = FuACount(size, mtu);
-      ASSERT_GE(n, 2) << size;
-      EXPECT_LE(FuAMaxPayload(size, n), mtu) << "size " << size << " mtu " << mtu;
-      if (n > 2) {
-        EXPECT_GT(FuAMaxPayload(size, n - 1), mtu) << "one packet fewer would fit: " << size;
+  for (VideoCodec codec : kCodecs) {
+    for (size_t mtu : {64u, 100u, 1200u, 1400u}) {
+      for (size_t size = mtu + 1; size < 6 * mtu; size += 7) {
+        const int n = FuACount(size, mtu, codec);
+        ASSERT_GE(n, 2) << size;
+        EXPECT_LE(FuAMaxPayload(size, n, codec), mtu) << "size " << size << " mtu " << mtu;
+        if (n > 2) {
+          EXPECT_GT(FuAMaxPayload(size, n - 1, codec), mtu) << "one packet fewer would fit: " << size;
+        }
       }
     }
   }
+}
+
+TEST(FuACount, H265EdgesAroundTheMtu) {
+  // Three FU bytes: 1201 bytes in two fragments of 601 give payloads
+  // 3 + 599 and 3 + 601; 2394 = 2 * 1197 fills two payloads of 1200, one
+  // byte more needs a third, and the H.264 edge (2396) is past it.
+  EXPECT_EQ(FuACount(1201, 1200, VideoCodec::kH265), 2);
+  EXPECT_EQ(FuAMaxPayload(1201, 2, VideoCodec::kH265), 604u);
+  EXPECT_EQ(FuACount(2394, 1200, VideoCodec::kH265), 2);
+  EXPECT_EQ(FuACount(2395, 1200, VideoCodec::kH265), 3);
+  EXPECT_EQ(FuACount(2396, 1200, VideoCodec::kH265), 3);
+  EXPECT_EQ(FuACount(10, 3, VideoCodec::kH265), 0);  // no room for any fragment byte
 }
 
 TEST(FuACount, EdgesAroundTheMtu) {
@@ -49,27 +65,39 @@ TEST(PlanAccessUnit, SinglesAggregatesAndFragments) {
   EXPECT_EQ(plan[3].nals, (std::vector<size_t>{5, 6}));
 }
 
+TEST(PlanAccessUnit, H265AggregationHeaderIsTwoBytes) {
+  // 2 + (2 + 600) + (2 + 594) = 1200 fits one AP; an H.264 STAP-A of the
+  // same units has a byte to spare, and one more byte is too much for H.265.
+  EXPECT_EQ(StapAPayloadSize({600, 594}, VideoCodec::kH265), 1200u);
+  EXPECT_EQ(StapAPayloadSize({600, 594}), 1199u);
+  EXPECT_EQ(PlanAccessUnit({600, 594}, 1200, VideoCodec::kH265).size(), 1u);
+  EXPECT_EQ(PlanAccessUnit({600, 595}, 1200, VideoCodec::kH265).size(), 2u);
+  EXPECT_EQ(PlanAccessUnit({600, 595}, 1200).size(), 1u);
+}
+
 TEST(PlanAccessUnit, EveryPayloadFitsAndEveryUnitIsPlannedOnce) {
   std::vector<size_t> sizes;
   for (size_t s = 1; s < 4000; s = s * 3 / 2 + 1) sizes.push_back(s);
-  for (size_t mtu : {64u, 500u, 1200u}) {
-    const std::vector<PlannedPacket> plan = PlanAccessUnit(sizes, mtu);
-    size_t next = 0;
-    for (const PlannedPacket& p : plan) {
-      for (size_t i : p.nals) EXPECT_EQ(i, next++);
-      std::vector<size_t> part;
-      for (size_t i : p.nals) part.push_back(sizes[i]);
-      if (p.kind == PacketKind::kStapA) {
-        EXPECT_GE(part.size(), 2u);
-        EXPECT_LE(StapAPayloadSize(part), mtu);
-      } else if (p.kind == PacketKind::kSingle) {
-        EXPECT_LE(part[0], mtu);
-      } else {
-        EXPECT_GT(part[0], mtu);
-        EXPECT_LE(FuAMaxPayload(part[0], p.fragments), mtu);
+  for (VideoCodec codec : kCodecs) {
+    for (size_t mtu : {64u, 500u, 1200u}) {
+      const std::vector<PlannedPacket> plan = PlanAccessUnit(sizes, mtu, codec);
+      size_t next = 0;
+      for (const PlannedPacket& p : plan) {
+        for (size_t i : p.nals) EXPECT_EQ(i, next++);
+        std::vector<size_t> part;
+        for (size_t i : p.nals) part.push_back(sizes[i]);
+        if (p.kind == PacketKind::kStapA) {
+          EXPECT_GE(part.size(), 2u);
+          EXPECT_LE(StapAPayloadSize(part, codec), mtu);
+        } else if (p.kind == PacketKind::kSingle) {
+          EXPECT_LE(part[0], mtu);
+        } else {
+          EXPECT_GT(part[0], mtu);
+          EXPECT_LE(FuAMaxPayload(part[0], p.fragments, codec), mtu);
+        }
       }
+      EXPECT_EQ(next, sizes.size());
     }
-    EXPECT_EQ(next, sizes.size());
   }
 }
 

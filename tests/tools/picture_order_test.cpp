@@ -52,10 +52,10 @@ TEST(BitReader, SignedCodesAndRefusals) {
   EXPECT_FALSE(r.Bits(33, v));
 }
 
-InputStream Load(const std::string& path) {
+InputStream Load(const std::string& path, VideoCodec codec = VideoCodec::kH264) {
   InputStream s;
   std::string error;
-  EXPECT_TRUE(LoadInputStream(path, s, error)) << error;
+  EXPECT_TRUE(LoadInputStream(path, s, error, codec)) << error;
   return s;
 }
 
@@ -76,6 +76,17 @@ TEST(PictureOrder, BFramesAreShownInPocOrder) {
   EXPECT_EQ(PresentationTimestamp(o, 1000, 14 + 1, 25), 1000u + (14 + 3) * 3600u);
 }
 
+TEST(PictureOrder, H265BFramesAreShownInPocOrder) {
+  // tests/tools/data/bframes-64x64.h265 comes from scripts/make-sample.sh
+  // --h265-bframes-test, which prints these positions from ffprobe.
+  const InputStream s = Load(std::string(TEVRTP_TEST_DATA_DIR) + "/bframes-64x64.h265", VideoCodec::kH265);
+  const PictureOrder o = ComputePictureOrder(s.nals, s.units, VideoCodec::kH265);
+  EXPECT_TRUE(o.from_poc);
+  EXPECT_EQ(o.display, (std::vector<uint32_t>{0, 3, 1, 2, 6, 4, 5, 7, 10, 8, 9, 13, 11, 12}));
+  EXPECT_EQ(o.reorder_depth, 1u);
+  EXPECT_EQ(PresentationTimestamp(o, 0, 1, 25), 4 * 3600u);
+}
+
 TEST(PictureOrder, WithoutReorderingDecodeOrderStays) {
   const InputStream s = Load(std::string(TEVRTP_TEST_DATA_DIR) + "/../../../data/sample.h264");
   const PictureOrder o = ComputePictureOrder(s.nals, s.units);
@@ -83,6 +94,12 @@ TEST(PictureOrder, WithoutReorderingDecodeOrderStays) {
   for (size_t i = 0; i < o.display.size(); ++i) EXPECT_EQ(o.display[i], i);
   EXPECT_EQ(o.reorder_depth, 0u);
   EXPECT_EQ(PresentationTimestamp(o, 0, 10, 25), 36000u);
+  // The H.265 sample, read through its POCs, keeps its decode order too.
+  const InputStream h265 = Load(BundledSamplePath(VideoCodec::kH265), VideoCodec::kH265);
+  const PictureOrder o265 = ComputePictureOrder(h265.nals, h265.units, VideoCodec::kH265);
+  EXPECT_TRUE(o265.from_poc);
+  ASSERT_EQ(o265.display.size(), 100u);
+  for (size_t i = 0; i < o265.display.size(); ++i) EXPECT_EQ(o265.display[i], i);
 }
 
 TEST(PictureOrder, DamagedHeadersFallBackToDecodeOrder) {
@@ -93,6 +110,13 @@ TEST(PictureOrder, DamagedHeadersFallBackToDecodeOrder) {
   const PictureOrder o = ComputePictureOrder(s.nals, s.units);
   EXPECT_FALSE(o.from_poc);
   for (size_t i = 0; i < o.display.size(); ++i) EXPECT_EQ(o.display[i], i);
+  InputStream h265 = Load(std::string(TEVRTP_TEST_DATA_DIR) + "/bframes-64x64.h265", VideoCodec::kH265);
+  for (Bytes& nal : h265.nals) {
+    if (NalTypeOf(VideoCodec::kH265, nal) == kH265Pps) nal.resize(2);
+  }
+  const PictureOrder o265 = ComputePictureOrder(h265.nals, h265.units, VideoCodec::kH265);
+  EXPECT_FALSE(o265.from_poc);
+  for (size_t i = 0; i < o265.display.size(); ++i) EXPECT_EQ(o265.display[i], i);
 }
 
 }  // namespace
@@ -121,6 +145,26 @@ TEST(PictureOrder, RandomHeadersGiveAPermutationAndStayInBounds) {
     std::sort(sorted.begin(), sorted.end());
     ASSERT_EQ(sorted.size(), units.size());
     for (size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i], i) << "round " << round;
+  }
+  // The same for H.265 headers (SPS, PPS, IDR, CRA, TRAIL_R, TRAIL_N, RASL
+  // and a slice of layer 1), 2 header bytes and 0 to 30 random ones.
+  const uint8_t h265[][2] = {{0x42, 0x01}, {0x44, 0x01}, {0x26, 0x01}, {0x2A, 0x01},
+                             {0x02, 0x01}, {0x00, 0x02}, {0x10, 0x01}, {0x02, 0x09}};
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<Bytes> nals;
+    for (int i = 0; i < 12; ++i) {
+      const uint8_t* h = h265[rng() % (sizeof(h265) / sizeof(h265[0]))];
+      Bytes nal{h[0], h[1]};
+      const size_t len = rng() % 31;
+      for (size_t k = 0; k < len; ++k) nal.push_back(static_cast<uint8_t>(rng()));
+      nals.push_back(nal);
+    }
+    const std::vector<AccessUnit> units = GroupAccessUnits(nals, VideoCodec::kH265);
+    const PictureOrder o = ComputePictureOrder(nals, units, VideoCodec::kH265);
+    std::vector<uint32_t> sorted = o.display;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(sorted.size(), units.size());
+    for (size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i], i) << "H.265 round " << round;
   }
 }
 

@@ -32,6 +32,24 @@ TEST(RtxSdp, NamesTheRtxPayloadTypeAndNackFeedbackOnlyWithRetransmission) {
   EXPECT_NE(secured.find("a=fmtp:99 apt=98\r\n"), std::string::npos) << secured;
 }
 
+TEST(H265Sdp, SaysH265AndCarriesTheFirstOfEachParameterSet) {
+  // RFC 7798 section 7.1: H265/90000, sprop-vps, sprop-sps and sprop-pps
+  // in base64 of the whole units, headers included; a second SPS and the
+  // slices are not parameters. Without parameter sets there is no fmtp
+  // line, and H.264's packetization-mode never appears.
+  const std::vector<Bytes> nals = {{0x46, 0x01, 0x50},       {0x40, 0x01, 0x0C}, {0x42, 0x01, 0x01, 0x01},
+                                   {0x42, 0x01, 0x02},       {0x44, 0x01, 0xC1}, {0x26, 0x01, 0xAF}};
+  const std::string sdp = MakeSdp("127.0.0.1", 5004, nals, "", true, VideoCodec::kH265);
+  EXPECT_NE(sdp.find("m=video 5004 RTP/AVP 98 99\r\na=rtpmap:98 H265/90000\r\n"
+                     "a=fmtp:98 sprop-vps=QAEM;sprop-sps=QgEBAQ==;sprop-pps=RAHB\r\na=rtcp-fb:98 nack\r\n"),
+            std::string::npos)
+      << sdp;
+  const std::string bare = MakeSdp("127.0.0.1", 5004, {{0x26, 0x01, 0xAF}}, "", false, VideoCodec::kH265);
+  EXPECT_EQ(bare.substr(bare.find("a=rtpmap")), "a=rtpmap:98 H265/90000\r\n") << bare;
+  EXPECT_EQ(sdp.find("H264"), std::string::npos);
+  EXPECT_EQ(sdp.find("packetization-mode"), std::string::npos);
+}
+
 struct SessionDeleter {
   void operator()(ITevRTPSession* s) const { DestroyTevRTPSession(s); }
 };

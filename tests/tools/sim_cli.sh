@@ -3,9 +3,12 @@
 # determinism of a seed, and the main job's promise on the bundled sample
 # (rs:10,4 at 5 % independent loss: residual loss at the ideal bound, no
 # damaged unit, no delivered unit that differs from the input).
+# The main job's checks run for both codecs (--codec h264 and h265, each on
+# its bundled sample); the H.265 refusals have their own.
 # Arguments: tevrtp-sim work-dir
 set -euo pipefail
 sim=$1 work=$2
+samples=$(cd "$(dirname "$0")/../../data" && pwd)
 mkdir -p "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -49,6 +52,20 @@ expect_refusal 2 "--burst requires --loss or --sweep" --burst 3
 expect_refusal 2 "--loss excludes --sweep" --sweep --loss 0.1
 expect_refusal 2 "--output excludes --sweep" --sweep --output "$work/never.h264"
 
+# --codec: the input is checked as a stream of that codec; a file of the
+# other codec is refused as such and named, not misread.
+expect_refusal 2 "--codec must be h264 or h265, got 'h266'" --codec h266
+expect_refusal 1 "is not an H.265 Annex-B byte stream: NAL unit 1 has a temporal id plus 1 of 0, which no H.265 header \
+has; it reads as an H.264 stream (--codec h264)" --codec h265 --input "$samples/sample.h264"
+expect_refusal 1 "is not an H.264 Annex-B byte stream: NAL unit 2 has type 0, which no H.264 byte stream carries; it \
+reads as an H.265 stream (--codec h265)" --input "$samples/sample.h265"
+printf '\0\0\0\1\100\1\0\0\0\1\140\1' > "$work/type48.h265"
+printf '\0\0\0\1\102\1\0\0\0\1\104\1\0\0\0\1\046\1\257' > "$work/no-vps.h265"
+expect_refusal 1 "is not an H.265 Annex-B byte stream: NAL unit 2 has type 48" --codec h265 --input "$work/type48.h265"
+expect_refusal 1 "holds no video parameter set" --codec h265 --input "$work/no-vps.h265"
+expect_refusal 1 "holds no NAL unit (expected an H.265 Annex-B byte stream)" --codec h265 --input "$work/garbage.h264"
+expect_refusal 1 "is not an H.265 Annex-B byte stream: it does not open with a start code" --codec h265 --input "$sim"
+
 # Nothing is written before a refused run, and outputs are claimed before
 # the run starts.
 expect_refusal 1 "not an H.264 Annex-B byte stream" --input "$sim" --output "$work/never.h264" --json "$work/never.json"
@@ -56,7 +73,8 @@ expect_refusal 3 "cannot open output file '$work/none/x.json'" --output "$work/n
 [ ! -e "$work/never.h264" ] && [ ! -e "$work/never.json" ] && [ ! -e "$work/never.svg" ] ||
   fail "a refused run left files: $(ls "$work"/never.* 2>&1)"
 
-run() { "$sim" "$@" 2> /dev/null; }
+codec_args=()
+run() { "$sim" "${codec_args[@]}" "$@" 2> /dev/null; }
 
 # The library's routine info lines stay out of a normal run; --verbose and
 # TEVRTP_TRACE=info bring them back through the stand-in trace library.
@@ -94,6 +112,15 @@ run --burst 3 --loss 0.2 --seed 20 --json "$work/idr.json" > "$work/idr.txt" || 
 [ "$rc" = 0 ] || fail "a slice-less IDR frame after a lost frame: exit $rc: $(cat "$work/idr.txt")"
 [ "$(field "$work/idr.json" nal_unit_errors)" = 0 ] || fail "slice-less IDR frame: $(cat "$work/idr.txt")"
 
+# Without --input, --codec h265 runs the bundled H.265 sample: four seconds
+# of 25 pictures, each its own access unit.
+codec_args=(--codec h265)
+run --json "$work/h265.json" > /dev/null
+[ "$(basename "$(field "$work/h265.json" input)")" = sample.h265 ] || fail "--codec h265 ran $(field "$work/h265.json" input)"
+[ "$(field "$work/h265.json" frames_total)" = 100 ] || fail "H.265 access units: $(field "$work/h265.json" frames_total)"
+
+for codec in h264 h265; do
+codec_args=(--codec "$codec")
 run --fec rs:10,4 --loss 0.05 --seed 1 --json "$work/main.json" --output "$work/out.h264" > "$work/main.txt"
 [ "$(field "$work/main.json" media_lost)" -gt 0 ] || fail "the channel lost nothing; the check would prove nothing"
 [ "$(field "$work/main.json" residual_lost)" = "$(field "$work/main.json" bound_residual_lost)" ] ||
@@ -112,7 +139,7 @@ assert t["cumulative_lost"] == r["media_lost"], t
 assert t["cname"] == "receiver@tevrtp-sim", t
 assert 0 < t["max_fraction_lost"] < 0.2, t
 PY
-cmp -s "$work/out.h264" <(python3 - "$(dirname "$0")/../../data/sample.h264" <<'PY'
+cmp -s "$work/out.h264" <(python3 - "$samples/sample.$codec" <<'PY'
 import sys
 data = open(sys.argv[1], 'rb').read()
 out, i, starts = bytearray(), 0, []
@@ -218,6 +245,8 @@ assert r["residual_lost"] == r["bound_residual_lost"] and r["nal_unit_errors"] =
 PY
 done
 grep -q 'FEC choices over time' "$work/auto.txt" || fail "no choices in the text report"
+done
+codec_args=()
 
 # Without FEC every loss stays, and the bound says so too.
 run --fec none --loss 0.05 --seed 1 --json "$work/none.json" > /dev/null

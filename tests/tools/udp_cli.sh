@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # tevrtp-send and tevrtp-recv from the outside: refusals with their exit
 # status and message (before anything is written), a receiver that hears
-# nothing ends on its own and says so, and host names and IPv6 work.
+# nothing ends on its own and says so, and host names and IPv6 work, for
+# H.264 and (--codec h265, the H.265 sample beside the H.264 one) H.265.
 # Arguments: tevrtp-send tevrtp-recv sample work-dir
 source "$(dirname "$0")/../interop/common.sh"
 send=$1 recv=$2 sample=$3 work=$4
+sample_h265=${sample%.h264}.h265
 mkdir -p "$work"
 
 # expect_refusal STATUS MESSAGE-PART PROGRAM ARGS...
@@ -39,6 +41,16 @@ for taken in "--nack --latency 300" "--fec rs:10,4 --fec-span auto --delay 5" "-
 done
 expect_refusal 1 "is not an H.264 Annex-B byte stream" "$send" --input "$send" --rtcp-port 0 --sdp "$work/never.sdp"
 [ ! -e "$work/never.sdp" ] || fail "a refused input left an SDP file"
+# --codec: input and reference are checked as streams of that codec, and a
+# file of the other codec is named as such, before anything is written.
+expect_refusal 2 "--codec must be h264 or h265, got 'vp8'" "$send" --codec vp8
+expect_refusal 2 "--codec must be h264 or h265, got 'H265'" "$recv" --codec H265 --port 0
+expect_refusal 1 "is not an H.265 Annex-B byte stream: NAL unit 1 has a temporal id plus 1 of 0" "$send" --codec h265 \
+  --input "$sample" --rtcp-port 0 --sdp "$work/never.sdp"
+[ ! -e "$work/never.sdp" ] || fail "a refused H.265 input left an SDP file"
+expect_refusal 1 "it reads as an H.265 stream (--codec h265)" "$send" --input "$sample_h265" --rtcp-port 0
+expect_refusal 1 "it reads as an H.264 stream (--codec h264)" "$recv" --codec h265 --reference "$sample" --port 0
+expect_refusal 1 "is not an H.264 Annex-B byte stream: NAL unit 2 has type 0" "$recv" --reference "$sample_h265" --port 0
 expect_refusal 3 "cannot open output file '$work/none/s.json'" "$send" --rtcp-port 0 --sdp "$work/never.sdp" \
   --json "$work/none/s.json"
 [ ! -e "$work/never.sdp" ] || fail "a refused output left the other output behind"
@@ -71,17 +83,19 @@ expect_refusal 4 "nothing arrived on 127.0.0.1:" "$recv" --port 0 --idle 300 --f
   --json "$work/idle.json"
 grep -q '"media_packets_received": 0' "$work/idle.json" || fail "idle report: $(cat "$work/idle.json")"
 
-# send_to HOST: a short stream from tevrtp-send to tevrtp-recv, both given
-# HOST; every NAL unit of the sample must arrive intact (byte for byte and
+# send_to HOST [CODEC]: a short stream from tevrtp-send to tevrtp-recv, both
+# given HOST and --codec CODEC (h264 by default, each codec its own sample);
+# every NAL unit of the sample must arrive intact (byte for byte and
 # flagged complete), the receiver comparing with the sample. Paced: a burst as fast as
 # the sender goes outruns a receiver the machine does not run at that
 # moment, and a receive buffer of the system's default size drops the rest.
 # Returns 3 when tevrtp-recv cannot listen on HOST.
 send_to() {
-  local host=$1 port="" deadline=$((SECONDS + 60))
+  local host=$1 codec=${2:-h264} port="" deadline=$((SECONDS + 60)) input=$sample
+  [ "$codec" = h265 ] && input=$sample_h265
   rm -f "$work/pf" "$work/to.json"
-  timeout 120 "$recv" --bind "$host" --port 0 --port-file "$work/pf" --rtcp-to 0 --idle 1500 \
-    --reference "$sample" --json "$work/to.json" > /dev/null 2> "$work/to-err.txt" &
+  timeout 120 "$recv" --codec "$codec" --bind "$host" --port 0 --port-file "$work/pf" --rtcp-to 0 --idle 1500 \
+    --reference "$input" --json "$work/to.json" > /dev/null 2> "$work/to-err.txt" &
   local rx=$!
   until IFS= read -r port 2>/dev/null < "$work/pf"; do
     if ! kill -0 "$rx" 2>/dev/null; then
@@ -91,17 +105,20 @@ send_to() {
     [ "$SECONDS" -lt "$deadline" ] || fail "tevrtp-recv did not listen on $host within 60 s"
     sleep 0.05
   done
-  timeout 120 "$send" --input "$sample" --dest "$host" --port "$port" --rtcp-port 0 --rate 2 > /dev/null 2>&1 || fail "send to $host failed"
+  timeout 120 "$send" --codec "$codec" --input "$input" --dest "$host" --port "$port" --rtcp-port 0 --rate 2 \
+    > /dev/null 2>&1 || fail "send to $host failed"
   wait "$rx" || fail "receiving on $host failed: $(cat "$work/to-err.txt")"
   python3 - "$work/to.json" <<'PY' || fail "not every NAL unit arrived intact on $host: $(cat "$work/to.json")"
 import json, sys
 r = json.load(open(sys.argv[1]))
 assert r["nal_units_input"] > 0, r
 assert r["nal_units_intact"] == r["nal_units_input"], r
+assert r["frames_complete"] == r["frames_total"] == 100, r
 assert r["nal_unit_errors"] == 0 and r["media_lost"] == 0, r
 PY
 }
 send_to localhost || fail "tevrtp-recv could not listen on localhost: $(cat "$work/to-err.txt")"
+send_to localhost h265 || fail "tevrtp-recv could not listen on localhost for H.265: $(cat "$work/to-err.txt")"
 if send_to ::1; then
   echo "IPv6 loopback: stream received"
 else

@@ -10,10 +10,12 @@
 
 #include "access_unit.h"
 #include "annexb.h"
+#include "video_codec.h"
 
 namespace hostkit {
 
-double PacketsPerFrame(const std::vector<Bytes>& nals, const std::vector<AccessUnit>& units, size_t mtu);
+double PacketsPerFrame(const std::vector<Bytes>& nals, const std::vector<AccessUnit>& units, size_t mtu,
+                       VideoCodec codec = VideoCodec::kH264);
 
 }  // namespace hostkit
 

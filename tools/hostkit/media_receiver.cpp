@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codec_session.h"
 #include "rtp_header.h"
 #include "wire_bytes.h"
 
@@ -17,12 +18,17 @@ bool IsStartCode(const uint8_t* data, size_t size, size_t i) {
 }
 
 // Whether an RTP packet's payload starts and ends a NAL unit (RFC 6184:
-// only FU-A fragments may do neither).
-uint8_t UnitBounds(const uint8_t* data, size_t len) {
+// only FU-A fragments may do neither; RFC 7798: only FUs, type 49, whose FU
+// header follows the two-byte payload header).
+uint8_t UnitBounds(VideoCodec codec, const uint8_t* data, size_t len) {
   const size_t header = RtpHeaderSize(data, len);
   const uint8_t both = MediaReceiver::kUnitStart | MediaReceiver::kUnitEnd;
-  if (header == 0 || len - header < 2 || (data[header] & 0x1F) != 28) return both;
-  const uint8_t fu = data[header + 1];
+  const bool h265 = codec == VideoCodec::kH265;
+  const size_t fu_at = h265 ? 2 : 1;
+  if (header == 0 || len - header < fu_at + 1) return both;
+  const bool fragment = h265 ? ((data[header] >> 1) & 0x3F) == 49 : (data[header] & 0x1F) == 28;
+  if (!fragment) return both;
+  const uint8_t fu = data[header + fu_at];
   return static_cast<uint8_t>(((fu & 0x80) ? MediaReceiver::kUnitStart : 0) |
                               ((fu & 0x40) ? MediaReceiver::kUnitEnd : 0));
 }
@@ -49,10 +55,12 @@ std::vector<Bytes> SplitDeliveredPayload(const uint8_t* data, size_t size) {
 
 MediaReceiver::~MediaReceiver() { DestroyTevRTPSession(session_); }
 
-bool MediaReceiver::Open(uint32_t ssrc, std::string& error) {
-  CreateTevRTPSession(&session_, this, ssrc, 2);
+bool MediaReceiver::Open(uint32_t ssrc, std::string& error, VideoCodec codec) {
+  codec_ = codec;
+  session_ = CreateCodecSession(codec, this, ssrc);
   if (session_ == nullptr) {
-    error = "CreateTevRTPSession gave no session";
+    error = codec == VideoCodec::kH264 ? "CreateTevRTPSession gave no session"
+                                       : "CreateTevRTPSessionWithOptions gave no H.265 session";
     return false;
   }
   return true;
@@ -80,7 +88,7 @@ void MediaReceiver::NoteMedia(const uint8_t* data, size_t len, bool resent) {
     seen_media_ = true;
   }
   if (ssrc != media_ssrc_) return;
-  arrived_[seq] = UnitBounds(data, len);
+  arrived_[seq] = UnitBounds(codec_, data, len);
   NoteFrame(ts);
   if (resent) {
     resent_received_ += 1;

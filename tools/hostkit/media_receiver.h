@@ -19,6 +19,7 @@
 #include "annexb.h"
 #include "nal_match.h"
 #include "tev_rtp_session.h"
+#include "video_codec.h"
 
 namespace hostkit {
 
@@ -38,8 +39,9 @@ class MediaReceiver : public ITevRTPSessionSink {
   MediaReceiver(const MediaReceiver&) = delete;
   MediaReceiver& operator=(const MediaReceiver&) = delete;
 
-  // Creates the session; false with a message when the library gives none.
-  bool Open(uint32_t ssrc, std::string& error);
+  // Creates the session for the codec; false with a message when the
+  // library gives none.
+  bool Open(uint32_t ssrc, std::string& error, VideoCodec codec = VideoCodec::kH264);
 
   // One datagram (copied; the session may keep nothing of it) and its
   // arrival time in milliseconds.
@@ -99,6 +101,7 @@ class MediaReceiver : public ITevRTPSessionSink {
   void RememberClosed(uint32_t ts);
 
   ITevRTPSession* session_ = nullptr;
+  VideoCodec codec_ = VideoCodec::kH264;
   uint32_t media_ssrc_ = 0;
   bool seen_media_ = false;
   int64_t media_received_ = 0;

@@ -19,8 +19,8 @@ Bytes PacketBytes(CTevRtpPacket& p) {
 
 int PacketBufferSize(size_t mtu) { return std::max(1248, static_cast<int>(mtu) + 64); }
 
-MediaSender::MediaSender(ITevRTPSession* session, size_t mtu, const FecScheme& fec)
-    : session_(session), mtu_(mtu), fec_(fec), next_fec_(fec) {}
+MediaSender::MediaSender(ITevRTPSession* session, size_t mtu, const FecScheme& fec, VideoCodec codec)
+    : session_(session), mtu_(mtu), codec_(codec), fec_(fec), next_fec_(fec) {}
 
 void MediaSender::SetSpan(const SpanRule& rule, int64_t interval_us) {
   span_ = rule;
@@ -145,7 +145,7 @@ bool MediaSender::SendAccessUnit(std::vector<Bytes>& nals, const AccessUnit& au,
                                  std::string& error, int64_t send_us) {
   std::vector<size_t> sizes;
   for (size_t i = au.first; i < au.first + au.count; ++i) sizes.push_back(nals[i].size());
-  const std::vector<PlannedPacket> plan = PlanAccessUnit(sizes, mtu_);
+  const std::vector<PlannedPacket> plan = PlanAccessUnit(sizes, mtu_, codec_);
   PacketArray<CTevRtpPacket> packets(PlannedPacketCount(plan), PacketBufferSize(mtu_));
   if (!Packetize(nals, au, ts, plan, packets, info, error)) return false;
   const int count = static_cast<int>(packets.size());

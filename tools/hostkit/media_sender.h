@@ -64,8 +64,9 @@ int PacketBufferSize(size_t mtu);
 
 class MediaSender {
  public:
-  // The session stays the caller's.
-  MediaSender(ITevRTPSession* session, size_t mtu, const FecScheme& fec);
+  // The session stays the caller's; it was made for codec, whose header
+  // sizes the plan takes.
+  MediaSender(ITevRTPSession* session, size_t mtu, const FecScheme& fec, VideoCodec codec = VideoCodec::kH264);
 
   // Lets blocks run over frames sent every interval_us. Without it every
   // block ends with its frame.
@@ -97,6 +98,7 @@ class MediaSender {
 
   ITevRTPSession* session_;
   size_t mtu_;
+  VideoCodec codec_;
   FecScheme fec_;       // the open block's
   FecScheme next_fec_;  // for the blocks still to open
   SpanRule span_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "h264_nal.h"
 
 namespace hostkit {
 namespace {
@@ -24,11 +23,11 @@ bool LooksLike(const Bytes& damaged, const Bytes& ref) {
 
 class NalMatcher::Matcher {
  public:
-  Matcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units)
-      : ref_(reference), units_(units) {
+  Matcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units, VideoCodec codec)
+      : ref_(reference), units_(units), codec_(codec) {
     result_.fates.assign(reference.size(), NalFate::kMissing);
     for (const Bytes& nal : reference) {
-      if (IsParameterSet(NalTypeOf(nal))) parameter_sets_.push_back(&nal);
+      if (IsParameterSet(codec_, NalTypeOf(codec_, nal))) parameter_sets_.push_back(&nal);
     }
   }
 
@@ -119,7 +118,7 @@ class NalMatcher::Matcher {
 
   bool HoldsSliceOf(const AccessUnit& au, const DeliveredFrame& frame, bool damaged_ok) const {
     for (const DeliveredNal& d : frame) {
-      if (!IsVclNal(NalTypeOf(d.bytes))) continue;
+      if (!IsVclNal(codec_, NalTypeOf(codec_, d.bytes))) continue;
       for (size_t i = au.first; i < au.first + au.count; ++i) {
         if (ref_[i] == d.bytes || (damaged_ok && LooksLike(d.bytes, ref_[i]))) return true;
       }
@@ -164,20 +163,21 @@ class NalMatcher::Matcher {
   }
 
   bool IsInputParameterSet(const Bytes& nal) const {
-    if (!IsParameterSet(NalTypeOf(nal))) return false;
+    if (!IsParameterSet(codec_, NalTypeOf(codec_, nal))) return false;
     return std::any_of(parameter_sets_.begin(), parameter_sets_.end(),
                        [&](const Bytes* p) { return *p == nal; });
   }
 
   const std::vector<Bytes>& ref_;
   const std::vector<AccessUnit>& units_;
+  VideoCodec codec_;
   std::vector<const Bytes*> parameter_sets_;
   size_t next_unit_ = 0;
   MatchResult result_;
 };
 
-NalMatcher::NalMatcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units)
-    : matcher_(std::make_unique<Matcher>(reference, units)) {}
+NalMatcher::NalMatcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units, VideoCodec codec)
+    : matcher_(std::make_unique<Matcher>(reference, units, codec)) {}
 
 NalMatcher::~NalMatcher() = default;
 
@@ -186,8 +186,8 @@ void NalMatcher::TakeFrame(const DeliveredFrame& frame) { matcher_->TakeFrame(fr
 MatchResult NalMatcher::Finish() const { return matcher_->Finish(); }
 
 MatchResult MatchNalUnits(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units,
-                          const std::vector<DeliveredFrame>& delivered) {
-  NalMatcher matcher(reference, units);
+                          const std::vector<DeliveredFrame>& delivered, VideoCodec codec) {
+  NalMatcher matcher(reference, units, codec);
   for (const DeliveredFrame& frame : delivered) matcher.TakeFrame(frame);
   return matcher.Finish();
 }

@@ -13,6 +13,7 @@
 #include "access_unit.h"
 #include "annexb.h"
 #include "report.h"
+#include "video_codec.h"
 
 namespace hostkit {
 
@@ -46,9 +47,10 @@ using DeliveredFrame = std::vector<DeliveredNal>;
 // complete is intact; one marked partial, even with the same bytes, or one
 // that is a prefix of a reference unit (a fragmented unit handed over
 // incomplete) or has its header byte and length is that unit, damaged.
-// Reference units nothing matched are missing.
+// Reference units nothing matched are missing. Slices and parameter sets
+// are told apart by the codec's NAL unit header.
 MatchResult MatchNalUnits(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units,
-                          const std::vector<DeliveredFrame>& delivered);
+                          const std::vector<DeliveredFrame>& delivered, VideoCodec codec = VideoCodec::kH264);
 
 // The same match, one delivered frame at a time, for a receiver that keeps
 // no frame once it is written: what it holds is one fate per reference unit
@@ -56,7 +58,8 @@ MatchResult MatchNalUnits(const std::vector<Bytes>& reference, const std::vector
 // of the run. reference and units must outlive it.
 class NalMatcher {
  public:
-  NalMatcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units);
+  NalMatcher(const std::vector<Bytes>& reference, const std::vector<AccessUnit>& units,
+             VideoCodec codec = VideoCodec::kH264);
   ~NalMatcher();
   NalMatcher(const NalMatcher&) = delete;
   NalMatcher& operator=(const NalMatcher&) = delete;

@@ -7,6 +7,8 @@
 #include "bit_reader.h"
 #include "h264_nal.h"
 #include "input_stream.h"
+#include "picture_order_h265.h"
+#include "poc_tracker.h"
 
 namespace hostkit {
 namespace {
@@ -108,27 +110,6 @@ bool SlicePocLsb(const Bytes& nal, const std::map<uint32_t, Sps>& spss, const st
   return r.Bits(static_cast<int>(s.log2_max_poc_lsb), lsb);
 }
 
-class PocTracker {
- public:
-  // 8.2.1.1: the MSB follows the LSB's wraps, from the last reference picture.
-  int64_t Next(uint32_t lsb, uint32_t max_lsb, bool idr, bool reference) {
-    if (idr) prev_msb_ = prev_lsb_ = 0;
-    int64_t msb = prev_msb_;
-    const int64_t l = lsb, pl = prev_lsb_, half = max_lsb / 2;
-    if (l < pl && pl - l >= half) msb = prev_msb_ + max_lsb;
-    else if (l > pl && l - pl > half) msb = prev_msb_ - max_lsb;
-    if (reference) {
-      prev_msb_ = msb;
-      prev_lsb_ = l;
-    }
-    return msb + l;
-  }
-
- private:
-  int64_t prev_msb_ = 0;
-  int64_t prev_lsb_ = 0;
-};
-
 PictureOrder Identity(size_t n) {
   PictureOrder o;
   o.display.resize(n);
@@ -161,7 +142,13 @@ PictureOrder Rank(const std::vector<int64_t>& poc, const std::vector<bool>& idr)
 
 }  // namespace
 
-PictureOrder ComputePictureOrder(const std::vector<Bytes>& nals, const std::vector<AccessUnit>& units) {
+PictureOrder ComputePictureOrder(const std::vector<Bytes>& nals, const std::vector<AccessUnit>& units,
+                                 VideoCodec codec) {
+  if (codec == VideoCodec::kH265) {
+    std::vector<int64_t> poc;
+    std::vector<bool> run_start;
+    return H265PictureOrderCounts(nals, units, poc, run_start) ? Rank(poc, run_start) : Identity(units.size());
+  }
   std::map<uint32_t, Sps> spss;
   std::map<uint32_t, Pps> ppss;
   PocTracker tracker;

@@ -23,10 +23,23 @@ std::string RtxLines(bool retransmission) {
          "a=fmtp:" + rtx + " apt=" + media + "\r\n";
 }
 
-}  // namespace
+std::string H265Fmtp(const std::vector<Bytes>& nals) {
+  static const struct {
+    int type;
+    const char* name;
+  } kSets[] = {{kH265Vps, "sprop-vps"}, {kH265Sps, "sprop-sps"}, {kH265Pps, "sprop-pps"}};
+  std::string params;
+  for (const auto& set : kSets) {
+    for (const Bytes& n : nals) {
+      if (NalTypeOf(VideoCodec::kH265, n) != set.type) continue;
+      params += (params.empty() ? "" : ";") + std::string(set.name) + "=" + Base64(n);
+      break;
+    }
+  }
+  return params.empty() ? "" : "a=fmtp:98 " + params + "\r\n";
+}
 
-std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals,
-                    const std::string& crypto, bool retransmission) {
+std::string H264Fmtp(const std::vector<Bytes>& nals) {
   const Bytes* sps = nullptr;
   const Bytes* pps = nullptr;
   for (const Bytes& n : nals) {
@@ -42,6 +55,14 @@ std::string MakeSdp(const std::string& address, uint16_t port, const std::vector
   if (sps != nullptr && pps != nullptr) {
     fmtp += ";sprop-parameter-sets=" + Base64(*sps) + "," + Base64(*pps);
   }
+  return fmtp + "\r\n";
+}
+
+}  // namespace
+
+std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals,
+                    const std::string& crypto, bool retransmission, VideoCodec codec) {
+  const std::string fmtp = codec == VideoCodec::kH265 ? H265Fmtp(nals) : H264Fmtp(nals);
   // RFC 4566 section 5.7: the address type follows the address.
   const std::string in = address.find(':') != std::string::npos ? "IN IP6 " : "IN IP4 ";
   return "v=0\r\n"
@@ -51,7 +72,7 @@ std::string MakeSdp(const std::string& address, uint16_t port, const std::vector
          "t=0 0\r\n"
          "m=video " + std::to_string(port) + (crypto.empty() ? " RTP/AVP" : " RTP/SAVP") + FormatList(retransmission) +
          "\r\n" + (crypto.empty() ? "" : "a=crypto:" + crypto + "\r\n") +
-         "a=rtpmap:98 H264/90000\r\n" + fmtp + "\r\n" + RtxLines(retransmission);
+         "a=rtpmap:98 " + CodecRtpName(codec) + "/90000\r\n" + fmtp + RtxLines(retransmission);
 }
 
 }  // namespace hostkit

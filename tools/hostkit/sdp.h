@@ -1,5 +1,5 @@
-// The SDP description (RFC 4566, RFC 6184 section 8) of what tevrtp-send
-// sends, for players that take a stream from a file (ffplay, ffmpeg).
+// The SDP description (RFC 4566, RFC 6184 section 8, RFC 7798 section 7)
+// of what tevrtp-send sends, for players that take a stream from a file (ffplay, ffmpeg).
 #ifndef TEVRTP_HOSTKIT_SDP_H
 #define TEVRTP_HOSTKIT_SDP_H
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "annexb.h"
+#include "video_codec.h"
 
 namespace hostkit {
 
@@ -19,8 +20,14 @@ namespace hostkit {
 // media line adds the RTX payload type 99 (RFC 4588 section 8.6:
 // rtx/90000, apt=98) and the H.264 payload type takes generic NACKs
 // (RFC 4585 section 4.2: a=rtcp-fb:98 nack).
+//
+// For H.265: H265/90000, with sprop-vps, sprop-sps and sprop-pps from the
+// first VPS, SPS and PPS of nals, each that is present (RFC 7798 section
+// 7.1); no fmtp line when there is none. No DONL is sent, which the
+// absent sprop-max-don-diff says.
 std::string MakeSdp(const std::string& address, uint16_t port, const std::vector<Bytes>& nals,
-                    const std::string& crypto = "", bool retransmission = false);
+                    const std::string& crypto = "", bool retransmission = false,
+                    VideoCodec codec = VideoCodec::kH264);
 
 }  // namespace hostkit
 

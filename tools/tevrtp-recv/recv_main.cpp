@@ -4,8 +4,8 @@
 // the common report (against --reference when one is given). It stops
 // after --idle ms without a datagram or after --duration seconds.
 //
-// Exit status: 0 after a reception, 1 for a reference that is not an H.264
-// byte stream, 2 for a bad option, 3 when a socket or an output file
+// Exit status: 0 after a reception, 1 for a reference that is not a byte
+// stream of --codec, 2 for a bad option, 3 when a socket or an output file
 // cannot be opened, 4 when no RTP media arrived (the report is printed),
 // 130 / 143 when SIGINT / SIGTERM ended the reception (report and outputs
 // written for what arrived).
@@ -58,6 +58,7 @@ constexpr size_t kMaxPendingBytes = 32u << 20;
 const char* const kCname = "receiver@tevrtp-recv";
 
 struct Config {
+  hostkit::VideoCodec codec = hostkit::VideoCodec::kH264;
   std::string bind = "127.0.0.1", output, reference, json, port_file, ssrc_text;
   std::optional<uint32_t> ssrc;  // --ssrc; none: the first source that proves itself
   int64_t port = 5004, rtcp_to = -1, latency_ms = 200, idle_ms = 3000, first_ms = 10000, rcvbuf = 8 << 20;
@@ -72,7 +73,9 @@ struct Config {
 };
 
 // Every option of tevrtp-recv, declared once.
-void Declare(hostkit::ProgramOptions& o, Config& c, std::string& form) {
+void Declare(hostkit::ProgramOptions& o, Config& c, std::string& form, std::string& codec) {
+  o.Text("codec", codec, "h264 (RFC 6184) | h265 (RFC 7798): the payload format received and the codec of "
+                         "--reference (default h264)");
   o.Text("bind", c.bind, "host name, IPv4 or IPv6 address to listen on (default 127.0.0.1)");
   o.Whole("port", c.port, 0, 65535, "RTP port to listen on; 0 = any free port");
   o.Text("port-file", c.port_file, "write the bound port number to this file once listening");
@@ -82,7 +85,7 @@ void Declare(hostkit::ProgramOptions& o, Config& c, std::string& form) {
          "take RTP media of this SSRC only, decimal or 0x hex (default: the first source with " +
              std::to_string(hostkit::SourceLock::kProofRun) + " packets in order)");
   o.Text("output", c.output, "write the delivered NAL units as an Annex-B file");
-  o.Text("reference", c.reference, "H.264 file to compare the delivered NAL units with");
+  o.Text("reference", c.reference, "Annex-B file of --codec to compare the delivered NAL units with");
   o.Whole("latency", c.latency_ms, 1, 10000, "ms a frame waits after its first packet before it is forced out");
   o.Whole("idle", c.idle_ms, 100, 600000, "stop after this many ms without a datagram");
   o.Whole("first-timeout", c.first_ms, 100, 600000, "stop when no datagram came this many ms after the start");
@@ -100,12 +103,14 @@ void Declare(hostkit::ProgramOptions& o, Config& c, std::string& form) {
 }
 
 bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& error) {
-  hostkit::ProgramOptions o("tevrtp-recv", "Receives RTP/UDP H.264 with a tevrtp session.");
+  hostkit::ProgramOptions o("tevrtp-recv", "Receives RTP/UDP H.264 or H.265 with a tevrtp session.");
   std::string form = "documented";
-  Declare(o, c, form);
+  std::string codec = "h264";
+  Declare(o, c, form, codec);
   const hostkit::ProgramOptions::Outcome outcome = o.Parse(argc, argv, error);
   help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return help;
+  if (!hostkit::ParseCodecOption(codec, c.codec, error)) return false;
   if (!hostkit::ParseRtcpForm(form, "rtcp-format", c.rtcp_form, error)) return false;
   if (!c.ssrc_text.empty()) {
     uint32_t ssrc = 0;
@@ -127,7 +132,7 @@ class FrameOutput {
  public:
   FrameOutput(const Config& c, hostkit::RunOutputs& out, const hostkit::InputStream* ref)
       : path_(c.output), out_(out) {
-    if (ref != nullptr) matcher_ = std::make_unique<hostkit::NalMatcher>(ref->nals, ref->units);
+    if (ref != nullptr) matcher_ = std::make_unique<hostkit::NalMatcher>(ref->nals, ref->units, ref->codec);
   }
   bool Open(std::string& error) { return path_.empty() || out_.Open(path_, error); }
   void Take(const hostkit::DeliveredFrame& frame) {
@@ -172,7 +177,7 @@ class Receiver {
       error = "the library refused the repair receiver's configuration";
       return false;
     }
-    return media_.Open(kSsrc, error);
+    return media_.Open(kSsrc, error, c_.codec);
   }
   void Loop();
   hostkit::MediaReceiver& media() { return media_; }
@@ -447,7 +452,7 @@ int Run(const Config& c) {
   hostkit::CatchStopSignals();
   std::string error;
   hostkit::InputStream ref;
-  if (!c.reference.empty() && !hostkit::LoadInputStream(c.reference, ref, error)) return Fail(kExitInput, error);
+  if (!c.reference.empty() && !hostkit::LoadInputStream(c.reference, ref, error, c.codec)) return Fail(kExitInput, error);
   std::unique_ptr<hostkit::SrtpSession> srtp;
   {
     hostkit::SrtpKey key;

@@ -1,11 +1,11 @@
-// tevrtp-send: packetizes and protects an H.264 file with a tevrtp session
+// tevrtp-send: packetizes and protects an H.264 or H.265 file with a tevrtp session
 // and sends it over UDP, paced in real time (or faster), with an SDP file
 // a player can open. It listens for the receiver's RTCP reports and prints
 // what they say in the common report; with --sr-to it sends sender reports
 // too, whose echo in the receiver's reports times the round trip.
 //
-// Exit status: 0 after sending, 1 for an input that is not an H.264 byte
-// stream, 2 for a bad option or a destination that does not resolve, 3
+// Exit status: 0 after sending, 1 for an input that is not a byte stream
+// of --codec, 2 for a bad option or a destination that does not resolve, 3
 // when a socket or an output file cannot be opened, 130 / 143 when SIGINT
 // / SIGTERM ended the run (report and JSON written for what was sent).
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "codec_session.h"
 #include "input_stream.h"
 #include "media_sender.h"
 #include "options.h"
@@ -46,6 +47,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitRun = 3;
 
 struct Config {
+  hostkit::VideoCodec codec = hostkit::VideoCodec::kH264;
   std::string input, dest = "127.0.0.1", sdp, json;
   int64_t port = 5004, rtcp_port = -1, mtu = 1200, linger_ms = 1500, loops = 1, start_delay_ms = 0, sr_to = 0;
   hostkit::RtcpForm rtcp_form = hostkit::RtcpForm::kDocumented;
@@ -59,8 +61,11 @@ struct Config {
 };
 
 // Every option of tevrtp-send, declared once.
-void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::string& span, std::string& form) {
-  o.Text("input", c.input, "H.264 Annex-B file (default: the bundled sample)");
+void Declare(hostkit::ProgramOptions& o, Config& c, std::string& fec, std::string& span, std::string& form,
+             std::string& codec) {
+  o.Text("codec", codec, "h264 (RFC 6184) | h265 (RFC 7798): the input's codec, the payload format and the SDP's "
+                         "H264/90000 or H265/90000 (default h264)");
+  o.Text("input", c.input, "Annex-B file of --codec (default: the bundled sample of the codec)");
   o.Text("dest", c.dest, "host name, IPv4 or IPv6 address to send to (default 127.0.0.1)");
   o.Whole("port", c.port, 1, 65535, "destination RTP port");
   o.Whole("rtcp-port", c.rtcp_port, 0, 65535, "local port for the receiver's RTCP, 0 = none", "port + 1");
@@ -103,15 +108,17 @@ bool CheckDeadlineOptions(const hostkit::ProgramOptions& o, const Config& c, std
 }
 
 bool ParseConfig(int argc, char** argv, Config& c, bool& help, std::string& error) {
-  hostkit::ProgramOptions o("tevrtp-send", "Sends an H.264 file over RTP/UDP with a tevrtp session.");
+  hostkit::ProgramOptions o("tevrtp-send", "Sends an H.264 or H.265 file over RTP/UDP with a tevrtp session.");
   std::string fec = "none";
   std::string span = "1";
   std::string form;
-  c.input = hostkit::BundledSamplePath();
-  Declare(o, c, fec, span, form);
+  std::string codec = "h264";
+  Declare(o, c, fec, span, form, codec);
   const hostkit::ProgramOptions::Outcome outcome = o.Parse(argc, argv, error);
   help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return help;
+  if (!hostkit::ParseCodecOption(codec, c.codec, error)) return false;
+  if (!o.Given("input")) c.input = hostkit::BundledSamplePath(c.codec);
   if (c.rtcp_port < 0) c.rtcp_port = c.port < 65535 ? c.port + 1 : 0;
   // An SDP is for standard players; without one the peer is tevrtp-recv.
   if (!o.Given("rtcp-format")) form = c.sdp.empty() ? "documented" : "rfc3550";
@@ -169,7 +176,7 @@ struct Link {
   std::vector<uint8_t> rtcp_buf = std::vector<uint8_t>(65536);  // the largest UDP payload
 
   bool Open(const Config& c, std::string& error) {
-    CreateTevRTPSession(&lib.session, nullptr, kSsrc, 2);
+    lib.session = hostkit::CreateCodecSession(c.codec, nullptr, kSsrc);
     lib.stack = hostkit::CreateRtcpStack(c.rtcp_form);
     if (lib.session == nullptr || lib.stack == nullptr) {
       error = "the library gave no session or RTCP stack";
@@ -289,7 +296,7 @@ bool StartRepair(const Config& c, const hostkit::InputStream& stream, int span, 
   r.max_span_frames = static_cast<uint32_t>(span);
   r.frame_interval_us = c.rate > 0 ? static_cast<uint32_t>(1e6 / c.fps / c.rate + 0.5) : 1;
   r.packets_per_frame_milli = static_cast<uint32_t>(
-      1000 * hostkit::PacketsPerFrame(stream.nals, stream.units, static_cast<size_t>(c.mtu)) + 0.5);
+      1000 * hostkit::PacketsPerFrame(stream.nals, stream.units, static_cast<size_t>(c.mtu), stream.codec) + 0.5);
   r.target_ppm = static_cast<uint32_t>(c.target_percent * 1e4 + 0.5);
   static const char kCname[] = "sender@tevrtp-send";
   r.cname_length = sizeof(kCname) - 1;
@@ -313,7 +320,7 @@ bool SendAll(const Config& c, hostkit::InputStream& stream, Link& link, hostkit:
   const size_t frames = stream.units.size() * static_cast<size_t>(c.loops);
   // With B-frames the timestamps follow presentation order and so go back
   // and forth in send order, as RFC 6184 senders do.
-  const hostkit::PictureOrder order = hostkit::ComputePictureOrder(stream.nals, stream.units);
+  const hostkit::PictureOrder order = hostkit::ComputePictureOrder(stream.nals, stream.units, stream.codec);
   for (size_t i = 0; i < frames && hostkit::StopSignal() == 0; ++i) {
     const double at_s = c.rate > 0 ? static_cast<double>(i) / c.fps / c.rate : 0.0;
     WaitUntil(c, link, reader, start + std::chrono::microseconds(static_cast<int64_t>(at_s * 1e6)), send_failures);
@@ -390,7 +397,7 @@ bool WriteSdp(const Config& c, const hostkit::InputStream& stream, const hostkit
   if (c.sdp.empty()) return true;
   const uint16_t port = static_cast<uint16_t>(c.port);
   const std::string crypto = c.srtp.enabled() ? hostkit::SrtpCryptoAttribute(key) : "";
-  std::string sdp = hostkit::MakeSdp(c.to.Host(), port, stream.nals, crypto, c.nack);
+  std::string sdp = hostkit::MakeSdp(c.to.Host(), port, stream.nals, crypto, c.nack, stream.codec);
   const bool ok = outputs.Publish(c.sdp, hostkit::Bytes(sdp.begin(), sdp.end()), error, c.srtp.enabled());
   std::fill(sdp.begin(), sdp.end(), '\0');
   return ok;
@@ -402,9 +409,9 @@ int Run(const Config& c) {
   hostkit::CatchStopSignals();
   std::string error;
   hostkit::InputStream stream;
-  if (!hostkit::LoadInputStream(c.input, stream, error)) return Fail(kExitInput, error);
+  if (!hostkit::LoadInputStream(c.input, stream, error, c.codec)) return Fail(kExitInput, error);
   // Sent all the same, as far as it goes; the receiver shows what is missing.
-  const std::string cut = hostkit::DescribeCutEnd(stream.nals, stream.units);
+  const std::string cut = hostkit::DescribeCutEnd(stream.nals, stream.units, stream.codec);
   if (!cut.empty()) std::fprintf(stderr, "tevrtp-send: warning: %s\n", cut.c_str());
   hostkit::RunOutputs outputs;
   if (!outputs.Claim({c.sdp, c.json}, error)) return Fail(kExitRun, error);
@@ -415,7 +422,7 @@ int Run(const Config& c) {
   // Published once nothing can refuse the run any more, and before the
   // start delay, so that a player can open it in time.
   if (!WriteSdp(c, stream, key, outputs, error)) return Fail(kExitRun, error);
-  hostkit::MediaSender sender(link.lib.session, static_cast<size_t>(c.mtu), c.fec);
+  hostkit::MediaSender sender(link.lib.session, static_cast<size_t>(c.mtu), c.fec, stream.codec);
   const int span = ApplySpan(c, sender);
   if (!StartRepair(c, stream, span, sender, link, error)) return Fail(kExitRun, error);
   hostkit::SenderReportReader reader(link.lib.stack, kSsrc);

@@ -78,7 +78,7 @@ bool RunPoint(const CommandLine& cmd, const SweepScheme& s, hostkit::InputStream
 // as many frames as the deadline lets one block run over.
 hostkit::PlotSeries IdealBound(const CommandLine& cmd, const hostkit::InputStream& stream) {
   const int span = EffectiveSpan(cmd.sim);
-  const double ppf = hostkit::PacketsPerFrame(stream.nals, stream.units, cmd.sim.mtu);
+  const double ppf = hostkit::PacketsPerFrame(stream.nals, stream.units, cmd.sim.mtu, stream.codec);
   const int k = std::clamp(static_cast<int>(ppf * span + 0.5), 1, 128);
   const tevrtp::repair::ChannelEstimate c{cmd.sweep.cost_loss, cmd.sim.channel.burst > 0 ? cmd.sim.channel.burst : 1.0};
   const auto dists = tevrtp::repair::LossCountDistributions(c, 2 * k);

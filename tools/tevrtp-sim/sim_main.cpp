@@ -1,10 +1,10 @@
 // tevrtp-sim: the library end to end in one process. A sender session
-// packetizes and protects an H.264 stream, a simulated network loses,
+// packetizes and protects an H.264 or H.265 stream, a simulated network loses,
 // delays and reorders the packets, a receiver session rebuilds and
 // delivers, and the report compares what came out with what went in.
 //
-// Exit status: 0 after a run, 1 for an input that is not an H.264 byte
-// stream, 2 for a bad option, 3 when an output cannot be written or the
+// Exit status: 0 after a run, 1 for an input that is not a byte stream of
+// --codec, 2 for a bad option, 3 when an output cannot be written or the
 // library refuses something, 4 when a unit delivered as complete differs
 // from the one sent (a library fault: the report is still printed).
 #include <cstdio>
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   if (!tevrtp_sim::ParseCommandLine(argc, argv, cmd, error)) return Fail(kExitUsage, error);
   if (cmd.help) return 0;
   hostkit::InputStream stream;
-  if (!hostkit::LoadInputStream(cmd.input, stream, error)) return Fail(kExitInput, error);
+  if (!hostkit::LoadInputStream(cmd.input, stream, error, cmd.codec)) return Fail(kExitInput, error);
   const std::vector<std::string> outputs =
       cmd.sweep.enabled ? std::vector<std::string>{cmd.sweep.plot, cmd.json}
                         : std::vector<std::string>{cmd.output, cmd.json};

@@ -8,7 +8,7 @@ namespace tevrtp_sim {
 namespace {
 
 constexpr const char* kSummary =
-    "Sends an H.264 stream through a sender and a receiver session of tevrtp over a simulated\n"
+    "Sends an H.264 or H.265 stream through a sender and a receiver session of tevrtp over a simulated\n"
     "lossy network and reports what arrived, what FEC rebuilt and what was lost.";
 
 // Returns --loss, which --sweep replaces.
@@ -46,8 +46,11 @@ void DeclareSweep(hostkit::ProgramOptions& o, CommandLine& c, CLI::Option* loss,
 }
 
 // Every option of tevrtp-sim, declared once.
-void Declare(hostkit::ProgramOptions& o, CommandLine& c, std::string& fec, std::string& span, double& target) {
-  o.Text("input", c.input, "H.264 Annex-B file (default: the bundled sample)");
+void Declare(hostkit::ProgramOptions& o, CommandLine& c, std::string& fec, std::string& span, double& target,
+             std::string& codec) {
+  o.Text("codec", codec, "h264 (RFC 6184) | h265 (RFC 7798): the input's codec and the sessions' payload format "
+                         "(default h264)");
+  o.Text("input", c.input, "Annex-B file of --codec (default: the bundled sample of the codec)");
   CLI::Option* output = o.Text("output", c.output, "write the delivered NAL units as an Annex-B file");
   o.Text("json", c.json, "write the report as JSON to this file");
   o.Whole("mtu", c.sim.mtu, 64, 8000, "RTP payload bytes per packet");
@@ -72,12 +75,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
   hostkit::ProgramOptions o("tevrtp-sim", kSummary);
   std::string fec = "none";
   std::string span = "auto";
+  std::string codec = "h264";
   double target_percent = 0.1;
-  out.input = hostkit::BundledSamplePath();
-  Declare(o, out, fec, span, target_percent);
+  Declare(o, out, fec, span, target_percent, codec);
   const hostkit::ProgramOptions::Outcome outcome = o.Parse(argc, argv, error);
   out.help = outcome == hostkit::ProgramOptions::Outcome::kHelp;
   if (outcome != hostkit::ProgramOptions::Outcome::kRun) return out.help;
+  if (!hostkit::ParseCodecOption(codec, out.codec, error)) return false;
+  if (!o.Given("input")) out.input = hostkit::BundledSamplePath(out.codec);
   // Bursts shape losses that --loss (or each point of a sweep) sets.
   if (o.Given("burst") && !o.Given("loss") && !out.sweep.enabled) {
     error = "--burst requires --loss or --sweep";

@@ -22,6 +22,7 @@ struct SweepConfig {
 };
 
 struct CommandLine {
+  hostkit::VideoCodec codec = hostkit::VideoCodec::kH264;
   std::string input;
   std::string output;
   std::string json;

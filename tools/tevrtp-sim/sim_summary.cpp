@@ -118,7 +118,7 @@ void Simulation::Summarize(SimResult& result) {
   result.blocks = media_sender_->blocks();
   r.bound_packets = hostkit::BoundResidual(config_.fec, blocks);
   r.bound = hostkit::SinkBoundResidual(MediaFates(blocks));
-  const hostkit::MatchResult m = hostkit::MatchNalUnits(stream_.nals, stream_.units, receiver_.frames());
+  const hostkit::MatchResult m = hostkit::MatchNalUnits(stream_.nals, stream_.units, receiver_.frames(), stream_.codec);
   hostkit::AddMatchFigures(m, stream_.nals.size(), r);
   r.late_units = receiver_.late_units();
   r.rtcp = reader_->figures();

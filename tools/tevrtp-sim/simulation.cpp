@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "codec_session.h"
 #include "frame_packets.h"
 #include "sim_engine.h"
 #include "rtp_header.h"
@@ -49,7 +50,7 @@ tev_repair_sender_config_t SenderRepairConfig(const SimConfig& c, const hostkit:
   s.frame_interval_us = static_cast<uint32_t>(std::lround(1e6 / c.fps));
   s.max_span_frames = static_cast<uint32_t>(EffectiveSpan(c));
   s.packets_per_frame_milli =
-      static_cast<uint32_t>(std::lround(1000 * hostkit::PacketsPerFrame(stream.nals, stream.units, c.mtu)));
+      static_cast<uint32_t>(std::lround(1000 * hostkit::PacketsPerFrame(stream.nals, stream.units, c.mtu, stream.codec)));
   s.target_ppm = static_cast<uint32_t>(std::lround(c.target * 1e6));
   if (c.budget < 1e6) s.max_overhead_permille = static_cast<uint32_t>(std::lround(c.budget * 1000));
   return s;
@@ -59,7 +60,7 @@ tev_repair_sender_config_t SenderRepairConfig(const SimConfig& c, const hostkit:
 // packets of the media flow; the sparse RTCP packets on it see the loss
 // state as it stands when they are sent, one media packet interval per step.
 int64_t ReverseStepUs(const SimConfig& c, const hostkit::InputStream& stream) {
-  const double per_frame = hostkit::PacketsPerFrame(stream.nals, stream.units, c.mtu);
+  const double per_frame = hostkit::PacketsPerFrame(stream.nals, stream.units, c.mtu, stream.codec);
   if (per_frame <= 0.0) return 0;
   return std::max<int64_t>(1, static_cast<int64_t>(1e6 / (c.fps * per_frame)));
 }
@@ -80,7 +81,7 @@ bool Simulation::Open(std::string& error) {
   ITevRTCPStack* stack = nullptr;
   CreateTevRTCPStack(&stack);
   ITevRTPSession* s = nullptr;
-  CreateTevRTPSession(&s, nullptr, kSenderSsrc, 2);
+  s = hostkit::CreateCodecSession(stream_.codec, nullptr, kSenderSsrc);
   rtcp_.reset(stack);
   sender_.reset(s);
   if (stack == nullptr || s == nullptr) {
@@ -88,12 +89,12 @@ bool Simulation::Open(std::string& error) {
     return false;
   }
   reader_ = std::make_unique<hostkit::SenderReportReader>(stack, kSenderSsrc);
-  media_sender_ = std::make_unique<hostkit::MediaSender>(s, config_.mtu, config_.fec);
+  media_sender_ = std::make_unique<hostkit::MediaSender>(s, config_.mtu, config_.fec, stream_.codec);
   const hostkit::SpanRule span{EffectiveSpan(config_), config_.latency_ms, config_.channel.delay_ms};
   media_sender_->SetSpan(span, FrameSendUs(1, config_.fps));
-  order_ = hostkit::ComputePictureOrder(stream_.nals, stream_.units);
+  order_ = hostkit::ComputePictureOrder(stream_.nals, stream_.units, stream_.codec);
   if (!OpenRepair(error)) return false;
-  return receiver_.Open(kReceiverSsrc, error);
+  return receiver_.Open(kReceiverSsrc, error, stream_.codec);
 }
 
 bool Simulation::OpenRepair(std::string& error) {
