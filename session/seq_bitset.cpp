@@ -33,6 +33,7 @@ std::uint64_t From(int b) { return b > 63 ? 0 : ~0ull << b; }
 
 void SeqBitset::Fill(bool full) {
   for (std::unique_ptr<Page>& page : pages_) page.reset();
+  pins_.fill(0);
   fillWord_ = full ? ~0ull : 0;
   summary_.fill(full ? ~0ull : 0);
   top_ = full ? (1u << kPages) - 1 : 0;
@@ -47,12 +48,15 @@ SeqBitset::Page& SeqBitset::PageFor(unsigned short s) {
   return *page;
 }
 
-void SeqBitset::Pin(unsigned short s) { PageFor(s).pins += 1; }
+void SeqBitset::Pin(unsigned short s) {
+  PageFor(s);
+  pins_[s >> kPageBits] += 1;
+}
 
 void SeqBitset::Unpin(unsigned short s) {
-  std::unique_ptr<Page>& page = pages_[s >> kPageBits];
-  if (page == nullptr || page->pins == 0) return;
-  if (--page->pins == 0) page.reset();
+  int& pins = pins_[s >> kPageBits];
+  if (pins == 0) return;
+  if (--pins == 0) pages_[s >> kPageBits].reset();
 }
 
 int SeqBitset::Pages() const {

@@ -66,7 +66,6 @@ class SeqBitset {
   static constexpr int kPages = 65536 >> kPageBits;
   struct Page {
     std::array<std::uint64_t, kPageWords> words;
-    int pins = 0;
   };
   // The word w of the bitmap, the fill's when its page is not held.
   std::uint64_t Word(int w) const {
@@ -81,6 +80,9 @@ class SeqBitset {
   // Bit w of summary_[i] is set when word 64 i + w is not zero; bit i of
   // top_ when summary_[i] is not zero.
   std::array<std::unique_ptr<Page>, kPages> pages_{};
+  // The pins of each page, beside the page entries rather than in the
+  // page, so that pinning touches no line of a page made long ago.
+  std::array<int, kPages> pins_{};
   std::array<std::uint64_t, kPages> summary_;
   std::uint32_t top_ = 0;
   std::uint64_t fillWord_ = 0;
