@@ -87,6 +87,59 @@ TEST(SeqBitsetTest, EmptyAndFullSets) {
 }
 
 
+// Paged as its owners use it: a number held pins its page and may take
+// either value; released, it goes back to the set's fill and unpins. The
+// answers follow the flags across page edges and 65535, a page is held
+// exactly while a number in it is, and the fill written where no page is
+// held makes none.
+TEST(SeqBitsetTest, PinnedPagesAreHeldOnlyWhileANumberInThemIs) {
+  for (const bool fill : {false, true}) {
+    tevrtp::SeqBitset set(fill);
+    Flags flags;
+    flags.on.assign(65536, fill);
+    std::vector<bool> held(65536, false);
+    std::mt19937 rng(fill ? 261 : 262);
+    const int centres[] = {0, 4095, 4096, 40000, 65535};
+    for (int round = 0; round < 3000; ++round) {
+      const int s = (centres[rng() % 5] + static_cast<int>(rng() % 64) - 32 + 65536) % 65536;
+      const auto seq = static_cast<unsigned short>(s);
+      if (held[s] && rng() % 3 == 0) {
+        if (fill) set.Set(seq); else set.Clear(seq);
+        set.Unpin(seq);
+        held[s] = false;
+        flags.on[s] = fill;
+      } else {
+        if (!held[s]) set.Pin(seq);
+        held[s] = true;
+        flags.on[s] = rng() % 2 == 0;
+        if (flags.on[s]) set.Set(seq); else set.Clear(seq);
+      }
+      ExpectSameAnswers(set, flags, s);
+    }
+    int pages = 0;
+    for (int page = 0; page < 16; ++page) {
+      bool any = false;
+      for (int s = page * 4096; s < (page + 1) * 4096; ++s) any = any || held[s];
+      pages += any ? 1 : 0;
+    }
+    EXPECT_EQ(set.Pages(), pages) << fill;
+    for (int c : centres) ExpectSameAnswers(set, flags, c);
+    for (int s = 0; s < 65536; ++s) {
+      if (!held[s]) continue;
+      const auto seq = static_cast<unsigned short>(s);
+      if (fill) set.Set(seq); else set.Clear(seq);
+      set.Unpin(seq);
+      flags.on[s] = fill;
+    }
+    EXPECT_EQ(set.Pages(), 0) << fill;
+    if (fill) set.Set(123); else set.Clear(123);
+    EXPECT_EQ(set.Pages(), 0) << fill;
+    ExpectSameAnswers(set, flags, 123);
+    ExpectSameAnswers(set, flags, 65535);
+  }
+}
+
+
 // The paged marks against the same plain flags: random puts and removes
 // from a fixed seed across page edges and 65535, every answer compared,
 // and pages given up as their last number leaves.

@@ -5,12 +5,24 @@
 namespace tevrtp {
 namespace {
 
-int BucketOf(unsigned short seq) { return seq >> 8; }
+// Windows 8192 numbers apart share a bucket; a watcher is marked only when
+// the number is in its own window.
+int BucketOf(unsigned short seq) { return (seq >> 8) % 32; }
 
 }  // namespace
 
+// A kept number pins its page in both sets, so that marking it for retry
+// later finds the page there; its page's last number leaves both empty,
+// their fill, when the pins go.
 void FecRetryIndex::Add(unsigned short fec) {
   if (stored_.Test(fec)) return;
+  stored_.Pin(fec);
+  try {
+    retry_.Pin(fec);
+  } catch (...) {
+    stored_.Unpin(fec);
+    throw;
+  }
   stored_.Set(fec);
   ++count_;
 }
@@ -21,6 +33,8 @@ void FecRetryIndex::Remove(unsigned short fec) {
   --count_;
   retry_.Clear(fec);
   Unwait(fec);
+  stored_.Unpin(fec);
+  retry_.Unpin(fec);
 }
 
 void FecRetryIndex::Clear() {

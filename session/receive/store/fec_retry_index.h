@@ -18,7 +18,8 @@ namespace tevrtp {
 
 class FecRetryIndex {
  public:
-  // fec entered the FEC store (not marked for retry).
+  // fec entered the FEC store (not marked for retry). Throws when the
+  // pages for fec could not be made, and then nothing changed.
   void Add(unsigned short fec);
   // fec left the FEC store.
   void Remove(unsigned short fec);
@@ -56,7 +57,11 @@ class FecRetryIndex {
     unsigned short fecBase;
     bool parity;
   };
-  static constexpr int kBuckets = 256;
+  // Watchers by the bucket of the first number they watch: 256 numbers to
+  // a bucket, 32 buckets (a window's waiting packets span far fewer than
+  // the 8192 numbers after which buckets are shared), so a session holds
+  // 1.5 kB of buckets instead of 12 kB.
+  static constexpr int kBuckets = 32;
   using Buckets = std::array<std::vector<Watcher>, kBuckets>;
 
   static void AddWatcher(Buckets& buckets, const Watcher& w);
@@ -67,8 +72,7 @@ class FecRetryIndex {
   SeqBitset stored_;
   SeqBitset retry_;
   std::size_t count_ = 0;
-  // Watchers by the bucket (number / 256) of the first number they watch;
-  // a window of at most 256 numbers reaches into the next bucket only.
+  // A window of at most 256 numbers reaches into the next bucket only.
   Buckets media_;
   Buckets parity_;
   // The waiting packets, ascending, so that removal finds their buckets.

@@ -56,13 +56,16 @@ constexpr int kFecWindowReach = kSmallCaps ? 512 : 4096;
 // heap when it leaves.
 constexpr std::size_t kMaxSpareNodes = kSmallCaps ? 256 : 4096;
 
-// Spare packet bytes a receiving session keeps for reuse: as many as it
+// Spare packet bytes a receiving session keeps for reuse: half of what it
 // holds, for the packets that leave together with a frame or a horizon
-// pass and come back as the next ones arrive (a stream's held bytes swing
-// by about that much between its large frames and the rest), and at least
-// kMinSpareBytes, a large frame of a few Mbit/s. Beyond that a packet that
-// leaves is freed.
-constexpr std::size_t kMinSpareBytes = kSmallCaps ? std::size_t{16} << 10 : std::size_t{64} << 10;
+// pass and come back as the next ones arrive (what one pass lets go is a
+// frame's worth, the large frames a share of what the horizon holds), and
+// at least kMinSpareBytes, a large frame of a 2 Mbit/s stream. Beyond that
+// a packet that leaves is freed. A quarter held 20 kB less at 2 Mbit/s
+// but sent three times as many packets back to the heap, and a datagram
+// then cost a third more at 100 sessions.
+constexpr std::size_t kSpareShareOfHeld = 2;
+constexpr std::size_t kMinSpareBytes = kSmallCaps ? std::size_t{8} << 10 : std::size_t{16} << 10;
 
 // Packet numbers a spare frame record keeps room for: a frame of a real
 // stream lists a few hundred packets, and a record that listed a flood's

@@ -61,14 +61,20 @@ void ReceiveStore::PrefetchFor(unsigned short seq, int len, bool xorFec) const {
 // goes on: the caller has handed it over.
 void ReceiveStore::PutMedia(unsigned short seq, CTevRtpPacket* packet) {
   try {
+    units_.Insert(seq, false, false);
+  } catch (...) {
+    pool_.Give(packet);
+    throw;
+  }
+  try {
     media_.Put(seq, packet);
   } catch (...) {
+    units_.Erase(seq);
     pool_.Give(packet);
     throw;
   }
   Hold(&heldBytes_, *packet);
   NoteNewestMedia(seq);
-  units_.Insert(seq, false, false);
   retry_.MediaPresent(seq);
 }
 
@@ -88,14 +94,20 @@ void ReceiveStore::DropMedia(unsigned short seq) {
 // itself was tried just now.
 void ReceiveStore::PutFec(unsigned short seq, CTevRtpPacket* packet, const FecWait& wait) {
   try {
+    retry_.Add(seq);
+  } catch (...) {
+    pool_.Give(packet);
+    throw;
+  }
+  try {
     packetNodes_.Insert(fecPackets_, seq, packet);
   } catch (...) {
+    retry_.Remove(seq);
     pool_.Give(packet);
     throw;
   }
   Hold(&heldBytes_, *packet);
   retry_.FecStored(seq);
-  retry_.Add(seq);
   AfterRetry(seq, wait);
 }
 

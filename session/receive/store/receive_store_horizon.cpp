@@ -15,7 +15,7 @@ namespace tevrtp {
 
 void ReceiveStore::ReleasePastHorizon(unsigned int now, unsigned int lifetimeMs) {
   const std::uint64_t tick = clock_.Advance(now);
-  pool_.SetSpareLimit(std::max(kMinSpareBytes, heldBytes_));
+  pool_.SetSpareLimit(std::max(kMinSpareBytes, heldBytes_ / kSpareShareOfHeld));
   if (horizonMs_ >= lifetimeMs) return;
   std::uint64_t createTick = 0;
   unsigned int ts = 0;

@@ -32,29 +32,71 @@ std::uint64_t From(int b) { return b > 63 ? 0 : ~0ull << b; }
 }  // namespace
 
 void SeqBitset::Fill(bool full) {
-  words_.fill(full ? ~0ull : 0);
+  for (std::unique_ptr<Page>& page : pages_) page.reset();
+  pins_.fill(0);
+  fillWord_ = full ? ~0ull : 0;
   summary_.fill(full ? ~0ull : 0);
-  top_ = full ? (1u << kSummaries) - 1 : 0;
+  top_ = full ? (1u << kPages) - 1 : 0;
 }
 
+SeqBitset::Page& SeqBitset::PageFor(unsigned short s) {
+  std::unique_ptr<Page>& page = pages_[s >> kPageBits];
+  if (page == nullptr) {
+    page = std::make_unique<Page>();
+    page->words.fill(fillWord_);
+  }
+  return *page;
+}
+
+void SeqBitset::Pin(unsigned short s) {
+  PageFor(s);
+  pins_[s >> kPageBits] += 1;
+}
+
+void SeqBitset::Unpin(unsigned short s) {
+  int& pins = pins_[s >> kPageBits];
+  if (pins == 0) return;
+  if (--pins == 0) pages_[s >> kPageBits].reset();
+}
+
+int SeqBitset::Pages() const {
+  int n = 0;
+  for (const std::unique_ptr<Page>& page : pages_) n += page != nullptr ? 1 : 0;
+  return n;
+}
+
+void SeqBitset::NoteWord(int w, std::uint64_t value) {
+  const int p = w / kPageWords;
+  const std::uint64_t bit = 1ull << (w % kPageWords);
+  if (value != 0) {
+    summary_[static_cast<std::size_t>(p)] |= bit;
+    top_ |= 1u << p;
+    return;
+  }
+  summary_[static_cast<std::size_t>(p)] &= ~bit;
+  if (summary_[static_cast<std::size_t>(p)] == 0) top_ &= ~(1u << p);
+}
+
+// Writing the fill's bit where no page is held changes nothing.
 void SeqBitset::Set(unsigned short s) {
+  if (fillWord_ != 0 && pages_[s >> kPageBits] == nullptr) return;
   const int w = s >> 6;
-  words_[w] |= 1ull << (s & 63);
-  summary_[w >> 6] |= 1ull << (w & 63);
-  top_ |= 1u << (w >> 6);
+  std::uint64_t& word = PageFor(s).words[static_cast<std::size_t>(w % kPageWords)];
+  word |= 1ull << (s & 63);
+  NoteWord(w, word);
 }
 
 void SeqBitset::Clear(unsigned short s) {
+  if (fillWord_ == 0 && pages_[s >> kPageBits] == nullptr) return;
   const int w = s >> 6;
-  words_[w] &= ~(1ull << (s & 63));
-  if (words_[w] != 0) return;
-  summary_[w >> 6] &= ~(1ull << (w & 63));
-  if (summary_[w >> 6] == 0) top_ &= ~(1u << (w >> 6));
+  std::uint64_t& word = PageFor(s).words[static_cast<std::size_t>(w % kPageWords)];
+  word &= ~(1ull << (s & 63));
+  NoteWord(w, word);
 }
 
 int SeqBitset::FindAtOrBelow(unsigned short s) const {
   const int w = s >> 6;
-  const std::uint64_t here = words_[w] & UpTo(s & 63);
+  const std::uint64_t here = Word(w) & UpTo(s & 63);
   if (here != 0) return (w << 6) + HighestBit(here);
   const int sw = w >> 6;
   std::uint64_t below = (w & 63) == 0 ? 0 : summary_[sw] & UpTo((w & 63) - 1);
@@ -66,12 +108,12 @@ int SeqBitset::FindAtOrBelow(unsigned short s) const {
     below = summary_[summary];
   }
   const int word = (summary << 6) + HighestBit(below);
-  return (word << 6) + HighestBit(words_[word]);
+  return (word << 6) + HighestBit(Word(word));
 }
 
 int SeqBitset::FindAtOrAbove(unsigned short s) const {
   const int w = s >> 6;
-  const std::uint64_t here = words_[w] & From(s & 63);
+  const std::uint64_t here = Word(w) & From(s & 63);
   if (here != 0) return (w << 6) + LowestBit(here);
   const int sw = w >> 6;
   std::uint64_t above = summary_[sw] & From((w & 63) + 1);
@@ -83,7 +125,7 @@ int SeqBitset::FindAtOrAbove(unsigned short s) const {
     above = summary_[summary];
   }
   const int word = (summary << 6) + LowestBit(above);
-  return (word << 6) + LowestBit(words_[word]);
+  return (word << 6) + LowestBit(Word(word));
 }
 
 int SeqBitset::FindBackwardCyclic(unsigned short s) const {
@@ -107,7 +149,7 @@ int SeqBitset::CountRange(int from, int to) const {
   while (from < to) {
     const int bit = from & 63;
     const int take = std::min(64 - bit, to - from);
-    std::uint64_t word = words_[static_cast<std::size_t>(from >> 6)] >> bit;
+    std::uint64_t word = Word(from >> 6) >> bit;
     if (take < 64) word &= (std::uint64_t{1} << take) - 1;
     count += static_cast<int>(std::bitset<64>(word).count());
     from += take;

@@ -6,7 +6,10 @@ UnitBoundaryIndex::UnitBoundaryIndex()
     : stored_(false), gapOrStart_(true), gapOrEnd_(true), gapOrBoundary_(true) {}
 
 void UnitBoundaryIndex::Insert(unsigned short seq, bool start, bool end) {
-  if (!stored_.Test(seq)) ++count_;
+  if (!stored_.Test(seq)) {
+    PinAll(seq);
+    ++count_;
+  }
   stored_.Set(seq);
   if (start) {
     gapOrStart_.Set(seq);
@@ -32,6 +35,22 @@ void UnitBoundaryIndex::Erase(unsigned short seq) {
   gapOrStart_.Set(seq);
   gapOrEnd_.Set(seq);
   gapOrBoundary_.Set(seq);
+  for (SeqBitset* set : {&stored_, &gapOrStart_, &gapOrEnd_, &gapOrBoundary_}) set->Unpin(seq);
+}
+
+// A number stored pins its page in each set, so that every later write of
+// its bits finds the page there; a page made fails before anything of seq
+// changed. Its last stored number leaves every bit of the page a gap, the
+// fill of each set, when the pins go.
+void UnitBoundaryIndex::PinAll(unsigned short seq) {
+  SeqBitset* const sets[] = {&stored_, &gapOrStart_, &gapOrEnd_, &gapOrBoundary_};
+  std::size_t pinned = 0;
+  try {
+    for (; pinned < 4; ++pinned) sets[pinned]->Pin(seq);
+  } catch (...) {
+    while (pinned > 0) sets[--pinned]->Unpin(seq);
+    throw;
+  }
 }
 
 void UnitBoundaryIndex::Clear() {

@@ -16,6 +16,8 @@ class UnitBoundaryIndex {
   UnitBoundaryIndex();
 
   // seq entered the store; start and end are its own boundary flags.
+  // Throws when the pages for seq could not be made, and then nothing
+  // changed; never throws for a number stored already.
   void Insert(unsigned short seq, bool start, bool end);
   // seq left the store.
   void Erase(unsigned short seq);
@@ -45,6 +47,8 @@ class UnitBoundaryIndex {
   int FindEnd(unsigned short seq, unsigned short* end) const;
 
  private:
+  void PinAll(unsigned short seq);
+
   SeqBitset stored_;
   // A walk stops at the numbers in these sets: a gap, or a boundary.
   SeqBitset gapOrStart_;
