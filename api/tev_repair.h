@@ -62,6 +62,11 @@
 // A buffer this large always holds what PollRtcp and BuildReport write.
 #define TEV_REPAIR_RTCP_CAPACITY 1024
 
+// The most packets TevRepairLossCountDistribution takes: its work grows as
+// their square (about 8 million steps here), and blocks of a code are far
+// shorter.
+#define TEV_REPAIR_LOSS_COUNT_MAX_PACKETS 4096
+
 // A field that says "default" takes that value when it is 0.
 struct tev_repair_sender_config_t {
   uint32_t size;                     // sizeof(tev_repair_sender_config_t)
@@ -246,6 +251,21 @@ TEVRTP_API void TEVRTP_CALL DestroyTevRepairSender(ITevRepairSender* sender);
 TEVRTP_API int TEVRTP_CALL CreateTevRepairReceiver(const tev_repair_receiver_config_t* config,
                                                    ITevRepairReceiver** receiver);
 TEVRTP_API void TEVRTP_CALL DestroyTevRepairReceiver(ITevRepairReceiver* receiver);
+// The loss model the FEC plans are chosen with, for hosts that weigh a
+// code themselves: the probability of x losses among `packets` consecutive
+// packets, written to out at index x for x = 0 ... packets, of a
+// stationary Gilbert-Elliott channel whose long-run loss share is `loss`
+// and whose loss runs are `mean_burst` packets long on average (a mean run
+// of 1 / (1 - loss) makes the losses independent: the binomial; 1 makes
+// every loss a run of its own). A loss above 0.999 is taken as 0.999, as
+// the plans take it. 0 with packets + 1 figures written (nothing beyond);
+// -1 with out untouched for a loss below 0 or not below 1, a mean_burst
+// below 1, not finite or too short to make up the loss (below
+// loss / (1 - loss)), packets below 0 or above
+// TEV_REPAIR_LOSS_COUNT_MAX_PACKETS, out null or out_count below
+// packets + 1.
+TEVRTP_API int TEVRTP_CALL TevRepairLossCountDistribution(double loss, double mean_burst, int packets, double* out,
+                                                          int out_count);
 TEVRTP_C_END
 
 #pragma pack(pop)

@@ -18,6 +18,10 @@ struct ChannelEstimate {
 // stationary Gilbert-Elliott channel, for every n from 0 to n_max.
 std::vector<std::vector<double>> LossCountDistributions(const ChannelEstimate& c, int n_max);
 
+// The same for n alone (row n of LossCountDistributions, figure for
+// figure), in memory of n rather than n squared.
+std::vector<double> LossCountDistribution(const ChannelEstimate& c, int n);
+
 }  // namespace repair
 }  // namespace tevrtp
 

@@ -3,10 +3,16 @@
 // and the adaptive FEC plan both through the library's repair objects.
 // Every unit must reach the receiving host's sink whole, each loss either
 // rebuilt by the plan's Reed-Solomon packets or resent, and the plan must
-// follow the receiver's reports.
+// follow the receiver's reports. The loss model the plans are made with is
+// called as such a host calls it.
 #include "host_check.h"
 #include <tevrtp/rtp_rs_packet.h>
 #include <tevrtp/tev_repair.h>
+
+// The compiler marks a use of floating point with a reference to
+// _fltused, which the C runtime's startup library defines; these hosts
+// link msvcrt.dll alone.
+extern "C" int _fltused = 0;
 
 namespace {
 
@@ -189,9 +195,24 @@ void LossyPairRepaired() {
   DestroyTevRTPSession(e.rx);
 }
 
+// Doubles and a pointer through the C convention of the DLL: three packets
+// of independent 10 % losses (mean run 1 / 0.9), and a refusal that leaves
+// the buffer.
+void LossModelCalled() {
+  double d[5] = {-1, -1, -1, -1, -1};
+  HOST_CHECK(TevRepairLossCountDistribution(0.1, 1.0 / 0.9, 3, d, 5) == 0);
+  const double binomial[4] = {0.729, 0.243, 0.027, 0.001};
+  for (int x = 0; x < 4; ++x) HOST_CHECK(d[x] - binomial[x] < 1e-12 && binomial[x] - d[x] < 1e-12);
+  HOST_CHECK(d[4] == -1);
+  HOST_CHECK(TevRepairLossCountDistribution(0.1, 0.5, 3, d, 5) == -1);
+  HOST_CHECK(TevRepairLossCountDistribution(0.1, 2.0, 4, d, 4) == -1);
+  HOST_CHECK(d[4] == -1 && d[0] - binomial[0] < 1e-12);
+}
+
 }  // namespace
 
 int main() {
   host::Run("repair loop: NACK/RTX and the adaptive FEC plan through the repair objects", LossyPairRepaired);
+  host::Run("loss model: the FEC plans' loss count distribution", LossModelCalled);
   return host::Finish();
 }

@@ -6,12 +6,12 @@
 
 #include "block_span.h"
 #include "frame_packets.h"
-#include "loss_count_model.h"
 #include "json_writer.h"
 #include "progress.h"
 #include "svg_plot.h"
 #include "sweep_scheme.h"
 #include "sweep_totals.h"
+#include "tev_repair.h"
 
 namespace tevrtp_sim {
 namespace {
@@ -75,25 +75,30 @@ bool RunPoint(const CommandLine& cmd, const SweepScheme& s, hostkit::InputStream
 }
 
 // An ideal (k, m) code over the Gilbert-Elliott channel, k the packets of
-// as many frames as the deadline lets one block run over.
-hostkit::PlotSeries IdealBound(const CommandLine& cmd, const hostkit::InputStream& stream) {
+// as many frames as the deadline lets one block run over, by the loss
+// model the library's FEC plans are chosen with.
+bool IdealBound(const CommandLine& cmd, const hostkit::InputStream& stream, hostkit::PlotSeries& s,
+                std::string& error) {
   const int span = EffectiveSpan(cmd.sim);
   const double ppf = hostkit::PacketsPerFrame(stream.nals, stream.units, cmd.sim.mtu, stream.codec);
   const int k = std::clamp(static_cast<int>(ppf * span + 0.5), 1, 128);
-  const tevrtp::repair::ChannelEstimate c{cmd.sweep.cost_loss, cmd.sim.channel.burst > 0 ? cmd.sim.channel.burst : 1.0};
-  const auto dists = tevrtp::repair::LossCountDistributions(c, 2 * k);
-  hostkit::PlotSeries s;
+  const double burst = cmd.sim.channel.burst > 0 ? cmd.sim.channel.burst : 1.0;
   s.label = "ideal code, blocks of " + std::to_string(k) + " (model)";
   s.color = "#555555";
   s.dash = "6,4";
   s.markers = false;
+  std::vector<double> d(static_cast<size_t>(2 * k) + 1);
   for (int m = 0; m <= k; ++m) {
+    if (TevRepairLossCountDistribution(cmd.sweep.cost_loss, burst, k + m, d.data(), static_cast<int>(d.size())) != 0) {
+      error = "the loss model refused loss " + hostkit::ShortNumber(cmd.sweep.cost_loss) + ", burst " +
+              hostkit::ShortNumber(burst);
+      return false;
+    }
     double lost = 0;
-    const std::vector<double>& d = dists[static_cast<size_t>(k + m)];
-    for (size_t x = static_cast<size_t>(m) + 1; x < d.size(); ++x) lost += static_cast<double>(x) * d[x];
+    for (int x = m + 1; x <= k + m; ++x) lost += static_cast<double>(x) * d[static_cast<size_t>(x)];
     s.points.emplace_back(100.0 * m / k, 100.0 * lost / (k + m));
   }
-  return s;
+  return true;
 }
 
 hostkit::PlotSpec MakePlot(const CommandLine& cmd, const std::vector<Family>& families, hostkit::PlotSeries ideal) {
@@ -164,7 +169,9 @@ bool RunCostSweep(const CommandLine& cmd, hostkit::InputStream& stream, hostkit:
     }
   }
   PrintTable(families);
-  const std::string svg = hostkit::RenderSvg(MakePlot(cmd, families, IdealBound(cmd, stream)));
+  hostkit::PlotSeries ideal;
+  if (!IdealBound(cmd, stream, ideal, error)) return false;
+  const std::string svg = hostkit::RenderSvg(MakePlot(cmd, families, std::move(ideal)));
   if (!out.Publish(cmd.sweep.plot, hostkit::Bytes(svg.begin(), svg.end()), error)) return false;
   std::printf("%d runs per point; plot written to %s\n", cmd.sweep.seeds, cmd.sweep.plot.c_str());
   if (cmd.json.empty()) return true;
