@@ -128,6 +128,7 @@ Json RetransmissionJson(const RetransmissionFigures& x) {
   return Json{{"nacks_sent", Figure(x.nacks_sent)},
               {"requested", Figure(x.requested)},
               {"resent", Figure(x.resent)},
+              {"resent_bytes", Figure(x.resent_bytes)},
               {"recovered", Figure(x.recovered)},
               {"too_late", Figure(x.too_late)}};
 }

@@ -45,6 +45,7 @@ struct RetransmissionFigures {
   Count nacks_sent;       // NACK packets the receiver sent
   Count requested;        // media packets they asked for
   Count resent;           // RTX packets the sender sent
+  Count resent_bytes;     // their bytes, as the sender counted them
   Count recovered;        // lost media packets whose RTX copy arrived in time
   Count too_late;         // RTX copies that arrived after their frame was due
 };

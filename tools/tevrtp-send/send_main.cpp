@@ -386,6 +386,7 @@ hostkit::RunReport MakeReport(const Config& c, const hostkit::InputStream& strea
     const tev_repair_sender_counters_t k = hostkit::CountersOf(*link.repair);
     r.rtx.requested = k.requested;
     r.rtx.resent = k.resent;
+    r.rtx.resent_bytes = k.resent_bytes;
   }
   return r;
 }

@@ -88,6 +88,7 @@ hostkit::RetransmissionFigures Simulation::Retransmission() const {
   x.nacks_sent = rx.nacks_sent;
   x.requested = rx.requested;
   x.resent = hostkit::CountersOf(*repair_sender_).resent;
+  x.resent_bytes = hostkit::CountersOf(*repair_sender_).resent_bytes;
   x.recovered = recovered;
   x.too_late = resent_too_late_;
   return x;
