@@ -15,7 +15,13 @@ function(tevrtp_exported_names headers c_out classes_out)
   set(c_names "")
   set(classes "")
   foreach(h IN LISTS headers)
-    file(STRINGS ${h} lines)
+    # One list item a line. CMake lists keep a "[" without its "]" and the
+    # items after it together, so a bracket in a comment (a range such as
+    # [0, 1)) would hide the declarations that follow; brackets and
+    # semicolons mean nothing to the patterns below and are taken out.
+    file(READ ${h} text)
+    string(REGEX REPLACE "[][;]" " " text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
     set(in_c OFF)
     foreach(line IN LISTS lines)
       if(line MATCHES "^[ \t]*TEVRTP_C_BEGIN")
