@@ -109,6 +109,10 @@ class CMMRTPSessionBase : public ITevRTPSession {
   CTevRtpPacket* getFECPacket(unsigned short seq);
   CTevRtpPacket* getRecoveredPacket(unsigned short seq);
   void addMediaPacketToFrame(unsigned int ts, unsigned short seq);
+  // addMediaPacketToFrame, giving the record of the unit the packet now
+  // belongs to (null while the unit's start is not stored), so that the
+  // packet's delivery need not walk to it again.
+  unit_info_t* listMediaPacket(unsigned int ts, unsigned short seq);
   void addFECPacketToFrame(unsigned int ts, unsigned short seq);
   void removeFECPacketFromFrame(unsigned int ts, unsigned short seq);
   unit_info_t* getUnitInfo(unsigned int ts, unsigned short seq);
@@ -120,6 +124,14 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // The same for a packet whose unit record the caller has just found
   // (null when it has none), so that a delivery looks its unit up once.
   void delivePacket(CTevRtpPacket* packet, unit_info_t* unit);
+  // dealPacket for a stored packet whose unit record, of the packet's own
+  // timestamp and number (null when it has none), the caller has just
+  // found: the record rides along for that one call, and the delivery
+  // takes it through unitOf instead of looking it up again.
+  void dealPacketOfUnit(CTevRtpPacket* packet, unit_info_t* unit);
+  // The unit record of a stored packet: the one dealPacketOfUnit carries
+  // for this very packet, taken once, or else getUnitInfo's.
+  unit_info_t* unitOf(CTevRtpPacket* packet);
   void displayStatisticInfo();
   // ---- Receive side: frames, units and the store --------------------------
   // Recounts an incomplete unit's packets from its start up to the first gap.
@@ -163,7 +175,8 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // The packet a stored or rebuilt one is dealt with as: itself, or with
   // decodingOrder the frame's units walked in sequence order up to the
   // first gap, each complete one not yet delivered dealt with in turn.
-  void dealStoredPacket(CTevRtpPacket* packet);
+  // unit is the packet's record as listMediaPacket gave it.
+  void dealStoredPacket(CTevRtpPacket* packet, unit_info_t* unit);
   void releaseInOrder(unsigned int ts);
   // Frames past their lifetime, oldest first: the complete units still
   // waiting behind a gap reach the sink in sequence order, then the frame
@@ -232,6 +245,17 @@ class CMMRTPSessionBase : public ITevRTPSession {
   // Seeds rand for getRandomNumber on its first call in the process; apart
   // from random32's flag, so each seeds on its own first use.
   static std::once_flag randomSeedFlag;
+
+  // A unit record on its way into one dealPacket call: it lives on
+  // dealPacketOfUnit's stack, and unitInHand_ points at it only while that
+  // call runs (an inner call puts the outer one back), so it never outlives
+  // the call; unitOf clears packet once it has taken the record, so the
+  // record serves one delivery and is never read after a sink call.
+  struct UnitInHand {
+    const CTevRtpPacket* packet;
+    unit_info_t* unit;
+  };
+  UnitInHand* unitInHand_ = nullptr;
 
   tevrtp::FecWait lastFecWait_{};
   // Output blocks of RS decoding, kept at the largest size a decoding needed.

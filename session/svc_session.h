@@ -61,7 +61,8 @@ class CMMRTPSession4SVC : public CMMRTPSessionBase {
 
  private:
   // The unit record of the stored fragment numbered seq, in the frame of
-  // its timestamp *ts, or null.
+  // its timestamp *ts (the one carried into dealPacket for it, unitOf), or
+  // null.
   unit_info_t* fragmentUnit(unsigned short seq, unsigned int* ts);
   // deliveFUPacket, handing the joined unit over with unit (frame ts) when
   // the first fragment is of that frame, so that the sink's side looks it

@@ -14,8 +14,12 @@ constexpr int kMaxFrameWalk = 0x10000;
 
 }  // namespace
 
-void CMMRTPSessionBase::dealStoredPacket(CTevRtpPacket* packet) {
-  if (!config().decodingOrder) return dealPacket(packet);
+// Nothing changes the store between the listing that found unit and its
+// delivery here, so unit is still the one a lookup would find. Released in
+// decoding order, a packet is dealt with by the walk below, which finds
+// the records of the units it reaches itself.
+void CMMRTPSessionBase::dealStoredPacket(CTevRtpPacket* packet, unit_info_t* unit) {
+  if (!config().decodingOrder) return dealPacketOfUnit(packet, unit);
   const unsigned int ts = packet->get_timestamp();
   releaseInOrder(ts);
   // A frame's last packet, late or rebuilt, is what the next frame's start
@@ -103,7 +107,7 @@ void CMMRTPSessionBase::releaseInOrder(unsigned int ts) {
       if (packet->get_timestamp() != ts) break;
       unit = getUnitInfo(ts, seq);
       if (unit == nullptr || unit->startSeq != seq || unit->complete == 0) break;
-      if (unit->delivered == 0) dealPacket(packet);
+      if (unit->delivered == 0) dealPacketOfUnit(packet, unit);
     }
     if (unit->packetCount <= 0) break;
     walked += unit->packetCount;
@@ -150,7 +154,7 @@ void CMMRTPSessionBase::releaseWaitingUnits(unsigned int ts) {
     unit_info_t* unit = getUnitInfo(ts, start);
     if (unit == nullptr || unit->complete == 0 || unit->delivered != 0) continue;
     CTevRtpPacket* packet = getMediaPacket(start);
-    if (packet != nullptr && packet->get_timestamp() == ts) dealPacket(packet);
+    if (packet != nullptr && packet->get_timestamp() == ts) dealPacketOfUnit(packet, unit);
   }
 }
 

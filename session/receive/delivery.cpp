@@ -16,7 +16,40 @@ bool Deliverable(ITevRTPSessionSink* sink, CTevRtpPacket* packet) {
          packet->get_header_size() + packet->get_payload_size() == packet->get_packet_size();
 }
 
+// Points slot at hand for one scope and puts back what it held, on every
+// way out of the scope.
+template <typename T>
+class ScopedPointer {
+ public:
+  ScopedPointer(T*& slot, T* hand) : slot_(slot), outer_(slot) { slot_ = hand; }
+  ~ScopedPointer() { slot_ = outer_; }
+  ScopedPointer(const ScopedPointer&) = delete;
+  ScopedPointer& operator=(const ScopedPointer&) = delete;
+
+ private:
+  T*& slot_;
+  T* outer_;
+};
+
 }  // namespace
+
+void CMMRTPSessionBase::dealPacketOfUnit(CTevRtpPacket* packet, unit_info_t* unit) {
+  UnitInHand hand{packet, unit};
+  const ScopedPointer<UnitInHand> inHand(unitInHand_, &hand);
+  dealPacket(packet);
+}
+
+// The record is taken for the packet it was found for only: a packet of
+// another unit dealt with inside the call, or the same packet again after
+// the record served its delivery, is looked up.
+unit_info_t* CMMRTPSessionBase::unitOf(CTevRtpPacket* packet) {
+  UnitInHand* hand = unitInHand_;
+  if (hand != nullptr && hand->packet == packet) {
+    hand->packet = nullptr;
+    return hand->unit;
+  }
+  return getUnitInfo(packet->get_timestamp(), packet->get_sequence_number());
+}
 
 void CMMRTPSessionBase::delivePacket(CTevRtpPacket* packet) {
   if (!Deliverable(sink, packet)) return;
@@ -41,7 +74,7 @@ void CMMRTPSessionBase::dealPacket(CTevRtpPacket* packet) {
     return;
   }
   packet->set_packet_type(packet_type_complete);
-  delivePacket(packet);
+  delivePacket(packet, unitOf(packet));
 }
 
 void CMMRTPSessionBase::forceHandoverPacket(CTevRtpPacket* packet) {

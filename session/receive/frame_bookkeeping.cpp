@@ -4,11 +4,15 @@
 // store.
 #include "session_base.h"
 
-void CMMRTPSessionBase::addMediaPacketToFrame(unsigned int ts, unsigned short seq) {
+void CMMRTPSessionBase::addMediaPacketToFrame(unsigned int ts, unsigned short seq) { listMediaPacket(ts, seq); }
+
+unit_info_t* CMMRTPSessionBase::listMediaPacket(unsigned int ts, unsigned short seq) {
   frame_info_t& frame = store_.ListMedia(ts, seq, LastReceivedTime);
   unsigned short start = 0;
-  if (findUnitStartSeq(seq, &start) == 0) return;
-  updateUnitExtent(&store_.UnitFor(frame, start));
+  if (findUnitStartSeq(seq, &start) == 0) return nullptr;
+  unit_info_t* unit = &store_.UnitFor(frame, start);
+  updateUnitExtent(unit);
+  return unit;
 }
 
 void CMMRTPSessionBase::addFECPacketToFrame(unsigned int ts, unsigned short seq) {

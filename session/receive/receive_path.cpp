@@ -154,8 +154,8 @@ int CMMRTPSessionBase::inputReceivedMediaPacket(CTevRtpPacket* packet) {
     firstMediaTs_ = packet->get_timestamp();
   }
   storeMediaPacket(seq, owned.release());
-  addMediaPacketToFrame(packet->get_timestamp(), seq);
-  dealStoredPacket(packet);
+  unit_info_t* unit = listMediaPacket(packet->get_timestamp(), seq);
+  dealStoredPacket(packet, unit);
   dealFECPacketList();
   return 0;
 }
@@ -234,8 +234,8 @@ int CMMRTPSessionBase::mergeRecoveredPackets() {
     CTevRtpPacket* stored = packet.get();
     store_.MakeRoomFor(tevrtp::ReceiveStore::ChargeOf(*stored), LastReceivedTime);
     storeMediaPacket(seq, packet.release());
-    addMediaPacketToFrame(stored->get_timestamp(), seq);
-    dealStoredPacket(stored);
+    unit_info_t* unit = listMediaPacket(stored->get_timestamp(), seq);
+    dealStoredPacket(stored, unit);
     merged += 1;
   }
   return merged;

@@ -145,7 +145,8 @@ void CMMRTPSession4SVC::deliveSinglePacket(CTevRtpPacket* packet) {
   writer.Copy(at, CMMRTPSession4SVC::START_CODE, tevrtp::kStartCodeBytes);
   writer.Copy(at + tevrtp::kStartCodeBytes, payload.data(), payload.size());
   out->set_packet_type(packet_type_complete);
-  delivePacket(out);
+  // out carries packet's header, so packet's unit record is out's.
+  delivePacket(out, unitOf(packet));
 }
 
 void CMMRTPSession4SVC::splitAUPacket(CTevRtpPacket* packet) {
@@ -178,6 +179,8 @@ void CMMRTPSession4SVC::splitAUPacketEx(CTevRtpPacket* packet) {
     if (!WriteUnit(*out, 0, unit)) break;
     out->set_payload_size(static_cast<int>(tevrtp::kStartCodeBytes + unit.size()));
     out->set_packet_type(whole ? packet_type_complete : packet_type_partial);
-    delivePacket(out);
+    // out carries packet's header; the first unit takes the record carried
+    // for packet, the later ones, after a sink call, look it up.
+    delivePacket(out, unitOf(packet));
   }
 }

@@ -32,7 +32,7 @@ unit_info_t* CMMRTPSession4SVC::fragmentUnit(unsigned short seq, unsigned int* t
   CTevRtpPacket* packet = getMediaPacket(seq);
   if (packet == nullptr) return nullptr;
   *ts = packet->get_timestamp();
-  return getUnitInfo(*ts, seq);
+  return unitOf(packet);
 }
 
 int CMMRTPSession4SVC::getFUPacketsInfoBySeq(unsigned short seq, int* complete, unsigned short* start,

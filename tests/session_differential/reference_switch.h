@@ -11,6 +11,8 @@ struct ReceiveReferenceSwitch {
     static differential_test::ReferenceWalks walks;
     session.walks_ = &walks;
   }
+  // Any walks the test holds, for as long as the session runs on them.
+  static void UseWalks(CMMRTPSessionBase& session, tevrtp::ReceiveWalks* walks) { session.walks_ = walks; }
 };
 
 #endif  // TEVRTP_TESTS_SESSION_DIFFERENTIAL_REFERENCE_SWITCH_H
