@@ -1,12 +1,12 @@
 // The live frame records in order of their creation on the session's clock
 // (session_clock.h), so that expiry and the byte cap take the oldest frame
 // first without visiting the others. That clock only goes forward, so the
-// oldest frame is the first of the order. A copy of it is kept beside the
-// order, so that asking for it, and taking it out, touch no search path (a
-// session met again after many others finds its nodes out of the cache);
-// a new frame goes in at the end, found without a search.
-// The entries sit in one ascending array, 16 bytes a frame instead of a
-// tree node of 64: the oldest leaves by moving the start past it, and the
+// oldest frame is the first of the order, and a new frame goes in at the
+// end. The entries sit in one ascending array, 16 bytes a frame instead of
+// a tree node of 64, so that asking for the oldest, and taking it out,
+// read one line and follow no search path (a session met again after many
+// others finds its nodes out of the cache): the oldest leaves by moving
+// the start past it, and the
 // array is closed up behind it once kSlack entries lie before the start,
 // so it stays close to the frames live and a running stream adds and takes
 // out frames without going to the heap. A frame that leaves out of order
