@@ -51,6 +51,40 @@ TEST(FrameAgesTest, OldestIsTheFirstMadeOfAScan) {
   }
 }
 
+// A flood's frames made in clock order, then leaving oldest first with
+// every seventh taken out of the middle: each step's oldest is the next of
+// the plain model, through the closing up of the entries that left and the
+// return of the flood's room.
+TEST(FrameAgesTest, AFloodLeavesInOrderOfMaking) {
+  tevrtp::FrameAges ages;
+  std::vector<Frame> frames;
+  for (unsigned int i = 0; i < 20000; ++i) {
+    frames.emplace_back(1000 + i / 3, i);
+    ages.Add(frames.back().first, frames.back().second);
+  }
+  std::size_t next = 0;
+  std::vector<bool> gone(frames.size(), false);
+  for (unsigned int step = 0; ages.size() > 0; ++step) {
+    while (gone[next]) ++next;
+    std::uint64_t createTick = 0;
+    unsigned int ts = 0;
+    ASSERT_TRUE(ages.Oldest(&createTick, &ts));
+    ASSERT_EQ(Frame(createTick, ts), frames[next]) << "step " << step;
+    const std::size_t middle = next + 1 + (step * 7919u) % 500u;
+    if (step % 7 == 0 && middle < frames.size() && !gone[middle]) {
+      ages.Remove(frames[middle].first, frames[middle].second);
+      gone[middle] = true;
+    } else {
+      ages.Remove(createTick, ts);
+      gone[next] = true;
+    }
+  }
+  for (bool g : gone) ASSERT_TRUE(g);
+  std::uint64_t createTick = 0;
+  unsigned int ts = 0;
+  EXPECT_FALSE(ages.Oldest(&createTick, &ts));
+}
+
 // Host times in, the session's count after each: forward steps add, a step
 // back (a difference above 2^31) adds nothing, and the count goes on from
 // there when the host's clock moves forward again.

@@ -66,5 +66,51 @@ TEST_F(ReceiveStoreTest, ExpiryGoesOldestFirstAndStopsAtTheWindow) {
   EXPECT_EQ(store.HeldBytes(), 0u);
 }
 
+// The record of a large frame goes back to the spares and is made again
+// for the small frames after it: each lists exactly its own numbers, and
+// the large frame's room went back with it instead of staying with a
+// record that lives out the lifetime. A frame dropped out of the expiry
+// order's middle leaves the others' order as it was.
+TEST_F(ReceiveStoreTest, ReusedRecordsListOnlyTheirFrameAndKeepATypicalRoom) {
+  std::uint16_t seq = 0;
+  unsigned int now = 1000;
+  for (unsigned int f = 0; f < 40; ++f, now += 33) {
+    for (int i = 0; i < 8; ++i) Store(seq++, f * 3000, now);
+    store.DropFramesOlderThan(now, 100);
+  }
+  const unsigned int large = 40 * 3000;
+  std::vector<unsigned short> largeNumbers;
+  for (int i = 0; i < 1000; ++i) {
+    largeNumbers.push_back(seq);
+    Store(seq++, large, now);
+  }
+  ASSERT_NE(store.Frame(large), nullptr);
+  EXPECT_EQ(store.Frame(large)->mediaSeqList, largeNumbers);
+  now += 33;
+  Store(seq++, large + 3000, now);
+  Store(seq++, large + 6000, now);
+  // Out of the order's middle, then the oldest by age: the large frame.
+  store.DropFrame(large + 3000);
+  store.DropFramesOlderThan(now + 5000, 0);
+  EXPECT_EQ(store.FrameCount(), 0u);
+  EXPECT_EQ(store.HeldBytes(), 0u);
+  for (unsigned int f = 0; f < 300; ++f, now += 33) {
+    const unsigned int ts = large + 9000 + f * 3000;
+    std::vector<unsigned short> listed;
+    for (int i = 0; i < 8; ++i) {
+      listed.push_back(seq);
+      Store(seq++, ts, now);
+    }
+    const frame_info_t* frame = store.Frame(ts);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->mediaSeqList, listed) << f;
+    ASSERT_LT(frame->mediaSeqList.capacity(), 1000u) << f;
+    store.DropFramesOlderThan(now, 100);
+  }
+  std::uint64_t kept = 0;
+  for (unsigned int ts : store.FrameTimestamps()) kept += store.Frame(ts)->mediaSeqList.size();
+  EXPECT_EQ(kept, store.MediaCount());
+}
+
 }  // namespace
 }  // namespace rx_test

@@ -1,40 +1,58 @@
 #include "frame_ages.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "receive_caps.h"
 
 namespace tevrtp {
 
+// The session's clock only goes forward, so a new frame belongs at the end;
+// an entry that would sort before the last is placed by a search.
 void FrameAges::Add(std::uint64_t createTick, unsigned int ts) {
   const Entry entry{createTick, ts};
-  if (spare_.empty()) {
-    ages_.emplace_hint(ages_.end(), entry);
-  } else {
-    Ages::node_type node = std::move(spare_.back());
-    spare_.pop_back();
-    node.value() = entry;
-    ages_.insert(ages_.end(), std::move(node));
+  if (ages_.size() == head_ || !(entry < ages_.back())) {
+    ages_.push_back(entry);
+    return;
   }
-  if (ages_.size() == 1 || entry < first_) first_ = entry;
+  const auto at = std::upper_bound(ages_.begin() + static_cast<std::ptrdiff_t>(head_), ages_.end(), entry);
+  ages_.insert(at, entry);
 }
 
-// Never throws: a node that finds no room among the spares is freed.
+// Never throws: closing up moves entries within the array's own room.
 void FrameAges::Remove(std::uint64_t createTick, unsigned int ts) {
   const Entry entry{createTick, ts};
-  const bool first = !ages_.empty() && entry == first_;
-  auto at = first ? ages_.begin() : ages_.find(entry);
-  if (at == ages_.end()) return;
-  Ages::node_type node = ages_.extract(at);
-  if (first && !ages_.empty()) first_ = *ages_.begin();
-  if (spare_.size() >= kMaxSpareNodes) return;
-  try {
-    spare_.push_back(std::move(node));
-  } catch (...) {
+  const auto live = ages_.begin() + static_cast<std::ptrdiff_t>(head_);
+  if (live == ages_.end()) return;
+  if (*live == entry) {
+    ++head_;
+  } else {
+    const auto at = std::lower_bound(live, ages_.end(), entry);
+    if (at == ages_.end() || *at != entry) return;
+    ages_.erase(at);
+  }
+  if (head_ == ages_.size()) {
+    ages_.clear();
+    head_ = 0;
+  } else if (head_ >= kSlack) {
+    ages_.erase(ages_.begin(), ages_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
+  } else {
+    return;
+  }
+  // What a flood of frames made room for goes back to the heap once it
+  // has left; an array that finds no smaller room keeps its own.
+  if (ages_.capacity() > kMaxSpareNodes && ages_.capacity() > 4 * ages_.size()) {
+    try {
+      ages_.shrink_to_fit();
+    } catch (...) {
+    }
   }
 }
 
 void FrameAges::Clear() {
-  ages_.clear();
-  spare_.clear();
+  std::vector<Entry>().swap(ages_);
+  head_ = 0;
 }
 
 }  // namespace tevrtp

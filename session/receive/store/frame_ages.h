@@ -1,18 +1,21 @@
 // The live frame records in order of their creation on the session's clock
 // (session_clock.h), so that expiry and the byte cap take the oldest frame
 // first without visiting the others. That clock only goes forward, so the
-// oldest frame is the first of the order. A copy of it is kept beside the
-// order, so that asking for it, and taking it out, touch no search path (a
-// session met again after many others finds its nodes out of the cache);
-// a new frame goes in at the end, found without a search.
-// The nodes of frames that left are reused (at most kMaxSpareNodes), so a
-// running stream makes a frame without going to the heap.
+// oldest frame is the first of the order, and a new frame goes in at the
+// end. The entries sit in one ascending array, 16 bytes a frame instead of
+// a tree node of 64, so that asking for the oldest, and taking it out,
+// read one line and follow no search path (a session met again after many
+// others finds its nodes out of the cache): the oldest leaves by moving
+// the start past it, and the
+// array is closed up behind it once kSlack entries lie before the start,
+// so it stays close to the frames live and a running stream adds and takes
+// out frames without going to the heap. A frame that leaves out of order
+// (a cap, an emptied frame) is found by a binary search.
 #ifndef TEVRTP_SESSION_FRAME_AGES_H
 #define TEVRTP_SESSION_FRAME_AGES_H
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -26,23 +29,24 @@ class FrameAges {
   void Remove(std::uint64_t createTick, unsigned int ts);
   void Clear();
   // Frames known, one per record.
-  std::size_t size() const { return ages_.size(); }
+  std::size_t size() const { return ages_.size() - head_; }
   // The frame made first on the session's clock: false when there is none.
   bool Oldest(std::uint64_t* createTick, unsigned int* ts) const {
-    if (ages_.empty()) return false;
-    *createTick = first_.first;
-    *ts = first_.second;
+    if (head_ == ages_.size()) return false;
+    *createTick = ages_[head_].first;
+    *ts = ages_[head_].second;
     return true;
   }
 
  private:
-  using Ages = std::set<std::pair<std::uint64_t, unsigned int>>;
   // (createTick, ts): timestamps are unique among live frames.
   using Entry = std::pair<std::uint64_t, unsigned int>;
-  Ages ages_;
-  // The first entry, while there is one.
-  Entry first_{};
-  std::vector<Ages::node_type> spare_;
+  // Entries that left from the front before the array is closed up: the
+  // move costs the live entries once every kSlack frames.
+  static constexpr std::size_t kSlack = 32;
+  // Ascending from head_; those before head_ have left.
+  std::vector<Entry> ages_;
+  std::size_t head_ = 0;
 };
 
 }  // namespace tevrtp

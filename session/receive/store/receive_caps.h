@@ -71,6 +71,9 @@ constexpr std::size_t kMinSpareBytes = kSmallCaps ? std::size_t{8} << 10 : std::
 // stream lists a few hundred packets, and a record that listed a flood's
 // frame gives that room back when it goes.
 constexpr std::size_t kSpareFrameListRoom = kSmallCaps ? 256 : 4096;
+// The least room a frame's list is made with and a spare record keeps,
+// whatever the frames listed so far: a frame of a low-rate stream.
+constexpr std::size_t kMinFrameListRoom = 16;
 
 // The most bytes one NAL unit may be joined from. H.264 limits a picture
 // to well below this at every level; a unit that would be larger is

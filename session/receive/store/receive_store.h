@@ -200,6 +200,10 @@ class ReceiveStore {
   void NoteNewestMedia(unsigned short seq);
   void ReleaseFrame(unsigned int ts, frame_info_t& frame);
   void DropKeptFecOf(frame_info_t& frame);
+  // The room a frame's list of numbers is made with and a spare record
+  // keeps: twice the running mean of what frames listed.
+  std::size_t ListRoom() const;
+  void KeepListRoom(std::vector<unsigned short>& list);
   static void Hold(std::size_t* held, CTevRtpPacket& packet) { *held += ChargeOf(packet); }
   static void Release(std::size_t* held, CTevRtpPacket& packet);
 
@@ -246,6 +250,8 @@ class ReceiveStore {
   std::size_t heldBytes_ = 0;
   std::size_t recoveredBytes_ = 0;
   StoreDrops drops_;
+  // Running mean of the numbers a frame listed, times 16.
+  std::size_t listedMeanX16_ = 0;
   unsigned short newestMediaSeq_ = 0;
   bool haveNewestMedia_ = false;
 };

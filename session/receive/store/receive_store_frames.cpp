@@ -3,6 +3,8 @@
 // enough to go.
 #include "receive_store.h"
 
+#include <algorithm>
+
 #include "receive_caps.h"
 
 namespace tevrtp {
@@ -50,6 +52,7 @@ frame_info_t& ReceiveStore::FrameFor(unsigned int ts, unsigned int now) {
 frame_info_t& ReceiveStore::ListMedia(unsigned int ts, unsigned short seq, unsigned int now) {
   try {
     frame_info_t& frame = FrameFor(ts, now);
+    if (frame.mediaSeqList.capacity() == 0) frame.mediaSeqList.reserve(ListRoom());
     frame.mediaSeqList.push_back(seq);
     return frame;
   } catch (...) {
@@ -125,14 +128,29 @@ void ReceiveStore::DropFrame(FrameMap::iterator entry) {
     released_.Remove(seq);
     releasedMarkers_.Remove(seq);
   }
-  frame->mediaSeqList.clear();
-  if (frame->mediaSeqList.capacity() > kSpareFrameListRoom) std::vector<unsigned short>().swap(frame->mediaSeqList);
+  KeepListRoom(frame->mediaSeqList);
   DropKeptFecOf(*frame);
   ages_.Remove(frame->createTick, entry->first);
   if (!frame->released) unreleased_.Remove(frame->createTick, entry->first);
   if (lastFrame_ == frame) lastFrame_ = nullptr;
   frameRecords_.Free(frame);
   frameNodes_.Erase(frames_, entry);
+}
+
+std::size_t ReceiveStore::ListRoom() const {
+  return std::min(kSpareFrameListRoom, std::max(kMinFrameListRoom, 2 * (listedMeanX16_ / 16)));
+}
+
+// A spare record keeps the room of a typical frame, twice the running mean
+// of the frames' lists: a record that listed a large frame (an IDR picture,
+// a flood's frame) gives the rest back, instead of every record taking the
+// room of the largest frame it ever listed while its frame lives out the
+// lifetime past the horizon.
+void ReceiveStore::KeepListRoom(std::vector<unsigned short>& list) {
+  const std::size_t listed = std::min(list.size(), kSpareFrameListRoom) * 16;
+  listedMeanX16_ = listedMeanX16_ - listedMeanX16_ / 16 + listed / 16;
+  list.clear();
+  if (list.capacity() > ListRoom()) std::vector<unsigned short>().swap(list);
 }
 
 void ReceiveStore::DropKeptFecOf(frame_info_t& frame) {
