@@ -99,15 +99,7 @@ class GstInteropTest : public ::testing::Test {
     DestroyTevRTPSession(sender_);
   }
 
-  std::vector<Bytes> DeliveredUnits() const {
-    std::vector<Bytes> units;
-    for (const rx_test::Delivered& d : sink_.got) {
-      EXPECT_EQ(d.type, packet_type_complete);
-      EXPECT_GE(d.payload.size(), 4u);
-      if (d.payload.size() >= 4) units.emplace_back(d.payload.begin() + 4, d.payload.end());
-    }
-    return units;
-  }
+  std::vector<Bytes> DeliveredUnits() const { return sink_.CompleteUnits(); }
 
   // Group g of the stream's packets as packet objects for the sender.
   std::vector<CTevRtpPacket> Group(std::size_t first, std::size_t n) const {

@@ -80,15 +80,7 @@ class GstH265Interop : public ::testing::Test {
   }
   void TearDown() override { DestroyTevRTPSession(receiver_); }
 
-  std::vector<Bytes> DeliveredUnits() const {
-    std::vector<Bytes> units;
-    for (const rx_test::Delivered& d : sink_.got) {
-      EXPECT_EQ(d.type, packet_type_complete);
-      EXPECT_GE(d.payload.size(), 4u);
-      if (d.payload.size() >= 4) units.emplace_back(d.payload.begin() + 4, d.payload.end());
-    }
-    return units;
-  }
+  std::vector<Bytes> DeliveredUnits() const { return sink_.CompleteUnits(); }
 
   static fs::path* dir_;
   static std::vector<Bytes>* stream_;

@@ -151,6 +151,16 @@ std::vector<std::uint16_t> RecordingSink::Seqs() const {
   return seqs;
 }
 
+std::vector<Bytes> RecordingSink::CompleteUnits() const {
+  std::vector<Bytes> units;
+  for (const Delivered& d : got) {
+    EXPECT_EQ(d.type, packet_type_complete);
+    EXPECT_GE(d.payload.size(), 4u);
+    if (d.payload.size() >= 4) units.emplace_back(d.payload.begin() + 4, d.payload.end());
+  }
+  return units;
+}
+
 int Feed(ITevRTPSession& session, Bytes datagram, unsigned int time) {
   return session.InputReceivedData(datagram.data(), static_cast<int>(datagram.size()), time);
 }

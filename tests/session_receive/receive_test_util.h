@@ -61,6 +61,9 @@ class RecordingSink : public ITevRTPSessionSink {
   int OnRTPPacket(CTevRtpPacket* packet) override;
   std::vector<Delivered> got;
   std::vector<std::uint16_t> Seqs() const;
+  // The NAL units delivered, start codes taken off; each delivery is
+  // expected complete and behind a 4-byte start code.
+  std::vector<Bytes> CompleteUnits() const;
 };
 
 // A sink that looks at nothing.
