@@ -2,7 +2,7 @@
 // frame is the one made first on the session's clock, which only goes
 // forward; the clock against the host's times it is advanced by, where a
 // step back counts as no time elapsed, also across the wrap of the host's
-// 32-bit clock.
+// 32-bit clock. The oldest comes with the record its frame was added with.
 #include "frame_ages.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +30,12 @@ TEST(FrameAgesTest, OldestIsTheFirstMadeOfAScan) {
                                std::uint64_t{0x80000000u}}) {
     tevrtp::FrameAges ages;
     std::vector<Frame> frames;
+    // The record handed in with each frame, indexed by its timestamp.
+    std::vector<frame_info_t> records(3000);
     for (unsigned int op = 0; op < 3000; ++op) {
       const std::uint64_t t = origin + rng() % 16000;
       if (frames.empty() || rng() % 3 != 0) {
-        ages.Add(t, op);
+        ages.Add(t, op, &records[op]);
         frames.emplace_back(t, op);
       } else {
         const std::size_t victim = rng() % frames.size();
@@ -43,9 +45,11 @@ TEST(FrameAgesTest, OldestIsTheFirstMadeOfAScan) {
       ASSERT_EQ(ages.size(), frames.size());
       std::uint64_t createTick = 0;
       unsigned int ts = 0;
-      ASSERT_EQ(ages.Oldest(&createTick, &ts), !frames.empty());
+      frame_info_t* record = nullptr;
+      ASSERT_EQ(ages.Oldest(&createTick, &ts, &record), !frames.empty());
       if (frames.empty()) continue;
       ASSERT_EQ(createTick, FirstMade(frames)) << "op " << op;
+      ASSERT_EQ(record, &records[ts]) << "op " << op;
       ASSERT_NE(std::find(frames.begin(), frames.end(), Frame{createTick, ts}), frames.end());
     }
   }

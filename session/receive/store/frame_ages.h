@@ -10,43 +10,59 @@
 // array is closed up behind it once kSlack entries lie before the start,
 // so it stays close to the frames live and a running stream adds and takes
 // out frames without going to the heap. A frame that leaves out of order
-// (a cap, an emptied frame) is found by a binary search.
+// (a cap, an emptied frame) is found by a binary search. Each entry
+// carries its frame's record, and a copy of the oldest lives in the object
+// itself: the common answer, "nothing is old enough yet", and the step to
+// the oldest frame's record then read no line of the array.
 #ifndef TEVRTP_SESSION_FRAME_AGES_H
 #define TEVRTP_SESSION_FRAME_AGES_H
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
+#include "receive_records.h"
 #include "session_clock.h"
 
 namespace tevrtp {
 
 class FrameAges {
  public:
-  void Add(std::uint64_t createTick, unsigned int ts);
+  // frame is the record of the frame of ts, handed back with it.
+  void Add(std::uint64_t createTick, unsigned int ts, frame_info_t* frame = nullptr);
   void Remove(std::uint64_t createTick, unsigned int ts);
   void Clear();
   // Frames known, one per record.
   std::size_t size() const { return ages_.size() - head_; }
   // The frame made first on the session's clock: false when there is none.
-  bool Oldest(std::uint64_t* createTick, unsigned int* ts) const {
+  bool Oldest(std::uint64_t* createTick, unsigned int* ts, frame_info_t** frame = nullptr) const {
     if (head_ == ages_.size()) return false;
-    *createTick = ages_[head_].first;
-    *ts = ages_[head_].second;
+    *createTick = oldest_.createTick;
+    *ts = oldest_.ts;
+    if (frame != nullptr) *frame = oldest_.frame;
     return true;
   }
 
  private:
-  // (createTick, ts): timestamps are unique among live frames.
-  using Entry = std::pair<std::uint64_t, unsigned int>;
+  // Ordered by (createTick, ts): timestamps are unique among live frames.
+  struct Entry {
+    std::uint64_t createTick;
+    unsigned int ts;
+    frame_info_t* frame;
+    bool operator<(const Entry& o) const { return createTick != o.createTick ? createTick < o.createTick : ts < o.ts; }
+    bool SameFrame(const Entry& o) const { return createTick == o.createTick && ts == o.ts; }
+  };
+  void NoteOldest() {
+    if (head_ < ages_.size()) oldest_ = ages_[head_];
+  }
   // Entries that left from the front before the array is closed up: the
   // move costs the live entries once every kSlack frames.
   static constexpr std::size_t kSlack = 32;
   // Ascending from head_; those before head_ have left.
   std::vector<Entry> ages_;
   std::size_t head_ = 0;
+  // ages_[head_] while there is one.
+  Entry oldest_{0, 0, nullptr};
 };
 
 }  // namespace tevrtp

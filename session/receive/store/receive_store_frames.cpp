@@ -5,13 +5,20 @@
 
 #include <algorithm>
 
+#include "prefetch.h"
 #include "receive_caps.h"
 
 namespace tevrtp {
 
+// Beside the frame asked for last, the two ends of the map answer without
+// a walk down the tree: a new frame's timestamp lies above every one held
+// (the search would visit a node of each level, each out of the cache
+// when a session is met again after many others), and the oldest frame is
+// the first.
 frame_info_t* ReceiveStore::FindFrame(unsigned int ts) const {
   if (lastFrame_ != nullptr && lastFrameTs_ == ts) return lastFrame_;
-  auto it = frames_.find(ts);
+  if (frames_.empty() || ts > frames_.rbegin()->first) return nullptr;
+  auto it = frames_.begin()->first == ts ? frames_.begin() : frames_.find(ts);
   if (it == frames_.end()) return nullptr;
   lastFrameTs_ = ts;
   lastFrame_ = it->second;
@@ -35,8 +42,8 @@ frame_info_t& ReceiveStore::FrameFor(unsigned int ts, unsigned int now) {
   frame->released = false;
   try {
     frameNodes_.Insert(frames_, ts, frame);
-    ages_.Add(frame->createTick, ts);
-    unreleased_.Add(frame->createTick, ts);
+    ages_.Add(frame->createTick, ts, frame);
+    unreleased_.Add(frame->createTick, ts, frame);
   } catch (...) {
     ages_.Remove(frame->createTick, ts);
     auto made = frames_.find(ts);
@@ -115,8 +122,17 @@ unit_info_t& ReceiveStore::UnitFor(frame_info_t& frame, unsigned short start) {
 }
 
 void ReceiveStore::DropFrame(unsigned int ts) {
-  auto entry = frames_.find(ts);
+  auto entry = FrameEntry(ts);
   if (entry != frames_.end()) DropFrame(entry);
+}
+
+// Frames mostly leave oldest first and their timestamps mostly rise, so
+// the one that goes is mostly the first of the map: found there, it costs
+// no walk down a tree whose nodes a session met again after many others
+// finds out of the cache.
+ReceiveStore::FrameMap::iterator ReceiveStore::FrameEntry(unsigned int ts) {
+  if (!frames_.empty() && frames_.begin()->first == ts) return frames_.begin();
+  return frames_.find(ts);
 }
 
 void ReceiveStore::DropFrame(FrameMap::iterator entry) {
@@ -177,7 +193,11 @@ void ReceiveStore::DropFramesOlderThan(unsigned int now, unsigned int maxAgeMs) 
   const std::uint64_t tick = clock_.Advance(now);
   std::uint64_t createTick = 0;
   unsigned int ts = 0;
-  while (ages_.Oldest(&createTick, &ts) && tick - createTick > maxAgeMs) DropFrame(ts);
+  frame_info_t* frame = nullptr;
+  while (ages_.Oldest(&createTick, &ts, &frame) && tick - createTick > maxAgeMs) {
+    if (frame != nullptr) Prefetch(frame);
+    DropFrame(ts);
+  }
 }
 
 bool ReceiveStore::OldestFrameOlderThan(unsigned int now, unsigned int maxAgeMs, unsigned int* ts) {

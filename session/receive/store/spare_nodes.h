@@ -21,14 +21,16 @@ namespace tevrtp {
 template <class Map>
 class MapNodePool {
  public:
-  // map[key] = value for a key the map does not hold.
+  // map[key] = value for a key the map does not hold. Keys mostly come in
+  // rising order, so the end is offered as the place: a key above the last
+  // goes there without a walk from the root, any other is placed as usual.
   typename Map::iterator Insert(Map& map, const typename Map::key_type& key, typename Map::mapped_type value) {
-    if (spare_.empty()) return map.emplace(key, std::move(value)).first;
+    if (spare_.empty()) return map.emplace_hint(map.end(), key, std::move(value));
     typename Map::node_type node = std::move(spare_.back());
     spare_.pop_back();
     node.key() = key;
     node.mapped() = std::move(value);
-    return map.insert(std::move(node)).position;
+    return map.insert(map.end(), std::move(node));
   }
   // Never throws: a node that finds no room among the spares is freed.
   void Erase(Map& map, typename Map::iterator entry) {
