@@ -75,10 +75,20 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
     TEV_WARNING << "CMMRTPSessionBase::InputReceivedData data is shorter than rtp header, dataLen = " << dataLen;
     return -1;
   }
-  if (filterDatagram(data, dataLen) != 0) return 1;
+  // A session met again after many others finds its state out of the
+  // cache: what storing the datagram reads is asked for before the filter,
+  // so that its misses overlap the work up to the copy.
   const tevrtp::rtp::FixedHeader header(tevrtp::ByteReader::FromInt(data, dataLen));
   const bool xorFec = header.payload_type() == config_.xorFecPayloadType;
-  store_.PrefetchFor(header.sequence_number(), dataLen, xorFec);
+  store_.PrefetchFor(header.sequence_number());
+  store_.pool().PrefetchFor(dataLen, xorFec);
+  if (filterDatagram(data, dataLen) != 0) return 1;
+  // What has passed the repair horizon goes back to the pool before the
+  // copy is taken from it: the copy then lands in a packet just touched
+  // instead of one that has been out of the cache since its last use. It
+  // hands nothing over, so letting go ahead of the expiry below changes
+  // nothing the stream sees.
+  if (store_.ReleasePastHorizon(receivedTime, config_.frameLifetimeMs)) store_.pool().PrefetchFor(dataLen, xorFec);
   // The stored copy is about the datagram's own size: the 1248 bytes a
   // packet made from bytes gets would let a flood of tiny datagrams hold a
   // hundred times their size.

@@ -2,7 +2,9 @@
 // stores and removals from a fixed seed, around page edges and across the
 // wrap of the numbers, every answer and the count of pages in use checked
 // after each step, the packets left freed by Clear (leak checking under
-// the sanitizers sees the rest).
+// the sanitizers sees the rest). The timestamp and marker kept beside each
+// packet are its own, also where a page's slot held another packet before
+// (a marker left set by the last one would start a frame that is not).
 #include "media_seq_table.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,8 @@ TEST(MediaSeqTableTest, AnswersAsAMapOfTheNumbersStored) {
       const auto seq = static_cast<unsigned short>(c.origin + rng() % static_cast<unsigned int>(c.spread));
       if (held.count(seq) == 0 && rng() % 3 != 0) {
         auto packet = std::make_unique<CTevRtpPacket>(16);
+        packet->set_timestamp(static_cast<unsigned int>(rng()));
+        packet->set_marker_flag(rng() % 2 == 0);
         held[seq] = packet.get();
         table.Put(seq, packet.release());
       } else {
@@ -54,6 +58,9 @@ TEST(MediaSeqTableTest, AnswersAsAMapOfTheNumbersStored) {
       for (int probe = -2; probe <= 2; ++probe) {
         const auto near = static_cast<unsigned short>(seq + probe);
         ASSERT_EQ(table.Get(near), held.count(near) != 0 ? held[near] : nullptr) << near;
+        if (held.count(near) == 0) continue;
+        ASSERT_EQ(table.TimestampOf(near), held[near]->get_timestamp()) << near;
+        ASSERT_EQ(table.MarkerOf(near), held[near]->get_marker_flag()) << near;
       }
     }
     for (const auto& entry : held) ASSERT_EQ(table.Get(entry.first), entry.second);

@@ -13,12 +13,17 @@ void MediaSeqTable::Put(unsigned short seq, CTevRtpPacket* packet) {
     }
     ++pagesInUse_;
   }
-  CTevRtpPacket*& slot = page->slots[seq & kPageMask];
+  const int at = seq & kPageMask;
+  CTevRtpPacket*& slot = page->slots[static_cast<std::size_t>(at)];
   if (slot == nullptr) {
     ++page->used;
     ++count_;
   }
   slot = packet;
+  page->stamps[static_cast<std::size_t>(at)] = packet != nullptr ? packet->get_timestamp() : 0;
+  const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+  std::uint64_t& word = page->markers[static_cast<std::size_t>(at / 64)];
+  word = packet != nullptr && packet->get_marker_flag() ? word | bit : word & ~bit;
 }
 
 // The spare list keeps room for kSparePages from the first page that goes,

@@ -5,11 +5,16 @@
 // numbers, and finding a packet is still two loads. A page that empties is
 // kept for the next one the stream reaches (at most kSparePages), so a
 // running stream moves through the numbers without going to the heap.
+// Beside each packet the page keeps its timestamp and marker, read once
+// when it is stored: letting a frame's packets go then asks the page, not
+// the packets, whose lines a session met again after many others finds
+// out of the cache.
 #ifndef TEVRTP_SESSION_MEDIA_SEQ_TABLE_H
 #define TEVRTP_SESSION_MEDIA_SEQ_TABLE_H
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,6 +39,12 @@ class MediaSeqTable {
     const Page* page = pages_[seq >> kPageBits].get();
     if (page != nullptr) Prefetch(&page->slots[seq & kPageMask]);
   }
+  // The timestamp and the marker of the packet under seq, which Get finds.
+  unsigned int TimestampOf(unsigned short seq) const { return pages_[seq >> kPageBits]->stamps[seq & kPageMask]; }
+  bool MarkerOf(unsigned short seq) const {
+    const Page& page = *pages_[seq >> kPageBits];
+    return ((page.markers[(seq & kPageMask) / 64] >> (seq % 64)) & 1u) != 0;
+  }
   // Stores packet under a number that holds none; throws when no page
   // could be made, and then nothing changed.
   void Put(unsigned short seq, CTevRtpPacket* packet);
@@ -56,6 +67,8 @@ class MediaSeqTable {
   static constexpr int kPages = 65536 / kPageNumbers;
   struct Page {
     std::array<CTevRtpPacket*, kPageNumbers> slots{};
+    std::array<unsigned int, kPageNumbers> stamps{};
+    std::array<std::uint64_t, kPageNumbers / 64> markers{};
     int used = 0;
   };
 

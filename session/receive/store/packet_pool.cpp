@@ -11,7 +11,7 @@ namespace tevrtp {
 PacketPool::~PacketPool() {
   for (Spares* spares : {&media_, &xorFec_}) {
     for (auto& list : *spares) {
-      for (CTevRtpPacket* packet : list) delete packet;
+      for (const Spare& spare : list) delete spare.packet;
     }
   }
 }
@@ -28,7 +28,7 @@ CTevRtpPacket* PacketPool::Take(unsigned char* data, int len, bool xorFec) {
   // sizes that vary share their spares instead of each class keeping its own.
   int from = c;
   while (from < kClasses - 1 && from - c < kBorrowClasses && classes[static_cast<std::size_t>(from)].empty()) ++from;
-  std::vector<CTevRtpPacket*>& spares = classes[static_cast<std::size_t>(from)];
+  std::vector<Spare>& spares = classes[static_cast<std::size_t>(from)];
   CTevRtpPacket* packet = nullptr;
   if (spares.empty()) {
     const int size = (c + 1) * kClassBytes;
@@ -36,7 +36,7 @@ CTevRtpPacket* PacketPool::Take(unsigned char* data, int len, bool xorFec) {
     packet = xorFec ? new CRTPFECPacket(size) : new CTevRtpPacket(size);
     if (packet == nullptr) return nullptr;
   } else {
-    packet = spares.back();
+    packet = spares.back().packet;
     spares.pop_back();
     spareBytes_ -= static_cast<std::size_t>(packet->get_buffer_size());
   }
@@ -51,10 +51,11 @@ CTevRtpPacket* PacketPool::Take(unsigned char* data, int len, bool xorFec) {
 
 void PacketPool::PrefetchFor(int len, bool xorFec) const {
   if (len <= 0 || len > kMaxPooledBytes) return;
-  const std::vector<CTevRtpPacket*>& spares = (xorFec ? xorFec_ : media_)[static_cast<std::size_t>(ClassOf(len))];
+  const std::vector<Spare>& spares = (xorFec ? xorFec_ : media_)[static_cast<std::size_t>(ClassOf(len))];
   if (spares.empty()) return;
-  const CTevRtpPacket* packet = spares.back();
-  Prefetch(packet);
+  const Spare& spare = spares.back();
+  Prefetch(spare.packet);
+  for (int at = 0; at < len; at += kCacheLineBytes) PrefetchToWrite(spare.bytes + at);
 }
 
 void PacketPool::Give(CTevRtpPacket* packet) noexcept {
@@ -68,9 +69,9 @@ void PacketPool::Give(CTevRtpPacket* packet) noexcept {
     delete packet;
     return;
   }
-  std::vector<CTevRtpPacket*>& spares = (xorFec ? xorFec_ : media_)[static_cast<std::size_t>(ClassOf(size))];
+  std::vector<Spare>& spares = (xorFec ? xorFec_ : media_)[static_cast<std::size_t>(ClassOf(size))];
   try {
-    spares.push_back(packet);
+    spares.push_back(Spare{packet, packet->get_buffer()});
   } catch (...) {
     delete packet;
     return;

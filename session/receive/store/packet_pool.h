@@ -26,7 +26,8 @@ class PacketPool {
   // else a CTevRtpPacket; packet type partial. Null, or a packet whose
   // buffer is null, when memory ran out.
   CTevRtpPacket* Take(unsigned char* data, int len, bool xorFec);
-  // The spare a datagram of len bytes would take, about to be read.
+  // The spare a datagram of len bytes would take, about to be read, and
+  // the bytes its copy will write.
   void PrefetchFor(int len, bool xorFec) const;
   // Keeps the packet for reuse, or deletes it. Never throws.
   void Give(CTevRtpPacket* packet) noexcept;
@@ -47,7 +48,13 @@ class PacketPool {
   // Classes above its own a datagram may take a spare from: at most
   // 192 bytes more than its class.
   static constexpr int kBorrowClasses = 3;
-  using Spares = std::array<std::vector<CTevRtpPacket*>, kClasses>;
+  // A spare and its bytes: the copy's lines can be asked for beside the
+  // object's instead of after it has been read.
+  struct Spare {
+    CTevRtpPacket* packet;
+    unsigned char* bytes;
+  };
+  using Spares = std::array<std::vector<Spare>, kClasses>;
   static int ClassOf(int len) { return (len + kClassBytes - 1) / kClassBytes - 1; }
 
   Spares media_;

@@ -15,6 +15,17 @@ inline void Prefetch(const void* at) {
 #endif
 }
 
+// The same for a line about to be written.
+inline void PrefetchToWrite(const void* at) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(at, 1);
+#else
+  (void)at;
+#endif
+}
+
+constexpr int kCacheLineBytes = 64;
+
 }  // namespace tevrtp
 
 #endif  // TEVRTP_SESSION_PREFETCH_H

@@ -59,10 +59,17 @@ class ReceiveStore {
 
   // ---- Packets -------------------------------------------------------------
   PacketPool& pool() { return pool_; }
-  // Asks for what storing a datagram of len bytes numbered seq reads first,
-  // all at once, before any of it is needed.
-  void PrefetchFor(unsigned short seq, int len, bool xorFec) const;
+  // Asks for what storing a datagram numbered seq reads first, all at
+  // once, before any of it is needed (the pool is asked for its spare
+  // apart, once the packets past the horizon have gone back to it).
+  void PrefetchFor(unsigned short seq) const;
   CTevRtpPacket* Media(unsigned short seq) const { return media_.Get(seq); }
+  // Asks for the stored packets of [start, start + count) and then for
+  // the first line of their bytes, before a walk reads them one by one.
+  void PrefetchRun(unsigned short start, int count) const;
+  // Asks for every line of the stored packet seq's bytes, a copy ahead of
+  // the one being made.
+  void PrefetchBytesOf(unsigned short seq) const;
   // Whether a media packet numbered seq is in the window: stored, or let
   // go past the repair horizon while its frame lives.
   bool Seen(unsigned short seq) const { return media_.Get(seq) != nullptr || released_.Test(seq); }
@@ -159,8 +166,8 @@ class ReceiveStore {
   void SetRepairHorizon(unsigned int ms) { horizonMs_ = ms; }
   unsigned int RepairHorizon() const { return horizonMs_; }
   // Lets go, oldest frame first, what every frame more than the horizon
-  // (at most lifetimeMs) old at now no longer needs.
-  void ReleasePastHorizon(unsigned int now, unsigned int lifetimeMs);
+  // (at most lifetimeMs) old at now no longer needs; whether a frame went.
+  bool ReleasePastHorizon(unsigned int now, unsigned int lifetimeMs);
   bool PastRepairHorizon(unsigned int ts) const;
 
   // ---- Caps ----------------------------------------------------------------
@@ -189,9 +196,11 @@ class ReceiveStore {
     std::list<unsigned short>::iterator inOrder;
   };
   static constexpr int kSequenceNumbers = 65536;
+  static constexpr int kPrefetchRunPackets = 64;
 
   frame_info_t& FrameFor(unsigned int ts, unsigned int now);
   frame_info_t* FindFrame(unsigned int ts) const;
+  FrameMap::iterator FrameEntry(unsigned int ts);
   void EraseFec(PacketMap::iterator entry);
   void RememberKeptFec(unsigned int ts, unsigned short seq, std::list<unsigned short>::iterator at);
   void ForgetKeptFec(unsigned short seq);

@@ -9,43 +9,58 @@
 
 #include <algorithm>
 
+#include "prefetch.h"
 #include "receive_caps.h"
 
 namespace tevrtp {
 
-void ReceiveStore::ReleasePastHorizon(unsigned int now, unsigned int lifetimeMs) {
+bool ReceiveStore::ReleasePastHorizon(unsigned int now, unsigned int lifetimeMs) {
   const std::uint64_t tick = clock_.Advance(now);
   pool_.SetSpareLimit(std::max(kMinSpareBytes, heldBytes_ / kSpareShareOfHeld));
-  if (horizonMs_ >= lifetimeMs) return;
+  if (horizonMs_ >= lifetimeMs) return false;
   std::uint64_t createTick = 0;
   unsigned int ts = 0;
-  while (unreleased_.Oldest(&createTick, &ts) && tick - createTick > horizonMs_) {
-    frame_info_t* frame = FindFrame(ts);
+  frame_info_t* frame = nullptr;
+  bool released = false;
+  while (unreleased_.Oldest(&createTick, &ts, &frame) && tick - createTick > horizonMs_) {
     if (frame == nullptr) {
       unreleased_.Remove(createTick, ts);
       continue;
     }
     ReleaseFrame(ts, *frame);
+    released = true;
   }
+  return released;
 }
 
 // Only packets of the frame's own timestamp go: a unit walked into
-// another frame's numbers leaves them to that frame.
+// another frame's numbers leaves them to that frame. The packet objects
+// that go back to the pool are asked for all at once first, so that their
+// misses overlap instead of following one another.
 void ReceiveStore::ReleaseFrame(unsigned int ts, frame_info_t& frame) {
-  for (const auto& entry : frame.unitMap) {
-    const unit_info_t& unit = *entry.second;
-    if (unit.complete == 0 || unit.delivered == 0) continue;
-    for (int i = 0; i < unit.packetCount; ++i) {
-      const auto seq = static_cast<unsigned short>(unit.startSeq + i);
-      CTevRtpPacket* packet = media_.Get(seq);
-      if (packet == nullptr || packet->get_timestamp() != ts) continue;
-      // A number whose page finds no memory keeps its packet, held as
-      // before the horizon: what leaves must still refuse its duplicates.
-      if (!released_.Put(seq)) continue;
-      if (packet->get_marker_flag()) releasedMarkers_.Put(seq);
-      DropMedia(seq);
+  const auto releasable = [&](const unit_info_t& unit, unsigned short seq) {
+    return unit.complete != 0 && unit.delivered != 0 && media_.Get(seq) != nullptr && media_.TimestampOf(seq) == ts;
+  };
+  const auto eachPacket = [&](auto&& visit) {
+    for (const auto& entry : frame.unitMap) {
+      const unit_info_t& unit = *entry.second;
+      for (int i = 0; i < unit.packetCount; ++i) {
+        const auto seq = static_cast<unsigned short>(unit.startSeq + i);
+        if (releasable(unit, seq)) visit(seq);
+      }
     }
-  }
+  };
+  eachPacket([&](unsigned short seq) { Prefetch(media_.Get(seq)); });
+  // The numbers are marked first, from the pages alone, while the objects
+  // are on their way.
+  eachPacket([&](unsigned short seq) {
+    if (released_.Put(seq) && media_.MarkerOf(seq)) releasedMarkers_.Put(seq);
+  });
+  // A number whose page found no memory keeps its packet, held as before
+  // the horizon: what leaves must still refuse its duplicates.
+  eachPacket([&](unsigned short seq) {
+    if (released_.Test(seq)) DropMedia(seq);
+  });
   DropKeptFecOf(frame);
   unreleased_.Remove(frame.createTick, ts);
   frame.released = true;
