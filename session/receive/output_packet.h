@@ -26,8 +26,11 @@ class OutputPacket {
     const int header = stored.get_header_size();
     const int size = header + (payloadRoom > 0 ? payloadRoom : 0);
     const int have = packet_ ? packet_->get_buffer_size() : -1;
-    if (have < size || (have > kKeptRoom && size < have / 4)) {
-      packet_.reset(new CTevRtpPacket(size));
+    const bool shrink = have > kKeptRoom && size < have / 4;
+    if (have < size || shrink) {
+      // A room given back keeps kKeptRoom, so the deliveries between two
+      // large ones do not grow it step by step again.
+      packet_.reset(new CTevRtpPacket(shrink && size < kKeptRoom ? kKeptRoom : size));
       // The packet heap of the Windows build gives null where the global
       // one throws; the callers' guards expect the throw.
       if (packet_ == nullptr) throw std::bad_alloc();
@@ -41,8 +44,11 @@ class OutputPacket {
   }
 
  private:
-  // Room that is kept whatever the next delivery needs: a few datagrams.
-  static constexpr int kKeptRoom = 64 << 10;
+  // Room that is kept whatever the next delivery needs: a dozen datagrams.
+  // Beyond it the room follows the deliveries, so a server's sessions do
+  // not each hold their largest picture (an IDR picture of a 2 Mbit/s
+  // stream is 40 KB) between the pictures that need it.
+  static constexpr int kKeptRoom = 16 << 10;
   std::unique_ptr<CTevRtpPacket> packet_;
 };
 
