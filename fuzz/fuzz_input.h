@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "sanitizer_regions.h"
+
 // A broken invariant is a finding: say which one, then crash so the engine
 // saves the input.
 #define FUZZ_REQUIRE(cond)                                                        \
@@ -53,6 +55,12 @@ class FuzzInput {
     return out;
   }
   std::vector<uint8_t> rest() { return bytes(remaining()); }
+  // Up to n of the remaining bytes, appended to *out.
+  void append(size_t n, std::vector<uint8_t>* out) {
+    size_t take = std::min(n, remaining());
+    out->insert(out->end(), data_ + pos_, data_ + pos_ + take);
+    pos_ += take;
+  }
 
  private:
   const uint8_t* data_;
@@ -65,11 +73,21 @@ inline volatile uint8_t g_touched;
 
 // Reads every byte of [p, p + n) so that AddressSanitizer sees a read of
 // memory the library claims is valid.
-inline void TouchBytes(const void* p, size_t n) {
+inline void ReadEveryByte(const void* p, size_t n) {
   const volatile uint8_t* b = static_cast<const volatile uint8_t*>(p);
   uint8_t acc = 0;
   for (size_t i = 0; i < n; ++i) acc = static_cast<uint8_t>(acc ^ b[i]);
   g_touched = acc;
+}
+
+// Fails when a byte of [p, p + n) may not be read. Under AddressSanitizer
+// the shadow memory answers for the whole region at once, a few
+// instructions per 64 bytes instead of a check and a coverage callback per
+// byte; a region it finds unreadable is then read byte by byte, so the
+// report is the one a read of that byte makes.
+inline void TouchBytes(const void* p, size_t n) {
+  if (kWithAsan && RegionReadable(p, n)) return;
+  ReadEveryByte(p, n);
 }
 
 }  // namespace tevrtp_fuzz

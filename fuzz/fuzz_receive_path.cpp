@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "exact_copies.h"
 #include "fuzz_input.h"
 #include "session_base.h"
 #include "receive_caps.h"
@@ -75,11 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(store->RecoveredCount() == 0);
   };
   tevrtp_fuzz::ScriptActions actions;
-  actions.datagram = [&](tevrtp_fuzz::Bytes& d, uint32_t arrival) {
-    // An exactly sized copy: a read past the datagram's end is caught.
-    tevrtp_fuzz::Bytes copy(d);
-    int r = session->InputReceivedData(copy.empty() ? nullptr : copy.data(),
-                                       static_cast<int>(copy.size()), arrival);
+  // An exactly sized copy: a read past the datagram's end is caught, and
+  // so is a pointer kept into it past the call.
+  static tevrtp_fuzz::ExactCopies copies;
+  actions.datagram = [&](const tevrtp_fuzz::Bytes& d, uint32_t arrival) {
+    uint8_t* copy = copies.Lend(d.data(), d.size());
+    int r = session->InputReceivedData(copy, static_cast<int>(d.size()), arrival);
+    copies.Return(copy, d.size());
     FUZZ_REQUIRE(r == 0 || r == 1 || r == -1);
     within_caps();
   };

@@ -21,6 +21,10 @@ struct Player {
   uint32_t ts = 0;
   uint32_t now = 0;
   int datagrams = 0;
+  // The datagram being built and the one delivered last: both keep their
+  // room from record to record, so that building and repeating a datagram
+  // costs no allocation once the largest has been seen.
+  Bytes scratch;
   Bytes last;
 };
 
@@ -34,9 +38,11 @@ void Put32(Bytes& b, size_t at, uint32_t v) {
   Put16(b, at + 2, static_cast<uint16_t>(v));
 }
 
-// RFC 3550 fixed header followed by `extra` zero bytes for the caller to fill.
-Bytes FixedHeader(uint8_t pt, uint16_t seq, uint32_t ts, size_t extra) {
-  Bytes b(12 + extra, 0);
+// RFC 3550 fixed header followed by `extra` zero bytes for the caller to
+// fill, written over the player's scratch datagram.
+Bytes& FixedHeader(Player& p, uint8_t pt, uint16_t seq, uint32_t ts, size_t extra) {
+  Bytes& b = p.scratch;
+  b.assign(12 + extra, 0);
   b[0] = 0x80;
   b[1] = pt;
   Put16(b, 2, seq);
@@ -45,16 +51,14 @@ Bytes FixedHeader(uint8_t pt, uint16_t seq, uint32_t ts, size_t extra) {
   return b;
 }
 
-void AppendPayload(Player& p, Bytes& datagram) {
-  Bytes payload = p.in.bytes(p.in.u16() % kMaxDatagram);
-  datagram.insert(datagram.end(), payload.begin(), payload.end());
-}
+void AppendPayload(Player& p, Bytes& datagram) { p.in.append(p.in.u16() % kMaxDatagram, &datagram); }
 
-void Deliver(Player& p, Bytes datagram) {
+// The datagram becomes the one a repeat record copies.
+void Deliver(Player& p, const Bytes& datagram) {
   if (p.datagrams >= kMaxScriptDatagrams) return;
   ++p.datagrams;
-  p.last = datagram;
-  p.actions.datagram(datagram, p.now);
+  if (&datagram != &p.last) p.last = datagram;
+  p.actions.datagram(p.last, p.now);
 }
 
 // A flood in a few bytes: copies of the previous datagram under moving
@@ -63,7 +67,7 @@ void Repeat(Player& p) {
   const int count = p.in.u16() % 4096 + 1;
   const int8_t seq_step = static_cast<int8_t>(p.in.u8());
   const uint8_t ms_step = p.in.u8();
-  Bytes d = p.last;
+  Bytes& d = p.last;
   for (int i = 0; i < count && p.datagrams < kMaxScriptDatagrams; ++i) {
     if (d.size() >= 4) Put16(d, 2, static_cast<uint16_t>(((d[2] << 8) | d[3]) + seq_step));
     p.now += ms_step;
@@ -75,7 +79,7 @@ void Media(Player& p) {
   uint16_t seq = static_cast<uint16_t>(p.media_seq + static_cast<int8_t>(p.in.u8()));
   p.ts += kFrameStep * p.in.u8();
   uint8_t flags = p.in.u8();
-  Bytes d = FixedHeader(kMediaPt, seq, p.ts, 0);
+  Bytes& d = FixedHeader(p, kMediaPt, seq, p.ts, 0);
   if (flags & 0x40) d[0] = static_cast<uint8_t>(0x80 | (flags & 0x3F));
   if (flags & 0x80) d[1] |= 0x80;
   AppendPayload(p, d);
@@ -91,7 +95,7 @@ void XorFec(Player& p) {
   uint32_t mask = static_cast<uint32_t>(p.in.u8()) << 16;
   mask |= p.in.u16();
   uint8_t recovery_bits = p.in.u8();
-  Bytes d = FixedHeader(kXorPt, seq, p.ts, 12);
+  Bytes& d = FixedHeader(p, kXorPt, seq, p.ts, 12);
   d[0] = static_cast<uint8_t>(0x80 | (recovery_bits & 0x3F));
   if (recovery_bits & 0x80) d[1] |= 0x80;
   Put16(d, 12, base);
@@ -109,7 +113,7 @@ void XorFec(Player& p) {
 void RsFec(Player& p) {
   uint16_t seq = static_cast<uint16_t>(p.fec_seq + static_cast<int8_t>(p.in.u8()));
   uint16_t base = static_cast<uint16_t>(p.media_seq + static_cast<int8_t>(p.in.u8()));
-  Bytes d = FixedHeader(kRsPt, seq, p.ts, 8);
+  Bytes& d = FixedHeader(p, kRsPt, seq, p.ts, 8);
   Put16(d, 12, base);
   d[16] = p.in.u8();
   d[17] = p.in.u8();
@@ -123,7 +127,9 @@ void RsFec(Player& p) {
 // A raw media datagram moves the running counters too, so that structured
 // records and handovers that follow it refer to its frame.
 void Raw(Player& p) {
-  Bytes d = p.in.bytes(p.in.u16() % kMaxDatagram);
+  Bytes& d = p.scratch;
+  d.clear();
+  p.in.append(p.in.u16() % kMaxDatagram, &d);
   if (d.size() >= 12 && (d[1] & 0x7F) == kMediaPt) {
     p.media_seq = static_cast<uint16_t>(((d[2] << 8) | d[3]) + 1);
     p.ts = (static_cast<uint32_t>(d[4]) << 24) | (d[5] << 16) | (d[6] << 8) | d[7];

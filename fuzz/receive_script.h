@@ -44,9 +44,10 @@ namespace tevrtp_fuzz {
 using Bytes = std::vector<uint8_t>;
 
 // What the player does with a decoded script; the fuzzer and the seed
-// program each supply their own.
+// program each supply their own. The datagram is the player's and is
+// valid only during the call.
 struct ScriptActions {
-  std::function<void(Bytes& datagram, uint32_t arrival_ms)> datagram;
+  std::function<void(const Bytes& datagram, uint32_t arrival_ms)> datagram;
   std::function<void(uint32_t timestamp)> handover;
 };
 
