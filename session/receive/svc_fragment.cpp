@@ -65,7 +65,6 @@ void CMMRTPSession4SVC::forceHandoverFUPacket(CTevRtpPacket* packet) {
 
 int CMMRTPSession4SVC::getFUPacketsPayloadSize(unsigned short start, unsigned short end) {
   const int n = RunLength(start, end);
-  receiveStore().PrefetchRun(start, n);
   long long total = 0;
   for (int i = 0; i < n; ++i) {
     const unsigned short s = static_cast<unsigned short>(start + i);
@@ -108,7 +107,6 @@ void CMMRTPSession4SVC::joinFragments(unsigned short start, unsigned short end, 
       TEV_WARNING << "CMMRTPSession4SVC::deliveFUPacket can't find packet, seq = " << s;
       break;
     }
-    if (i + 1 < n) receiveStore().PrefetchBytesOf(static_cast<unsigned short>(s + 1));
     const tevrtp::ByteReader fragment = FragmentOf(config().codec, *packet).fragment;
     if (!writer.Copy(at, fragment.data(), fragment.size())) {
       TEV_WARNING << "CMMRTPSession4SVC::deliveFUPacket unit is larger than the bound, cut at seq = " << s

@@ -56,22 +56,6 @@ void ReceiveStore::PrefetchFor(unsigned short seq) const {
   Prefetch(lastFrame_);
 }
 
-void ReceiveStore::PrefetchRun(unsigned short start, int count) const {
-  // More than a large picture's packets would not be in flight at once.
-  const int n = std::min(count, kPrefetchRunPackets);
-  for (int i = 0; i < n; ++i) Prefetch(media_.Get(static_cast<unsigned short>(start + i)));
-  for (int i = 0; i < n; ++i) {
-    if (const CTevRtpPacket* packet = media_.Get(static_cast<unsigned short>(start + i))) Prefetch(packet->get_buffer());
-  }
-}
-
-void ReceiveStore::PrefetchBytesOf(unsigned short seq) const {
-  const CTevRtpPacket* packet = media_.Get(seq);
-  if (packet == nullptr || packet->get_buffer() == nullptr) return;
-  const unsigned char* bytes = packet->get_buffer();
-  for (int at = 0; at < packet->get_packet_size(); at += kCacheLineBytes) Prefetch(bytes + at);
-}
-
 // A packet that finds no room goes back to the pool before the failure
 // goes on: the caller has handed it over.
 void ReceiveStore::PutMedia(unsigned short seq, CTevRtpPacket* packet) {

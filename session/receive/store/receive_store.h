@@ -64,12 +64,6 @@ class ReceiveStore {
   // apart, once the packets past the horizon have gone back to it).
   void PrefetchFor(unsigned short seq) const;
   CTevRtpPacket* Media(unsigned short seq) const { return media_.Get(seq); }
-  // Asks for the stored packets of [start, start + count) and then for
-  // the first line of their bytes, before a walk reads them one by one.
-  void PrefetchRun(unsigned short start, int count) const;
-  // Asks for every line of the stored packet seq's bytes, a copy ahead of
-  // the one being made.
-  void PrefetchBytesOf(unsigned short seq) const;
   // Whether a media packet numbered seq is in the window: stored, or let
   // go past the repair horizon while its frame lives.
   bool Seen(unsigned short seq) const { return media_.Get(seq) != nullptr || released_.Test(seq); }
@@ -196,7 +190,6 @@ class ReceiveStore {
     std::list<unsigned short>::iterator inOrder;
   };
   static constexpr int kSequenceNumbers = 65536;
-  static constexpr int kPrefetchRunPackets = 64;
 
   frame_info_t& FrameFor(unsigned int ts, unsigned int now);
   frame_info_t* FindFrame(unsigned int ts) const;
