@@ -27,7 +27,6 @@ void CMMRTPSessionBase::removeTimeoutFrames() {
   if (config_.decodingOrder) releaseExpiringFrames();
   store_.DropFramesOlderThan(LastReceivedTime, config_.frameLifetimeMs);
   counters_.expiredFrames += static_cast<std::uint32_t>(before - store_.FrameCount());
-  store_.ReleasePastHorizon(LastReceivedTime, config_.frameLifetimeMs);
 }
 
 void CMMRTPSessionBase::releaseAllPackets() { store_.Clear(); }

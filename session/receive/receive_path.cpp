@@ -83,11 +83,11 @@ int CMMRTPSessionBase::receiveDatagram(unsigned char* data, int dataLen, unsigne
   store_.PrefetchFor(header.sequence_number());
   store_.pool().PrefetchFor(dataLen, xorFec);
   if (filterDatagram(data, dataLen) != 0) return 1;
-  // What has passed the repair horizon goes back to the pool before the
-  // copy is taken from it: the copy then lands in a packet just touched
-  // instead of one that has been out of the cache since its last use. It
-  // hands nothing over, so letting go ahead of the expiry below changes
-  // nothing the stream sees.
+  // What has passed the repair horizon goes back to the pool here, once a
+  // call and before the copy is taken from it: the copy then lands in a
+  // packet just touched instead of one that has been out of the cache
+  // since its last use. It hands nothing over, so letting go ahead of the
+  // expiry that follows the copy changes nothing the stream sees.
   if (store_.ReleasePastHorizon(receivedTime, config_.frameLifetimeMs)) store_.pool().PrefetchFor(dataLen, xorFec);
   // The stored copy is about the datagram's own size: the 1248 bytes a
   // packet made from bytes gets would let a flood of tiny datagrams hold a

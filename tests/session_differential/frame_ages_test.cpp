@@ -64,7 +64,7 @@ TEST(FrameAgesTest, AFloodLeavesInOrderOfMaking) {
   std::vector<Frame> frames;
   for (unsigned int i = 0; i < 20000; ++i) {
     frames.emplace_back(1000 + i / 3, i);
-    ages.Add(frames.back().first, frames.back().second);
+    ages.Add(frames.back().first, frames.back().second, nullptr);
   }
   std::size_t next = 0;
   std::vector<bool> gone(frames.size(), false);

@@ -29,7 +29,7 @@ namespace tevrtp {
 class FrameAges {
  public:
   // frame is the record of the frame of ts, handed back with it.
-  void Add(std::uint64_t createTick, unsigned int ts, frame_info_t* frame = nullptr);
+  void Add(std::uint64_t createTick, unsigned int ts, frame_info_t* frame);
   void Remove(std::uint64_t createTick, unsigned int ts);
   void Clear();
   // Frames known, one per record.

@@ -43,7 +43,8 @@ class MediaSeqTable {
   unsigned int TimestampOf(unsigned short seq) const { return pages_[seq >> kPageBits]->stamps[seq & kPageMask]; }
   bool MarkerOf(unsigned short seq) const {
     const Page& page = *pages_[seq >> kPageBits];
-    return ((page.markers[(seq & kPageMask) / 64] >> (seq % 64)) & 1u) != 0;
+    const int at = seq & kPageMask;
+    return ((page.markers[static_cast<std::size_t>(at / 64)] >> (at % 64)) & 1u) != 0;
   }
   // Stores packet under a number that holds none; throws when no page
   // could be made, and then nothing changed.

@@ -60,8 +60,8 @@ class ReceiveStore {
   // ---- Packets -------------------------------------------------------------
   PacketPool& pool() { return pool_; }
   // Asks for what storing a datagram numbered seq reads first, all at
-  // once, before any of it is needed (the pool is asked for its spare
-  // apart, once the packets past the horizon have gone back to it).
+  // once, before any of it is needed (the pool's spare is asked for apart:
+  // it changes when packets past the horizon go back to it).
   void PrefetchFor(unsigned short seq) const;
   CTevRtpPacket* Media(unsigned short seq) const { return media_.Get(seq); }
   // Whether a media packet numbered seq is in the window: stored, or let
@@ -193,7 +193,6 @@ class ReceiveStore {
 
   frame_info_t& FrameFor(unsigned int ts, unsigned int now);
   frame_info_t* FindFrame(unsigned int ts) const;
-  FrameMap::iterator FrameEntry(unsigned int ts);
   void EraseFec(PacketMap::iterator entry);
   void RememberKeptFec(unsigned int ts, unsigned short seq, std::list<unsigned short>::iterator at);
   void ForgetKeptFec(unsigned short seq);

@@ -5,20 +5,29 @@
 
 #include <algorithm>
 
-#include "prefetch.h"
 #include "receive_caps.h"
 
 namespace tevrtp {
 
-// Beside the frame asked for last, the two ends of the map answer without
-// a walk down the tree: a new frame's timestamp lies above every one held
-// (the search would visit a node of each level, each out of the cache
-// when a session is met again after many others), and the oldest frame is
-// the first.
+namespace {
+
+// The two ends of the frame map answer without a walk down the tree: a new
+// frame's timestamp lies above every one held, and the frame that leaves
+// (oldest first, timestamps mostly rising) is mostly the first. The search
+// would visit a node of each level, each out of the cache when a session
+// is met again after many others.
+template <class Map>
+auto EntryOf(Map& frames, unsigned int ts) -> decltype(frames.begin()) {
+  if (frames.empty() || ts > frames.rbegin()->first) return frames.end();
+  if (frames.begin()->first == ts) return frames.begin();
+  return frames.find(ts);
+}
+
+}  // namespace
+
 frame_info_t* ReceiveStore::FindFrame(unsigned int ts) const {
   if (lastFrame_ != nullptr && lastFrameTs_ == ts) return lastFrame_;
-  if (frames_.empty() || ts > frames_.rbegin()->first) return nullptr;
-  auto it = frames_.begin()->first == ts ? frames_.begin() : frames_.find(ts);
+  auto it = EntryOf(frames_, ts);
   if (it == frames_.end()) return nullptr;
   lastFrameTs_ = ts;
   lastFrame_ = it->second;
@@ -122,17 +131,8 @@ unit_info_t& ReceiveStore::UnitFor(frame_info_t& frame, unsigned short start) {
 }
 
 void ReceiveStore::DropFrame(unsigned int ts) {
-  auto entry = FrameEntry(ts);
+  auto entry = EntryOf(frames_, ts);
   if (entry != frames_.end()) DropFrame(entry);
-}
-
-// Frames mostly leave oldest first and their timestamps mostly rise, so
-// the one that goes is mostly the first of the map: found there, it costs
-// no walk down a tree whose nodes a session met again after many others
-// finds out of the cache.
-ReceiveStore::FrameMap::iterator ReceiveStore::FrameEntry(unsigned int ts) {
-  if (!frames_.empty() && frames_.begin()->first == ts) return frames_.begin();
-  return frames_.find(ts);
 }
 
 void ReceiveStore::DropFrame(FrameMap::iterator entry) {
@@ -193,11 +193,7 @@ void ReceiveStore::DropFramesOlderThan(unsigned int now, unsigned int maxAgeMs) 
   const std::uint64_t tick = clock_.Advance(now);
   std::uint64_t createTick = 0;
   unsigned int ts = 0;
-  frame_info_t* frame = nullptr;
-  while (ages_.Oldest(&createTick, &ts, &frame) && tick - createTick > maxAgeMs) {
-    if (frame != nullptr) Prefetch(frame);
-    DropFrame(ts);
-  }
+  while (ages_.Oldest(&createTick, &ts) && tick - createTick > maxAgeMs) DropFrame(ts);
 }
 
 bool ReceiveStore::OldestFrameOlderThan(unsigned int now, unsigned int maxAgeMs, unsigned int* ts) {

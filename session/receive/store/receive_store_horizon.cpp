@@ -23,10 +23,6 @@ bool ReceiveStore::ReleasePastHorizon(unsigned int now, unsigned int lifetimeMs)
   frame_info_t* frame = nullptr;
   bool released = false;
   while (unreleased_.Oldest(&createTick, &ts, &frame) && tick - createTick > horizonMs_) {
-    if (frame == nullptr) {
-      unreleased_.Remove(createTick, ts);
-      continue;
-    }
     ReleaseFrame(ts, *frame);
     released = true;
   }
@@ -38,28 +34,23 @@ bool ReceiveStore::ReleasePastHorizon(unsigned int now, unsigned int lifetimeMs)
 // that go back to the pool are asked for all at once first, so that their
 // misses overlap instead of following one another.
 void ReceiveStore::ReleaseFrame(unsigned int ts, frame_info_t& frame) {
-  const auto releasable = [&](const unit_info_t& unit, unsigned short seq) {
-    return unit.complete != 0 && unit.delivered != 0 && media_.Get(seq) != nullptr && media_.TimestampOf(seq) == ts;
-  };
   const auto eachPacket = [&](auto&& visit) {
     for (const auto& entry : frame.unitMap) {
       const unit_info_t& unit = *entry.second;
+      if (unit.complete == 0 || unit.delivered == 0) continue;
       for (int i = 0; i < unit.packetCount; ++i) {
         const auto seq = static_cast<unsigned short>(unit.startSeq + i);
-        if (releasable(unit, seq)) visit(seq);
+        if (media_.Get(seq) != nullptr && media_.TimestampOf(seq) == ts) visit(seq);
       }
     }
   };
   eachPacket([&](unsigned short seq) { Prefetch(media_.Get(seq)); });
-  // The numbers are marked first, from the pages alone, while the objects
-  // are on their way.
   eachPacket([&](unsigned short seq) {
-    if (released_.Put(seq) && media_.MarkerOf(seq)) releasedMarkers_.Put(seq);
-  });
-  // A number whose page found no memory keeps its packet, held as before
-  // the horizon: what leaves must still refuse its duplicates.
-  eachPacket([&](unsigned short seq) {
-    if (released_.Test(seq)) DropMedia(seq);
+    // A number whose page finds no memory keeps its packet, held as
+    // before the horizon: what leaves must still refuse its duplicates.
+    if (!released_.Put(seq)) return;
+    if (media_.MarkerOf(seq)) releasedMarkers_.Put(seq);
+    DropMedia(seq);
   });
   DropKeptFecOf(frame);
   unreleased_.Remove(frame.createTick, ts);
